@@ -1,0 +1,199 @@
+#pragma once
+// Datasets in the client-dataset model: everything is fetched at Open and kept in memory as rows of
+// rtl::Variant; navigation, editing, filtering and Locate work on those rows.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/data/data_packet.h"
+#include "platform/data/field.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/variant.h"
+
+namespace data {
+
+enum class TDataSetState { Inactive, Browse, Edit, Insert, CalcFields, Filter, Opening };
+
+struct TLocateOptions {
+    bool CaseInsensitive = false;
+    bool PartialKey = false; // a string key matches a value that starts with it
+};
+
+// A position in the rows that survives moves, filters and the editing of other rows.
+struct TBookmark {
+    int64_t id = -1;
+    bool Valid() const { return id >= 0; }
+    bool operator==(const TBookmark&) const = default;
+};
+
+enum class TUpdateKind { Modify, Insert, Delete };
+enum class TUpdateStatus { Unmodified, Modified, Inserted };
+enum class TReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
+
+// What data-aware controls are told (see AddDataLink).
+enum class TDataEvent { ActiveChange, DataSetChange, DataSetScroll, RecordChange, StateChange };
+
+class FilterExpression; // parsed Filter text
+
+class TDataSet {
+public:
+    explicit TDataSet(std::string name = {});
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    std::string Name; // component name, used in error messages
+
+    // ---- opening
+    void Open();
+    void Close();
+    bool Active() const { return state_ != TDataSetState::Inactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    TDataSetState State() const { return state_; }
+
+    // ---- navigation (over the rows that pass the filter)
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    int MoveBy(int distance); // returns the distance moved
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const;
+    int RecordCount() const;
+    int RecNo() const; // 1-based; 0 without a current row
+    void SetRecNo(int recNo);
+
+    // ---- fields
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField& Fields(int index) const; // out of range raises EListError
+    // Names compare without case. FieldByName raises EDatabaseError "NAME: Field 'X' not found" (or
+    // without "NAME: " when the dataset has no name).
+    TField& FieldByName(const std::string& name) const;
+    TField* FindField(const std::string& name) const;
+    // Definitions of the data columns: those of the last packet, or set before CreateDataSet.
+    std::vector<FieldDef>& FieldDefs() { return fieldDefs_; }
+    const std::vector<FieldDef>& FieldDefs() const { return fieldDefs_; }
+    // Persistent fields declared by the program (while inactive). With any declared field the dataset
+    // shows exactly the declared fields; a declared data field must be in the packet. Without declared
+    // fields, fields are created from the packet at each open and destroyed at close.
+    TField& AddField(const std::string& name, TFieldType type, int size = 0, const std::string& displayLabel = {},
+                     const std::string& displayFormat = {}, TFieldKind kind = TFieldKind::Data);
+    void ClearFields(); // removes the declared fields (while inactive)
+
+    // ---- search
+    // keyFields "A;B"; values: one value, or a variant array with one value per key field. Moves to the
+    // first matching row (filter respected) and returns true; leaves the cursor when none matches.
+    bool Locate(const std::string& keyFields, const rtl::Variant& values, TLocateOptions options = {});
+
+    // ---- bookmarks
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark& bookmark); // raises EDatabaseError "Record not found"
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    void FreeBookmark(TBookmark& bookmark) { bookmark = TBookmark{}; }
+
+    // ---- controls
+    void DisableControls() { ++disableCount_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+    // A data-aware control's listener; returns an id for RemoveDataLink. Not called while controls
+    // are disabled; EnableControls sends one DataSetChange.
+    int AddDataLink(std::function<void(TDataSet&, TDataEvent)> listener);
+    void RemoveDataLink(int id);
+
+    // ---- editing
+    void Edit();
+    void Insert(); // a new row before the current one
+    void Append(); // a new row at the end
+    void Post();   // refuses a null Required field: "Field 'X' must have a value"
+    void Cancel();
+    void Delete();
+    void EmptyDataSet(); // removes every row
+
+    // ---- client-side filter: comparisons (= <> < <= > >=) between fields, quoted strings and
+    // numbers, IS [NOT] NULL, AND, OR, NOT and parentheses. A date field compares with a quoted date
+    // in the short date format or in ISO form. Null compares false (except IS NULL).
+    const std::string& Filter() const { return filterText_; }
+    void SetFilter(const std::string& filter); // a bad expression raises EDatabaseError
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool filtered);
+
+    // The data fields and every row (filter ignored).
+    DataPacket ToPacket() const;
+
+    // ---- events
+    std::function<void(TDataSet&)> BeforeOpen;
+    std::function<void(TDataSet&)> AfterOpen;
+    std::function<void(TDataSet&)> AfterClose;
+    std::function<void(TDataSet&)> BeforeScroll;
+    std::function<void(TDataSet&)> AfterScroll;
+    // Runs for each row as it becomes current (and after Post), with State() == CalcFields; calculated
+    // fields start null. Only runs when the dataset has calculated fields.
+    std::function<void(TDataSet&)> OnCalcFields;
+    // An update that failed while applying cached updates; Action starts as Skip.
+    std::function<void(TDataSet&, const rtl::Exception&, TUpdateKind, TReconcileAction&)> OnReconcileError;
+
+    // Internal: the value of a field in the current row / a row (used by TField).
+    rtl::Variant fieldValue(int fieldIndex) const;
+    void setFieldValue(TField& field, const rtl::Variant& value);
+
+protected:
+    // Fetches the packet at Open (called between BeforeOpen and AfterOpen).
+    virtual DataPacket fetchPacket() = 0;
+    // Called before a row is changed (Edit, Insert/Append, Delete); may refuse by raising.
+    virtual void checkModify(TUpdateKind /*kind*/) {}
+    // Opens on the given packet without calling fetchPacket (BeforeOpen and AfterOpen still run).
+    void openWithPacket(const DataPacket& packet);
+    // Rows marked Inserted since the last clearUpdateStatus, in order, as packets rows of the data fields.
+    std::vector<std::vector<rtl::Variant>> insertedRows() const;
+    int updateCount() const;
+    void clearUpdateStatus();
+    [[noreturn]] void databaseError(const std::string& message) const; // prefixes "Name: "
+    void notify(TDataEvent event);
+
+private:
+    struct Row {
+        int64_t id = 0;
+        std::vector<rtl::Variant> values; // one per field (calculated fields included)
+        TUpdateStatus status = TUpdateStatus::Unmodified;
+    };
+
+    std::vector<std::unique_ptr<TField>> fields_;
+    bool persistentFields_ = false;
+    std::vector<FieldDef> fieldDefs_;
+    std::vector<Row> rows_;
+    std::vector<size_t> view_; // indices into rows_ that pass the filter
+    int cur_ = -1;             // index into view_
+    bool bof_ = true;
+    bool eof_ = true;
+    int64_t nextId_ = 1;
+    TDataSetState state_ = TDataSetState::Inactive;
+    std::optional<Row> editRow_; // the row being edited or inserted
+    int insertAt_ = -1;          // position in view_ for an inserted row (-1: at the end)
+    int disableCount_ = 0;
+    std::vector<std::pair<int, std::function<void(TDataSet&, TDataEvent)>>> links_;
+    int nextLinkId_ = 1;
+    std::string filterText_;
+    bool filtered_ = false;
+    std::shared_ptr<FilterExpression> filterExpr_;
+    bool calculating_ = false;
+
+    void loadPacket(const DataPacket& packet);
+    void rebuildView();
+    bool rowPasses(const Row& row) const;
+    void setCurrent(int index); // computes calculated fields
+    void scrollTo(int index);   // BeforeScroll, move, AfterScroll
+    void calculate();
+    void checkActive() const;
+    void checkBrowse();
+    const Row* currentRow() const;
+    Row* currentRowMutable();
+    Row newRow() const;
+    void finishEditing();
+    friend class FilterExpression;
+};
+
+} // namespace data

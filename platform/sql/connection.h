@@ -1,0 +1,92 @@
+#pragma once
+// Database connections. A TConnection runs statements through a driver chosen by name: "SQLITE"
+// (libsqlite3, the embedded default) or "PG" (libpq). Statements carry ":NAME" markers bound from a
+// data::TParams and may hold conditional text "{IF NAME}...{fi}", kept only for the driver NAME.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/data/data_packet.h"
+#include "platform/data/params.h"
+
+namespace sql {
+
+struct ConnectionSettings {
+    std::string driver;   // "SQLITE" or "PG" (any letter case)
+    std::string database; // SQLite: file path (":memory:" for a private in-memory database); PG: a
+                          // libpq connection string ("host=... dbname=...")
+    std::string user;     // PG: overrides the user of the connection string when set
+    std::string password; // PG: never logged or shown
+    int busyTimeoutMs = 5000;
+    bool readOnly = false;
+};
+
+// What a driver implements. Statements reach it with the conditional text already applied.
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual std::string Name() const = 0;
+    virtual void Connect(const ConnectionSettings& settings) = 0;
+    virtual void Disconnect() = 0;
+    virtual bool Connected() const = 0;
+    // Runs one statement; returns the rows affected.
+    virtual int64_t Execute(const std::string& sql, const data::TParams& params) = 0;
+    // Runs one statement and returns its typed columns and rows.
+    virtual data::DataPacket Query(const std::string& sql, const data::TParams& params) = 0;
+    // Runs statements separated by ";" without parameters (schema scripts, transaction control).
+    virtual void ExecScript(const std::string& script) = 0;
+    virtual void SetReadOnly(bool readOnly) = 0;
+};
+
+// Creates the driver of a name; raises EDatabaseError for an unknown one.
+std::unique_ptr<Driver> CreateDriver(const std::string& driverName);
+
+// Keeps "{IF NAME}text{fi}" as "text" when NAME is the driver name (letter case ignored) and removes
+// it otherwise. Quoted literals are not searched.
+std::string ApplyConditionalText(const std::string& sql, const std::string& driverName);
+
+class TConnection {
+public:
+    explicit TConnection(std::string name = {});
+    ~TConnection();
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+
+    std::string Name;
+
+    // "SQLITE" or "PG" once connected; before that the driver of the last settings, in capitals.
+    std::string DriverName() const;
+    // Connects (after closing an earlier connection), applies read-only mode when asked, then runs
+    // AfterConnect. Failures raise EDatabaseError with the driver's message.
+    void Connect(const ConnectionSettings& settings);
+    void Disconnect();
+    bool Connected() const;
+    std::function<void(TConnection&)> AfterConnect;
+
+    int64_t ExecSQL(const std::string& sql, const data::TParams& params = {});
+    data::DataPacket Query(const std::string& sql, const data::TParams& params = {});
+    void ExecScript(const std::string& script);
+
+    // Transactions; a start inside a transaction opens a savepoint, and Commit/Rollback end the
+    // innermost level. Commit or Rollback without a transaction do nothing.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return level_ > 0; }
+    int TransactionLevel() const { return level_; }
+
+    // Read-only mode: SQLite PRAGMA query_only; PostgreSQL read-only session transactions.
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return readOnly_; }
+
+    Driver& driver() const; // raises EDatabaseError when not connected
+
+private:
+    std::unique_ptr<Driver> driver_;
+    std::string driverName_;
+    int level_ = 0;
+    bool readOnly_ = false;
+};
+
+} // namespace sql
