@@ -223,7 +223,7 @@ std::string AnsiDequotedStr(std::string_view s, char quote) {
         }
         out.push_back(s[i]);
     }
-    return std::string(s); // no closing quote: the text stands as it is
+    return out; // no closing quote: the rest of the text, as the runtime reads it
 }
 
 bool StartsText(std::string_view prefix, std::string_view s) {

@@ -27,6 +27,8 @@ public:
     Variant(long v) : type_(VarType::Int64), i_(v) {}
     Variant(long long v) : type_(VarType::Int64), i_(v) {}
     Variant(unsigned v) : type_(VarType::Int64), i_(v) {}
+    Variant(unsigned long v) : type_(VarType::Int64), i_(static_cast<int64_t>(v)) {}
+    Variant(unsigned long long v) : type_(VarType::Int64), i_(static_cast<int64_t>(v)) {}
     Variant(double v) : type_(VarType::Double), d_(v) {}
     Variant(Currency v) : type_(VarType::Currency), i_(v.scaled) {}
     Variant(const char* v) : type_(VarType::String), s_(v ? v : "") {}

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -144,6 +145,27 @@ TEST_F(RtlTest, IntegerAndCurrencyTexts) {
     EXPECT_EQ(CurrToStr(Currency{0}), "0");
     EXPECT_EQ(BoolToStr(true), "-1");
     EXPECT_EQ(BoolToStr(false, true), "False");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RtlTest, SettingsFromThePosixLocaleKeepDefaultsWhereItIsSilent) {
+    const char* saved = std::getenv("LC_ALL");
+    std::string savedValue = saved ? saved : "";
+    setenv("LC_ALL", "C", 1);
+    fs().DecimalSeparator = ';';
+    fs().CurrencyString = "x";
+    InitFormatSettingsFromLocale();
+    if (saved) setenv("LC_ALL", savedValue.c_str(), 1);
+    else unsetenv("LC_ALL");
+    // "C" gives a decimal point but no grouping and no currency symbol.
+    EXPECT_EQ(fs().DecimalSeparator, '.');
+    EXPECT_EQ(fs().ThousandSeparator, ',');
+    EXPECT_EQ(fs().CurrencyString, "$");
+    EXPECT_EQ(fs().LongMonthNames[8], "septiembre");
+    EXPECT_EQ(fs().ShortDayNames[3], "mié");
 }
 
 } // namespace

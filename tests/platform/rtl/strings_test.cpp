@@ -73,7 +73,7 @@ TEST(RtlStrings, QuotingAndAffixes) {
     EXPECT_EQ(AnsiDequotedStr("'O''Brien'", '\''), "O'Brien");
     EXPECT_EQ(AnsiDequotedStr("''", '\''), "");
     EXPECT_EQ(AnsiDequotedStr("plain", '\''), "plain");
-    EXPECT_EQ(AnsiDequotedStr("'open", '\''), "'open");
+    EXPECT_EQ(AnsiDequotedStr("'open", '\''), "open");
     EXPECT_EQ(AnsiDequotedStr("'a'tail", '\''), "a");
     EXPECT_TRUE(StartsText("sel", "SELECT"));
     EXPECT_TRUE(StartsText("ÑA", "ñandú"));
