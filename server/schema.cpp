@@ -1,0 +1,378 @@
+#include "server/schema.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/rtl/exceptions.h"
+
+namespace server {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// Short constructors keep the table list readable.
+ColumnDef sm(const char* n, bool req = false) {
+    return {n, ColumnKind::SmallInt, 0, req};
+}
+ColumnDef in(const char* n, bool req = false) {
+    return {n, ColumnKind::Integer, 0, req};
+}
+ColumnDef fl(const char* n, bool req = false) {
+    return {n, ColumnKind::Float, 0, req};
+}
+ColumnDef ch(const char* n, int size, bool req = false) {
+    return {n, ColumnKind::Char, size, req};
+}
+ColumnDef vc(const char* n, int size, bool req = false) {
+    return {n, ColumnKind::VarChar, size, req};
+}
+ColumnDef tx(const char* n) {
+    return {n, ColumnKind::Text, 0, false};
+}
+ColumnDef ts(const char* n, bool req = false) {
+    return {n, ColumnKind::Timestamp, 0, req};
+}
+ColumnDef bl(const char* n) {
+    return {n, ColumnKind::Blob, 0, false};
+}
+ColumnDef id(const char* n) {
+    return {n, ColumnKind::Identity, 0, true};
+}
+
+constexpr bool R = true; // required (NOT NULL)
+
+// The audit columns that the payroll and general tables carry.
+void addAudit(std::vector<ColumnDef>& cols) {
+    cols.push_back(vc("ACT_USUA", 8));
+    cols.push_back(ts("ACT_HORA"));
+    cols.push_back(ch("ACT_ESTA", 1));
+}
+
+TableDef withAudit(TableDef t) {
+    addAudit(t.columns);
+    return t;
+}
+
+// Columns of the payroll value tables NM_PRENO and NM_ACUMU (same layout).
+std::vector<ColumnDef> payrollValueColumns() {
+    std::vector<ColumnDef> c = {
+        sm("COD_EMPR", R),    fl("COD_EMPL", R), ch("NRO_CONT", 12, R), sm("COD_CONC", R), ts("FEC_ACUM", R),
+        ch("TIP_NOMI", 1, R), in("SEC_CONC", R), sm("COD_CCOS"),        fl("CAN_ACUM"),    fl("VAL_ACUM"),
+        ts("FEC_INIC"),       ts("FEC_FINA"),    fl("NUM_DIAS"),        fl("VAL_TOTA"),    fl("NUM_DIAR"),
+    };
+    c.push_back(ch("ACT_USUA", 8));
+    c.push_back(ts("ACT_HORA"));
+    c.push_back(ch("ACT_ESTA", 1));
+    return c;
+}
+
+std::vector<ColumnDef> parcoColumns() {
+    std::vector<ColumnDef> c = {sm("COD_EMPR", R)};
+    // The 28 concept codes of the company's payroll parameters.
+    for (const char* n : {"COD_SUEL", "COD_VACT", "COD_VACD", "COD_PRI1", "COD_PRI2", "COD_CESA", "COD_ICES",
+                          "COD_AUXT", "COD_RETE", "COD_SALU", "COD_PENS", "COD_FSOL", "COD_EMBA", "COD_HEXD",
+                          "COD_HEXN", "COD_RECN", "COD_DOMI", "COD_INCA", "COD_LICE", "COD_LNRE", "COD_SANC",
+                          "COD_BONI", "COD_COMI", "COD_INDE", "COD_PRES", "COD_AHOR", "COD_SIND", "COD_NETO"})
+        c.push_back(sm(n));
+    return c;
+}
+
+std::vector<TableDef> buildTables() {
+    const std::vector<std::string> empKey = {"COD_EMPR", "COD_EMPL", "NRO_CONT"};
+    auto key = [&](std::initializer_list<const char*> extra) {
+        std::vector<std::string> k = empKey;
+        for (const char* e : extra)
+            k.emplace_back(e);
+        return k;
+    };
+    std::vector<TableDef> t;
+
+    // General tables.
+    t.push_back(withAudit(
+        {"GN_PAISE",
+         {sm("COD_PAIS", R), vc("NOM_PAIS", 40, R), vc("ABR_PAIS", 8), in("IND_PAIS"), sm("COD_MONE")},
+         {"COD_PAIS"},
+         {}}));
+    t.push_back(
+        {"GN_DIVIP",
+         {sm("COD_PAIS", R), sm("COD_DPTO", R), sm("COD_MPIO", R), sm("COD_LOCA", R), vc("NOM_MPIO", 30, R)},
+         {"COD_PAIS", "COD_DPTO", "COD_MPIO", "COD_LOCA"},
+         {}});
+    t.push_back({"GN_PAPAI", {sm("COD_INTE", R), sm("IDE_NDIG"), vc("NOM_DOCU", 20)}, {"COD_INTE"}, {}});
+    t.push_back(withAudit({"GN_EMPRE",
+                           {sm("COD_EMPR", R), ch("INI_EMPR", 10, R), ch("NOM_EMPR", 80, R), bl("BMP_REPO"),
+                            fl("NIT_EMPR", R), sm("PAI_EMPR")},
+                           {"COD_EMPR"},
+                           {}}));
+    t.push_back({"GN_CCOST",
+                 {sm("COD_EMPR", R), sm("COD_CCOS", R), vc("NOM_CCOS", 40, R)},
+                 {"COD_EMPR", "COD_CCOS"},
+                 {}});
+    t.push_back({"GN_PROGR", {ch("COD_PROG", 8, R), vc("NOM_PROG", 80)}, {"COD_PROG"}, {}});
+    t.push_back(
+        {"GN_LOGPR",
+         {vc("ACT_USUA", 8, R), ts("ACT_HORA", R), ch("ACT_ESTA", 1, R), sm("COD_EMPR", R), in("RMT_LOGP", R),
+          ch("COD_USUA", 8, R), ch("COD_PROG", 8, R), ts("FEC_PROC", R), ts("FEC_INIC"), ts("FEC_FINA")},
+         {"COD_EMPR", "RMT_LOGP", "COD_USUA", "COD_PROG"},
+         {}});
+    t.push_back({"GN_DLOGE",
+                 {vc("ACT_USUA", 8, R), ts("ACT_HORA", R), ch("ACT_ESTA", 1, R), sm("COD_EMPR", R),
+                  in("RMT_LOGP", R), ch("COD_USUA", 8, R), ch("COD_PROG", 8, R), ts("FEC_PROC", R),
+                  id("RMT_ERRO"), in("RMT_THRD", R), tx("TXT_ERRO")},
+                 {},
+                 {{"GN_DLOGE_LOG", {"COD_EMPR", "RMT_LOGP", "RMT_THRD"}}}});
+    t.push_back({"GN_DLOGF",
+                 {vc("ACT_USUA", 8, R), ts("ACT_HORA", R), ch("ACT_ESTA", 1, R), sm("COD_EMPR", R),
+                  in("RMT_LOGP", R), ch("COD_USUA", 8, R), ch("COD_PROG", 8, R), ts("FEC_PROC", R),
+                  in("RMT_FLAG", R), vc("TXT_FLAG", 1024)},
+                 {"COD_EMPR", "RMT_FLAG"},
+                 {}});
+    // Exactly these three columns in this order: rows are inserted without a column list.
+    t.push_back({"GN_CORMT",
+                 {sm("COD_EMPR", R), vc("NOM_TABL", 30, R), in("RMT_MAXI")},
+                 {"COD_EMPR", "NOM_TABL"},
+                 {}});
+    t.push_back(
+        {"GN_RGPRO",
+         {vc("ACT_USUA", 8, R), ts("ACT_HORA", R), ch("ACT_ESTA", 1, R), sm("COD_EMPR", R), in("RMT_IPRO", R),
+          ch("COD_USUA", 8, R), ch("COD_PROG", 8, R), ts("FEC_PROC", R), vc("EST_PROC", 1)},
+         {"COD_EMPR", "RMT_IPRO", "COD_USUA", "COD_PROG"},
+         {}});
+
+    // Employees, positions and categories.
+    t.push_back({"BI_EMPLE",
+                 {sm("COD_EMPR", R), fl("COD_EMPL", R), vc("NOM_EMPL", 40, R), vc("APE_EMPL", 40, R),
+                  vc("COD_INTE", 20)},
+                 {"COD_EMPR", "COD_EMPL"},
+                 {}});
+    t.push_back({"BI_CARGO",
+                 {sm("COD_EMPR", R), ch("COD_CARG", 6, R), vc("NOM_CARG", 40, R)},
+                 {"COD_EMPR", "COD_CARG"},
+                 {}});
+    t.push_back({"AC_TIPCA",
+                 {sm("COD_EMPR", R), vc("TIP_CARG", 40, R), vc("NOM_TIPC", 60)},
+                 {"COD_EMPR", "TIP_CARG"},
+                 {}});
+    t.push_back({"AC_PLANT",
+                 {sm("COD_EMPR", R), fl("COD_EMPL", R), vc("TIP_CARG", 40, R)},
+                 {"COD_EMPR", "COD_EMPL"},
+                 {}});
+
+    // Payroll master data.
+    t.push_back({"NM_TNOMI",
+                 {sm("COD_EMPR", R), sm("COD_TNOM", R), vc("NOM_TNOM", 40, R)},
+                 {"COD_EMPR", "COD_TNOM"},
+                 {}});
+    t.push_back({"NM_PARES",
+                 {sm("COD_EMPR", R), sm("COD_PARE", R), vc("NOM_PARE", 40, R), ch("DIA_TOMA", 1)},
+                 {"COD_EMPR", "COD_PARE"},
+                 {}});
+    t.push_back({"NM_GPROT",
+                 {sm("COD_EMPR", R), sm("COD_GPRO", R), vc("NOM_GPRO", 40, R), sm("COD_PARE")},
+                 {"COD_EMPR", "COD_GPRO"},
+                 {}});
+    t.push_back(withAudit({"NM_CONCE",
+                           {sm("COD_EMPR", R), sm("COD_CONC", R), ch("NOM_CONC", 40, R), ch("TIP_CONC", 1, R),
+                            ch("MAN_BASE", 1), ch("AFE_DIAN", 1), ch("INT_CONT", 1)},
+                           {"COD_EMPR", "COD_CONC"},
+                           {}}));
+    t.push_back({"NM_PARCO", parcoColumns(), {"COD_EMPR"}, {}});
+    t.push_back({"NM_PAREN",
+                 {sm("COD_EMPR", R), sm("COD_SUEL"), sm("DIA_NOMI"), fl("SAL_MINI"), ch("TIP_MONE", 3)},
+                 {"COD_EMPR"},
+                 {}});
+    t.push_back(
+        {"NM_PCESA", {sm("COD_EMPR", R), sm("PRO_TARD"), sm("PRO_CESA"), sm("PRO_PRIM")}, {"COD_EMPR"}, {}});
+    t.push_back({"NM_TPROT",
+                 {sm("COD_EMPR", R), sm("COD_PROT", R), vc("NOM_PROT", 40, R), fl("POR_BASE")},
+                 {"COD_EMPR", "COD_PROT"},
+                 {}});
+    t.push_back({"NM_PROTO",
+                 {sm("COD_EMPR", R), sm("COD_PROT", R), sm("COD_CONC", R), fl("POR_PROM")},
+                 {"COD_EMPR", "COD_PROT", "COD_CONC"},
+                 {}});
+    t.push_back({"NM_NCRCC",
+                 {sm("COD_EMPR", R), sm("COD_CONC", R), ch("TIP_CONT", 1, R), ch("CAM_RELA", 1, R),
+                  vc("COD_CUEN", 30), vc("COD_CTRP", 30)},
+                 {"COD_EMPR", "COD_CONC", "TIP_CONT", "CAM_RELA"},
+                 {}});
+    t.push_back({"NM_ENTID",
+                 {sm("COD_EMPR", R), ch("TIP_ENTI", 3, R), sm("COD_ENTI", R), sm("COD_SUCU", R),
+                  vc("NOM_ENTI", 40, R), fl("NIT_ENTI")},
+                 {"COD_EMPR", "TIP_ENTI", "COD_ENTI", "COD_SUCU"},
+                 {}});
+    t.push_back(
+        {"NM_BEPRO",
+         {sm("COD_EMPR", R), sm("COD_PROV", R), vc("NOM_PROV", 40, R), ch("IND_PROV", 1), ch("TIP_PROV", 1),
+          sm("COD_PROT"), sm("COD_PROI"), fl("POR_PROV"), sm("COD_CONC"), ch("TIP_BENE", 1),
+          ch("TIP_PAGO", 3), fl("NIT_BENE"), fl("POR_PROI"), ch("GRA_BASE", 1), ch("PRO_VALN", 1)},
+         {"COD_EMPR", "COD_PROV"},
+         {}});
+
+    // Contracts and their histories.
+    t.push_back(
+        {"NM_CONTR",
+         {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), ch("COD_CARG", 6), ch("TIP_SALA", 1),
+          sm("COD_TNOM"),    sm("COD_CENP"),    sm("COD_CCOS"),        in("RMT_NIVE"),    sm("COD_GPRO"),
+          sm("COD_ARBO"),    ch("IDE_ARBO", 2), in("COD_NIV1"),        in("COD_NIV2"),    in("COD_NIV3"),
+          in("COD_NIV4"),    in("COD_NIV5"),    in("COD_NIV6"),        in("COD_NIV7"),    ts("FEC_INGR"),
+          ts("FEC_RETI"),    ch("FOR_PAGO", 1), ch("IND_ACTI", 1)},
+         empKey,
+         {}});
+    t.push_back({"NM_HSUEL",
+                 {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), ts("FEC_NOVE", R),
+                  fl("SUE_BASI"), fl("CON_FIJ1"), fl("CON_FIJ2"), fl("CON_FIJ3")},
+                 key({"FEC_NOVE"}),
+                 {}});
+    t.push_back({"NM_CUENT",
+                 {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), ch("TIP_ENTI", 3, R),
+                  sm("COD_ENTI", R), ch("NRO_CUEN", 20), ch("TIP_MONE", 3)},
+                 key({"TIP_ENTI"}),
+                 {}});
+    t.push_back({"NM_HCUEN",
+                 {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), ch("TIP_ENTI", 3, R),
+                  ts("FEC_MOVI", R), sm("COD_ENTI", R), ch("NRO_CUEN", 20)},
+                 key({"TIP_ENTI", "FEC_MOVI"}),
+                 {}});
+    t.push_back({"NM_CESAN",
+                 {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), ts("FEC_CESA", R),
+                  fl("BAS_LIQU"), fl("VAL_CESA"), fl("DIA_NOTR"), fl("NUM_DIAS")},
+                 key({"FEC_CESA"}),
+                 {}});
+    t.push_back({"NM_PRIMA",
+                 {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), ts("FEC_PAGO", R),
+                  fl("BAS_LIQU"), fl("VAL_PRIM"), fl("DIA_NOTR"), fl("NUM_DIAS")},
+                 key({"FEC_PAGO"}),
+                 {}});
+    t.push_back({"NM_BASES",
+                 {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), ch("PRO_CESO", 1, R),
+                  ts("FEC_LIQU", R), sm("CON_LIQU", R), sm("COD_CONC", R), fl("VAL_BASE")},
+                 key({"PRO_CESO", "FEC_LIQU", "CON_LIQU", "COD_CONC"}),
+                 {}});
+    t.push_back({"NM_DIASN",
+                 {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), in("RMT_DIAS", R),
+                  sm("COD_CONC", R), ts("FEC_DESD", R), ts("FEC_HAST", R), fl("NUM_DIAS"), ch("UNI_AUSE", 1)},
+                 key({"RMT_DIAS"}),
+                 {}});
+
+    // Payroll values, provisions.
+    t.push_back({"NM_PRENO",
+                 payrollValueColumns(),
+                 key({"COD_CONC", "FEC_ACUM", "TIP_NOMI", "SEC_CONC"}),
+                 {{"NM_PRENO_FECHA", {"COD_EMPR", "FEC_ACUM"}}}});
+    t.push_back({"NM_ACUMU",
+                 payrollValueColumns(),
+                 key({"COD_CONC", "FEC_ACUM", "TIP_NOMI", "SEC_CONC"}),
+                 {{"NM_ACUMU_FECHA", {"COD_EMPR", "FEC_ACUM"}}}});
+    t.push_back(
+        {"NM_PROPA",
+         {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), sm("COD_PROV", R), ts("FEC_LIQU", R),
+          fl("VAL_LIQU"), ch("IND_PROV", 1), ch("ACT_USUA", 8), ts("ACT_HORA"), ch("ACT_ESTA", 1)},
+         key({"COD_PROV", "FEC_LIQU"}),
+         {{"NM_PROPA_FECHA", {"COD_EMPR", "FEC_LIQU"}}}});
+
+    // The server's own login tables: users, the companies each may use, and program exits.
+    t.push_back({"GN_USUAR",
+                 {vc("COD_USUA", 30, R), vc("NOM_USUA", 80), vc("HAS_CLAV", 255, R), ch("TIP_USUA", 1, R),
+                  vc("PER_USUA", 30, R), ch("IND_BLOQ", 1, R), vc("MEN_BLOQ", 200)},
+                 {"COD_USUA"},
+                 {}});
+    t.push_back({"GN_UEMPR", {vc("COD_USUA", 30, R), sm("COD_EMPR", R)}, {"COD_USUA", "COD_EMPR"}, {}});
+    t.push_back(
+        {"GN_SALPR",
+         {id("RMT_SALI"), vc("COD_USUA", 30, R), ch("COD_PROG", 8, R), sm("COD_EMPR"), ts("FEC_SALI", R)},
+         {},
+         {}});
+    return t;
+}
+
+} // namespace
+
+const ColumnDef* TableDef::findColumn(std::string_view column) const {
+    for (const auto& c : columns)
+        if (sameName(c.name, column)) return &c;
+    return nullptr;
+}
+
+const std::vector<TableDef>& SchemaTables() {
+    static const std::vector<TableDef> tables = buildTables();
+    return tables;
+}
+
+const TableDef* FindTable(std::string_view name) {
+    for (const auto& t : SchemaTables())
+        if (sameName(t.name, name)) return &t;
+    return nullptr;
+}
+
+std::string ColumnTypeSql(const ColumnDef& column, Dialect dialect) {
+    const bool pg = dialect == Dialect::Postgres;
+    switch (column.kind) {
+    case ColumnKind::SmallInt:
+        return "SMALLINT";
+    case ColumnKind::Integer:
+        return "INTEGER";
+    case ColumnKind::Float:
+        return pg ? "DOUBLE PRECISION" : "FLOAT";
+    case ColumnKind::Char:
+        return "CHAR(" + std::to_string(column.size) + ")";
+    case ColumnKind::VarChar:
+        return "VARCHAR(" + std::to_string(column.size) + ")";
+    case ColumnKind::Text:
+        return "TEXT";
+    case ColumnKind::Timestamp:
+        return "TIMESTAMP";
+    case ColumnKind::Blob:
+        return pg ? "BYTEA" : "BLOB";
+    case ColumnKind::Identity:
+        return pg ? "INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"
+                  : "INTEGER PRIMARY KEY AUTOINCREMENT";
+    }
+    return {};
+}
+
+std::string CreateTableSql(const TableDef& table, Dialect dialect) {
+    std::string s = "CREATE TABLE " + table.name + " (";
+    bool first = true;
+    for (const auto& c : table.columns) {
+        s += first ? "\n  " : ",\n  ";
+        first = false;
+        s += c.name + " " + ColumnTypeSql(c, dialect);
+        if (c.notNull && c.kind != ColumnKind::Identity) s += " NOT NULL";
+    }
+    if (!table.primaryKey.empty()) {
+        s += ",\n  PRIMARY KEY (";
+        for (size_t i = 0; i < table.primaryKey.size(); ++i)
+            s += (i ? ", " : "") + table.primaryKey[i];
+        s += ")";
+    }
+    s += "\n)";
+    return s;
+}
+
+std::vector<std::string> SchemaStatements(Dialect dialect) {
+    std::vector<std::string> out;
+    for (const auto& t : SchemaTables())
+        out.push_back(CreateTableSql(t, dialect));
+    for (const auto& t : SchemaTables())
+        for (const auto& ix : t.indexes) {
+            std::string s = "CREATE INDEX " + ix.name + " ON " + t.name + " (";
+            for (size_t i = 0; i < ix.columns.size(); ++i)
+                s += (i ? ", " : "") + ix.columns[i];
+            out.push_back(s + ")");
+        }
+    return out;
+}
+
+Dialect DialectOfDriver(std::string_view driverName) {
+    if (driverName == "SQLITE") return Dialect::Sqlite;
+    if (driverName == "PG") return Dialect::Postgres;
+    throw rtl::EDatabaseError("Motor de base de datos no soportado: " + std::string(driverName));
+}
+
+} // namespace server
