@@ -147,10 +147,14 @@ protected:
     virtual void checkModify(TUpdateKind /*kind*/) {}
     // Opens on the given packet without calling fetchPacket (BeforeOpen and AfterOpen still run).
     void openWithPacket(const DataPacket& packet);
-    // Rows marked Inserted since the last clearUpdateStatus, in order, as packets rows of the data fields.
-    std::vector<std::vector<rtl::Variant>> insertedRows() const;
+    // Rows marked Inserted since the last clearUpdateStatus, in order; one value per field (FieldCount()).
+    // A row is identified by its bookmark.
+    std::vector<std::pair<TBookmark, std::vector<rtl::Variant>>> insertedRows() const;
     int updateCount() const;
     void clearUpdateStatus();
+    void dropInsertedRows();
+    // The update status of the current row (Inserted while a new row is being edited).
+    TUpdateStatus currentUpdateStatus() const;
     [[noreturn]] void databaseError(const std::string& message) const; // prefixes "Name: "
     void notify(TDataEvent event);
 
@@ -179,13 +183,13 @@ private:
     std::string filterText_;
     bool filtered_ = false;
     std::shared_ptr<FilterExpression> filterExpr_;
-    bool calculating_ = false;
+    bool modified_ = false;
 
+    void openImpl(const std::function<DataPacket()>& fetch);
     void loadPacket(const DataPacket& packet);
     void rebuildView();
     bool rowPasses(const Row& row) const;
-    void setCurrent(int index); // computes calculated fields
-    void scrollTo(int index);   // BeforeScroll, move, AfterScroll
+    void scrollTo(int index); // BeforeScroll, move, AfterScroll
     void calculate();
     void checkActive() const;
     void checkBrowse();

@@ -3,6 +3,7 @@
 // values are kept as rtl::Variant of the field's own kind (see TField::SetValue).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/variant.h"
 
@@ -47,6 +48,11 @@ bool IsBlobType(TFieldType type);     // Bytes, VarBytes, Blob, Graphic
 // (date-times also from the canonical "YYYY-MM-DD HH:MM:SS" text); a failed conversion raises the
 // runtime's conversion error.
 rtl::Variant ConvertToFieldType(const rtl::Variant& value, TFieldType type);
+
+// The canonical text of a date-time in the databases: "YYYY-MM-DD HH:MM:SS" (milliseconds dropped).
+std::string IsoDateTimeText(rtl::TDateTime value);
+// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff...]]" (also with "T"); false for anything else.
+bool TryParseIsoDateTime(std::string_view text, rtl::TDateTime& out);
 
 class TDataSet;
 

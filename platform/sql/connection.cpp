@@ -1,0 +1,183 @@
+#include "platform/sql/connection.h"
+
+#include <cctype>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
+
+namespace sql {
+
+std::unique_ptr<Driver> CreateSqliteDriver();
+std::unique_ptr<Driver> CreatePgDriver();
+
+namespace {
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+bool startsWithNoCase(std::string_view s, size_t i, std::string_view word) {
+    if (i + word.size() > s.size()) return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if (std::toupper(static_cast<unsigned char>(s[i + k])) != std::toupper(static_cast<unsigned char>(word[k])))
+            return false;
+    return true;
+}
+} // namespace
+
+std::unique_ptr<Driver> CreateDriver(const std::string& driverName) {
+    std::string name = upperAscii(rtl::Trim(driverName));
+    if (name == "SQLITE") return CreateSqliteDriver();
+    if (name == "PG") return CreatePgDriver();
+    throw rtl::EDatabaseError("Controlador de base de datos desconocido: '" + driverName + "'");
+}
+
+std::string ApplyConditionalText(const std::string& sql, const std::string& driverName) {
+    if (sql.find('{') == std::string::npos) return sql;
+    std::string out;
+    out.reserve(sql.size());
+    size_t i = 0;
+    while (i < sql.size()) {
+        char c = sql[i];
+        if (c == '\'' || c == '"') {
+            size_t j = i + 1;
+            while (j < sql.size()) {
+                if (sql[j] == c) {
+                    if (j + 1 < sql.size() && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(j + 1, sql.size());
+            out.append(sql, i, j - i);
+            i = j;
+        } else if (c == '{' && startsWithNoCase(sql, i, "{IF ")) {
+            size_t close = sql.find('}', i);
+            if (close == std::string::npos) throw rtl::EDatabaseError("Texto condicional sin cerrar: " + sql.substr(i));
+            std::string name = rtl::Trim(sql.substr(i + 4, close - i - 4));
+            size_t fi = std::string::npos;
+            for (size_t k = close + 1; k + 4 <= sql.size(); ++k)
+                if (startsWithNoCase(sql, k, "{FI}")) {
+                    fi = k;
+                    break;
+                }
+            if (fi == std::string::npos) throw rtl::EDatabaseError("Texto condicional sin {fi}: " + sql.substr(i));
+            if (upperAscii(name) == upperAscii(driverName)) out.append(sql, close + 1, fi - close - 1);
+            i = fi + 4;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+TConnection::TConnection(std::string name) : Name(std::move(name)) {}
+
+TConnection::~TConnection() {
+    try {
+        Disconnect();
+    } catch (...) {
+    }
+}
+
+std::string TConnection::DriverName() const { return driver_ ? driver_->Name() : driverName_; }
+
+void TConnection::Connect(const ConnectionSettings& settings) {
+    Disconnect();
+    driverName_ = upperAscii(rtl::Trim(settings.driver));
+    auto d = CreateDriver(settings.driver);
+    d->Connect(settings);
+    driver_ = std::move(d);
+    level_ = 0;
+    readOnly_ = false;
+    if (settings.readOnly) SetReadOnly(true);
+    if (AfterConnect) AfterConnect(*this);
+}
+
+void TConnection::Disconnect() {
+    if (!driver_) return;
+    if (level_ > 0) {
+        try {
+            driver_->ExecScript("ROLLBACK");
+        } catch (...) {
+        }
+    }
+    level_ = 0;
+    driver_->Disconnect();
+    driver_.reset();
+}
+
+bool TConnection::Connected() const { return driver_ && driver_->Connected(); }
+
+Driver& TConnection::driver() const {
+    if (!driver_) throw rtl::EDatabaseError((Name.empty() ? "" : Name + ": ") + std::string("No hay conexión con la base de datos"));
+    return *driver_;
+}
+
+int64_t TConnection::ExecSQL(const std::string& sql, const data::TParams& params) {
+    Driver& d = driver();
+    return d.Execute(ApplyConditionalText(sql, d.Name()), params);
+}
+
+data::DataPacket TConnection::Query(const std::string& sql, const data::TParams& params) {
+    Driver& d = driver();
+    return d.Query(ApplyConditionalText(sql, d.Name()), params);
+}
+
+void TConnection::ExecScript(const std::string& script) {
+    Driver& d = driver();
+    d.ExecScript(ApplyConditionalText(script, d.Name()));
+}
+
+void TConnection::StartTransaction() {
+    Driver& d = driver();
+    if (level_ == 0)
+        d.ExecScript("BEGIN");
+    else
+        d.ExecScript("SAVEPOINT tolvex_sp" + std::to_string(level_));
+    ++level_;
+}
+
+void TConnection::Commit() {
+    if (level_ == 0) return;
+    Driver& d = driver();
+    --level_;
+    if (level_ == 0) {
+        try {
+            d.ExecScript("COMMIT");
+        } catch (...) {
+            try {
+                d.ExecScript("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    } else {
+        d.ExecScript("RELEASE SAVEPOINT tolvex_sp" + std::to_string(level_));
+    }
+}
+
+void TConnection::Rollback() {
+    if (level_ == 0) return;
+    Driver& d = driver();
+    --level_;
+    if (level_ == 0) {
+        d.ExecScript("ROLLBACK");
+    } else {
+        std::string sp = "tolvex_sp" + std::to_string(level_);
+        d.ExecScript("ROLLBACK TO SAVEPOINT " + sp);
+        d.ExecScript("RELEASE SAVEPOINT " + sp);
+    }
+}
+
+void TConnection::SetReadOnly(bool readOnly) {
+    driver().SetReadOnly(readOnly);
+    readOnly_ = readOnly;
+}
+
+} // namespace sql

@@ -1,0 +1,314 @@
+// PostgreSQL driver (libpq). Parameters are sent as $n with their types (strings as untyped
+// literals, so that the server reads them in their context as it reads a quoted literal); results are
+// read as text and typed from the column types; fixed-width character values are right-trimmed.
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "platform/data/field.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/sql/connection.h"
+
+namespace sql {
+
+namespace {
+
+// Type OIDs of the PostgreSQL catalogue.
+constexpr Oid kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
+              kOid = 26, kFloat4 = 700, kFloat8 = 701, kMoney = 790, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+              kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700;
+
+std::string trimMessage(const char* msg) {
+    std::string s = msg ? msg : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+std::string doubleText(double d) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+}
+
+struct Result {
+    PGresult* r = nullptr;
+    ~Result() { PQclear(r); }
+};
+
+void silentNotices(void*, const char*) {}
+
+class PgDriver : public Driver {
+public:
+    ~PgDriver() override { Disconnect(); }
+
+    std::string Name() const override { return "PG"; }
+
+    void Connect(const ConnectionSettings& settings) override {
+        Disconnect();
+        std::vector<const char*> keys{"dbname", "client_encoding"};
+        std::vector<const char*> values{settings.database.c_str(), "UTF8"};
+        if (!settings.user.empty()) {
+            keys.push_back("user");
+            values.push_back(settings.user.c_str());
+        }
+        if (!settings.password.empty()) {
+            keys.push_back("password");
+            values.push_back(settings.password.c_str());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
+        if (!c || PQstatus(c) != CONNECTION_OK) {
+            std::string msg = c ? trimMessage(PQerrorMessage(c)) : "sin memoria";
+            PQfinish(c);
+            throw rtl::EDatabaseError("No se pudo conectar con PostgreSQL: " + msg);
+        }
+        conn_ = c;
+        PQsetNoticeProcessor(conn_, silentNotices, nullptr);
+        ExecScript("SET DateStyle TO ISO, YMD");
+    }
+
+    void Disconnect() override {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+    }
+
+    bool Connected() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+    int64_t Execute(const std::string& sql, const data::TParams& params) override {
+        Result res;
+        run(sql, params, res);
+        const char* tuples = PQcmdTuples(res.r);
+        return tuples && *tuples ? std::atoll(tuples) : 0;
+    }
+
+    data::DataPacket Query(const std::string& sql, const data::TParams& params) override {
+        Result res;
+        run(sql, params, res);
+        data::DataPacket packet;
+        if (PQresultStatus(res.r) != PGRES_TUPLES_OK) return packet;
+        const int n = PQnfields(res.r);
+        std::vector<Oid> oids(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            Oid oid = PQftype(res.r, i);
+            oids[static_cast<size_t>(i)] = oid;
+            int size = 0;
+            data::TFieldType type = fieldType(oid, PQfmod(res.r, i), size);
+            packet.fields.push_back({PQfname(res.r, i), type, size, false});
+        }
+        const int rows = PQntuples(res.r);
+        packet.rows.reserve(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r) {
+            std::vector<rtl::Variant> row(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                if (PQgetisnull(res.r, r, i)) {
+                    row[static_cast<size_t>(i)] = rtl::Variant::Null();
+                    continue;
+                }
+                row[static_cast<size_t>(i)] =
+                    readValue(oids[static_cast<size_t>(i)], packet.fields[static_cast<size_t>(i)].type,
+                              PQgetvalue(res.r, r, i), PQgetlength(res.r, r, i));
+            }
+            packet.rows.push_back(std::move(row));
+        }
+        return packet;
+    }
+
+    void ExecScript(const std::string& script) override {
+        Result res;
+        res.r = PQexec(conn(), script.c_str());
+        check(res.r);
+    }
+
+    void SetReadOnly(bool readOnly) override {
+        ExecScript(readOnly ? "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"
+                            : "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE");
+    }
+
+private:
+    PGconn* conn_ = nullptr;
+
+    PGconn* conn() const {
+        if (!conn_) throw rtl::EDatabaseError("No hay conexión con la base de datos");
+        return conn_;
+    }
+
+    void check(PGresult* r) const {
+        ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
+        std::string msg = trimMessage(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
+        if (msg.rfind("ERROR:  ", 0) == 0) msg = msg.substr(8);
+        throw rtl::EDatabaseError(msg);
+    }
+
+    void run(const std::string& sql, const data::TParams& params, Result& res) {
+        data::BoundStatement bound = params.Bind(sql, data::PlaceholderStyle::Dollar);
+        const size_t n = bound.values.size();
+        std::vector<Oid> types(n);
+        std::vector<std::string> texts(n);
+        std::vector<const char*> values(n);
+        std::vector<int> lengths(n), formats(n);
+        for (size_t i = 0; i < n; ++i) {
+            bool isNull = false;
+            encode(bound.values[i], types[i], texts[i], formats[i], isNull);
+            values[i] = isNull ? nullptr : texts[i].data();
+            lengths[i] = static_cast<int>(texts[i].size());
+        }
+        res.r = PQexecParams(conn(), bound.sql.c_str(), static_cast<int>(n), types.data(), values.data(),
+                             lengths.data(), formats.data(), 0);
+        check(res.r);
+    }
+
+    static void encode(const data::TParam& p, Oid& oid, std::string& text, int& format, bool& isNull) {
+        using T = data::TFieldType;
+        const rtl::Variant& v = p.Value();
+        T type = p.DataType();
+        if (type == T::Unknown || type == T::Variant) {
+            switch (v.Type()) {
+            case rtl::VarType::Boolean: type = T::Boolean; break;
+            case rtl::VarType::SmallInt: type = T::SmallInt; break;
+            case rtl::VarType::Integer: type = T::Integer; break;
+            case rtl::VarType::Int64: type = T::LargeInt; break;
+            case rtl::VarType::Double: type = T::Float; break;
+            case rtl::VarType::Currency: type = T::Currency; break;
+            case rtl::VarType::Date: type = T::DateTime; break;
+            case rtl::VarType::Blob: type = T::Blob; break;
+            case rtl::VarType::String: type = T::String; break;
+            default: type = T::Unknown; break;
+            }
+        }
+        format = 0;
+        switch (type) {
+        case T::SmallInt: oid = kInt2; break;
+        case T::Integer:
+        case T::Word:
+        case T::AutoInc: oid = kInt4; break;
+        case T::LargeInt: oid = kInt8; break;
+        case T::Boolean: oid = kBool; break;
+        case T::Float:
+        case T::BCD: oid = kFloat8; break;
+        case T::Currency: oid = kNumeric; break;
+        case T::Date:
+        case T::DateTime: oid = kTimestamp; break;
+        case T::Time: oid = kTime; break;
+        case T::Bytes:
+        case T::VarBytes:
+        case T::Blob:
+        case T::Graphic:
+            oid = kBytea;
+            format = 1;
+            break;
+        default: oid = 0; break; // strings: typed by the server from their context
+        }
+        isNull = v.IsEmptyOrNull();
+        if (isNull) return;
+        switch (type) {
+        case T::SmallInt:
+        case T::Integer:
+        case T::Word:
+        case T::AutoInc:
+        case T::LargeInt: text = std::to_string(v.AsInt64()); break;
+        case T::Boolean: text = v.AsBoolean() ? "true" : "false"; break;
+        case T::Float:
+        case T::BCD:
+        case T::Currency: text = doubleText(v.AsDouble()); break;
+        case T::Date:
+        case T::DateTime:
+            text = data::IsoDateTimeText(data::ConvertToFieldType(v, T::DateTime).AsDateTime());
+            break;
+        case T::Time: text = data::IsoDateTimeText(data::ConvertToFieldType(v, T::DateTime).AsDateTime()).substr(11); break;
+        case T::Bytes:
+        case T::VarBytes:
+        case T::Blob:
+        case T::Graphic: text = v.AsBlob(); break;
+        default: text = v.Type() == rtl::VarType::Date ? data::IsoDateTimeText(v.AsDateTime()) : v.AsString(); break;
+        }
+    }
+
+    static data::TFieldType fieldType(Oid oid, int mod, int& size) {
+        using T = data::TFieldType;
+        size = 0;
+        switch (oid) {
+        case kBool: return T::Boolean;
+        case kBytea: return T::Blob;
+        case kChar: size = 1; return T::FixedChar;
+        case kInt8:
+        case kOid: return T::LargeInt;
+        case kInt2: return T::SmallInt;
+        case kInt4: return T::Integer;
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+        case kMoney: return T::Float;
+        case kBpchar: size = mod > 4 ? mod - 4 : 1; return T::FixedChar;
+        case kVarchar: size = mod > 4 ? mod - 4 : 0; return T::String;
+        case kDate:
+        case kTimestamp:
+        case kTimestamptz: return T::DateTime;
+        case kTime: return T::Time;
+        case kName:
+        case kText:
+        default: return T::String;
+        }
+    }
+
+    static rtl::Variant readValue(Oid oid, data::TFieldType type, const char* value, int length) {
+        using T = data::TFieldType;
+        std::string_view text(value, static_cast<size_t>(length));
+        switch (type) {
+        case T::Boolean: return rtl::Variant(text == "t" || text == "true");
+        case T::SmallInt:
+        case T::Integer:
+        case T::LargeInt: {
+            long long v = 0;
+            std::from_chars(text.data(), text.data() + text.size(), v);
+            if (type == T::SmallInt) return rtl::Variant(static_cast<int16_t>(v));
+            if (type == T::Integer) return rtl::Variant(static_cast<int>(v));
+            return rtl::Variant(v);
+        }
+        case T::Float: {
+            if (oid == kMoney) return rtl::Variant(std::string(text));
+            double d = 0;
+            std::from_chars(text.data(), text.data() + text.size(), d);
+            return rtl::Variant(d);
+        }
+        case T::FixedChar: {
+            size_t end = text.find_last_not_of(' ');
+            return rtl::Variant(std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1)));
+        }
+        case T::DateTime: {
+            // "YYYY-MM-DD HH:MM:SS[.ffffff][+TZ]": the zone of timestamptz is dropped.
+            std::string_view t = text;
+            if (t.size() > 19) {
+                size_t zone = t.find_first_of("+-", 19);
+                if (zone != std::string_view::npos) t = t.substr(0, zone);
+            }
+            rtl::TDateTime dt;
+            if (data::TryParseIsoDateTime(t, dt)) return rtl::Variant::FromDateTime(dt);
+            return rtl::Variant(std::string(text));
+        }
+        case T::Time: {
+            rtl::TDateTime dt;
+            if (data::TryParseIsoDateTime("1899-12-30 " + std::string(text), dt)) return rtl::Variant::FromDateTime(dt);
+            return rtl::Variant(std::string(text));
+        }
+        case T::Blob: {
+            size_t len = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &len);
+            std::string out(reinterpret_cast<const char*>(bytes), len);
+            PQfreemem(bytes);
+            return rtl::Variant::FromBlob(std::move(out));
+        }
+        default: return rtl::Variant(std::string(text));
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Driver> CreatePgDriver() { return std::make_unique<PgDriver>(); }
+
+} // namespace sql

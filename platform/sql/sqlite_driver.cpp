@@ -1,0 +1,379 @@
+// SQLite driver. Values are bound by type; date-times are stored and bound as the canonical text
+// "YYYY-MM-DD HH:MM:SS". Result columns are typed from their declared types; an expression column
+// (no declared type) takes the kind of its values: all integers give Integer (LargeInt beyond 32
+// bits), any real gives Float, any text gives String (a text that looks like a date stays a string),
+// blobs give Blob, and a column with only nulls gives Float.
+#include <sqlite3.h>
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+#include "platform/data/field.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/sql_text.h"
+
+namespace sql {
+
+namespace {
+
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+int sizeIn(const std::string& decl) {
+    auto open = decl.find('(');
+    if (open == std::string::npos) return 0;
+    return std::atoi(decl.c_str() + open + 1);
+}
+
+bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Field type of a declared column type; Unknown when the declaration says nothing we know.
+data::TFieldType declaredType(const char* decl, int& size) {
+    size = 0;
+    if (!decl || !*decl) return data::TFieldType::Unknown;
+    std::string u = upperAscii(rtl::Trim(decl));
+    using T = data::TFieldType;
+    if (starts(u, "SMALLINT") || starts(u, "INT2") || starts(u, "TINYINT")) return T::SmallInt;
+    if (starts(u, "BIGINT") || starts(u, "INT8")) return T::LargeInt;
+    if (u.find("INT") != std::string::npos) return T::Integer;
+    if (starts(u, "BOOL")) return T::Boolean;
+    if (starts(u, "TIMESTAMP") || starts(u, "DATETIME") || starts(u, "DATE")) return T::DateTime;
+    if (starts(u, "TIME")) return T::Time;
+    if (starts(u, "VARCHAR") || starts(u, "NVARCHAR") || starts(u, "VARCHAR2") || starts(u, "CHARACTER VARYING")) {
+        size = sizeIn(u);
+        return T::String;
+    }
+    if (starts(u, "CHAR") || starts(u, "NCHAR") || starts(u, "CHARACTER") || starts(u, "BPCHAR")) {
+        size = sizeIn(u);
+        if (size == 0) size = 1;
+        return T::FixedChar;
+    }
+    if (starts(u, "TEXT") || starts(u, "CLOB")) return T::String;
+    if (starts(u, "BLOB") || starts(u, "BYTEA")) return T::Blob;
+    if (starts(u, "FLOAT") || starts(u, "DOUBLE") || starts(u, "REAL") || starts(u, "NUMERIC") ||
+        starts(u, "DECIMAL") || starts(u, "MONEY"))
+        return T::Float;
+    return T::Unknown;
+}
+
+// CHR(n): the character of code point n, as in PostgreSQL.
+void chrFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    sqlite3_int64 cp = sqlite3_value_int64(argv[0]);
+    if (cp <= 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return sqlite3_result_error(ctx, "CHR: código de carácter fuera de rango", -1);
+    std::string out;
+    auto c = static_cast<uint32_t>(cp);
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+    sqlite3_stmt*& ref() { return stmt_; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class SqliteDriver : public Driver {
+public:
+    ~SqliteDriver() override { Disconnect(); }
+
+    std::string Name() const override { return "SQLITE"; }
+
+    void Connect(const ConnectionSettings& settings) override {
+        Disconnect();
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(settings.database.c_str(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close(db);
+            throw rtl::EDatabaseError("No se pudo abrir la base de datos '" + settings.database + "': " + msg);
+        }
+        db_ = db;
+        sqlite3_busy_timeout(db_, settings.busyTimeoutMs);
+        sqlite3_extended_result_codes(db_, 1);
+        // LIKE compares with case, as in PostgreSQL.
+        ExecScript("PRAGMA case_sensitive_like = ON");
+        sqlite3_create_function(db_, "CHR", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, chrFunction, nullptr,
+                                nullptr);
+    }
+
+    void Disconnect() override {
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+    bool Connected() const override { return db_ != nullptr; }
+
+    int64_t Execute(const std::string& sql, const data::TParams& params) override {
+        Statement st;
+        prepareBound(sql, params, st);
+        const sqlite3_int64 before = sqlite3_total_changes64(db_);
+        for (;;) {
+            int rc = sqlite3_step(st.get());
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) fail(sql);
+        }
+        return sqlite3_total_changes64(db_) - before;
+    }
+
+    data::DataPacket Query(const std::string& sql, const data::TParams& params) override {
+        Statement st;
+        prepareBound(sql, params, st);
+        sqlite3_stmt* s = st.get();
+        const int n = sqlite3_column_count(s);
+        data::DataPacket packet;
+        std::vector<data::TFieldType> declared(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            int size = 0;
+            declared[static_cast<size_t>(i)] = declaredType(sqlite3_column_decltype(s, i), size);
+            packet.fields.push_back({sqlite3_column_name(s, i), declared[static_cast<size_t>(i)], size, false});
+        }
+        for (;;) {
+            int rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) fail(sql);
+            std::vector<rtl::Variant> row(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = readColumn(s, i, declared[static_cast<size_t>(i)]);
+            packet.rows.push_back(std::move(row));
+        }
+        for (int i = 0; i < n; ++i)
+            if (declared[static_cast<size_t>(i)] == data::TFieldType::Unknown) typeFromValues(packet, i);
+        return packet;
+    }
+
+    void ExecScript(const std::string& script) override {
+        char* err = nullptr;
+        if (sqlite3_exec(db(), script.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string msg = err ? err : sqlite3_errmsg(db_);
+            sqlite3_free(err);
+            throw rtl::EDatabaseError(msg);
+        }
+    }
+
+    void SetReadOnly(bool readOnly) override { ExecScript(readOnly ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0"); }
+
+private:
+    sqlite3* db_ = nullptr;
+
+    sqlite3* db() const {
+        if (!db_) throw rtl::EDatabaseError("No hay conexión con la base de datos");
+        return db_;
+    }
+
+    [[noreturn]] void fail(const std::string&) const { throw rtl::EDatabaseError(sqlite3_errmsg(db_)); }
+
+    bool prepare(const std::string& sql, Statement& st, std::string& error) {
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db(), sql.c_str(), static_cast<int>(sql.size()), &st.ref(), &tail);
+        if (rc != SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        if (!st.get()) {
+            error = "La sentencia está vacía";
+            return false;
+        }
+        return true;
+    }
+
+    // Prepares the statement; an ORDER BY that SQLite refuses because it names output columns the
+    // way PostgreSQL allows (an unqualified name that is ambiguous in the FROM tables, or that is not
+    // a column of a compound select) is run as SELECT * FROM (statement) ORDER BY ...
+    void prepareStatement(const std::string& sql, Statement& st) {
+        std::string error;
+        if (prepare(sql, st, error)) return;
+        size_t order = FindFinalOrderBy(sql);
+        bool orderError = error.find("ambiguous column name") != std::string::npos ||
+                          error.find("ORDER BY term does not match") != std::string::npos ||
+                          error.find("no such column") != std::string::npos;
+        if (order != std::string::npos && orderError && !HasQualifiedName(std::string_view(sql).substr(order))) {
+            std::string wrapped = "SELECT * FROM (" + sql.substr(0, order) + ") " + sql.substr(order);
+            Statement retry;
+            std::string ignored;
+            if (prepare(wrapped, retry, ignored)) {
+                std::swap(st.ref(), retry.ref());
+                return;
+            }
+        }
+        throw rtl::EDatabaseError(error);
+    }
+
+    void prepareBound(const std::string& sql, const data::TParams& params, Statement& st) {
+        data::BoundStatement bound = params.Bind(sql, data::PlaceholderStyle::Question);
+        prepareStatement(bound.sql, st);
+        const int expected = sqlite3_bind_parameter_count(st.get());
+        for (int i = 0; i < expected && i < static_cast<int>(bound.values.size()); ++i)
+            bind(st.get(), i + 1, bound.values[static_cast<size_t>(i)]);
+    }
+
+    void bind(sqlite3_stmt* s, int index, const data::TParam& p) {
+        const rtl::Variant& v = p.Value();
+        int rc = SQLITE_OK;
+        if (v.IsEmptyOrNull()) {
+            rc = sqlite3_bind_null(s, index);
+        } else {
+            using T = data::TFieldType;
+            T type = p.DataType();
+            if (type == T::Unknown || type == T::Variant) {
+                switch (v.Type()) {
+                case rtl::VarType::Boolean:
+                case rtl::VarType::SmallInt:
+                case rtl::VarType::Integer:
+                case rtl::VarType::Int64: type = T::LargeInt; break;
+                case rtl::VarType::Double:
+                case rtl::VarType::Currency: type = T::Float; break;
+                case rtl::VarType::Date: type = T::DateTime; break;
+                case rtl::VarType::Blob: type = T::Blob; break;
+                default: type = T::String; break;
+                }
+            }
+            if (data::IsIntegerType(type) || type == T::Boolean) {
+                rc = sqlite3_bind_int64(s, index, type == T::Boolean ? (v.AsBoolean() ? 1 : 0) : v.AsInt64());
+            } else if (data::IsFloatType(type)) {
+                rc = sqlite3_bind_double(s, index, v.AsDouble());
+            } else if (data::IsDateTimeType(type)) {
+                rtl::Variant dt = data::ConvertToFieldType(v, T::DateTime);
+                std::string text = data::IsoDateTimeText(dt.AsDateTime());
+                rc = sqlite3_bind_text(s, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            } else if (data::IsBlobType(type)) {
+                const std::string& bytes = v.AsBlob();
+                rc = sqlite3_bind_blob(s, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            } else {
+                std::string text = v.Type() == rtl::VarType::Date ? data::IsoDateTimeText(v.AsDateTime()) : v.AsString();
+                rc = sqlite3_bind_text(s, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (rc != SQLITE_OK) throw rtl::EDatabaseError(sqlite3_errmsg(db_));
+    }
+
+    static std::string text(sqlite3_stmt* s, int i) {
+        const unsigned char* t = sqlite3_column_text(s, i);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, i)))
+                 : std::string();
+    }
+
+    // A value in the kind of its declared column type, or (undeclared) of its storage class.
+    static rtl::Variant readColumn(sqlite3_stmt* s, int i, data::TFieldType type) {
+        using T = data::TFieldType;
+        const int storage = sqlite3_column_type(s, i);
+        if (storage == SQLITE_NULL) return rtl::Variant::Null();
+        switch (type) {
+        case T::SmallInt:
+        case T::Integer:
+        case T::LargeInt:
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+                sqlite3_int64 v = storage == SQLITE_INTEGER ? sqlite3_column_int64(s, i)
+                                                            : static_cast<sqlite3_int64>(sqlite3_column_double(s, i));
+                if (type == T::SmallInt) return rtl::Variant(static_cast<int16_t>(v));
+                if (type == T::Integer && v >= INT_MIN && v <= INT_MAX) return rtl::Variant(static_cast<int>(v));
+                return rtl::Variant(static_cast<long long>(v));
+            }
+            return rtl::Variant(text(s, i));
+        case T::Float:
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return rtl::Variant(sqlite3_column_double(s, i));
+            return rtl::Variant(text(s, i));
+        case T::Boolean:
+            if (storage == SQLITE_INTEGER) return rtl::Variant(sqlite3_column_int64(s, i) != 0);
+            return rtl::Variant(text(s, i));
+        case T::DateTime:
+        case T::Time:
+            if (storage == SQLITE_TEXT) {
+                std::string t = text(s, i);
+                rtl::TDateTime dt;
+                if (data::TryParseIsoDateTime(t, dt)) return rtl::Variant::FromDateTime(dt);
+                return rtl::Variant(t);
+            }
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+                return rtl::Variant::FromDateTime(sqlite3_column_double(s, i));
+            return rtl::Variant(text(s, i));
+        case T::Blob: {
+            const void* b = sqlite3_column_blob(s, i);
+            int len = sqlite3_column_bytes(s, i);
+            return rtl::Variant::FromBlob(b ? std::string(static_cast<const char*>(b), static_cast<size_t>(len))
+                                            : std::string());
+        }
+        case T::Unknown:
+            switch (storage) {
+            case SQLITE_INTEGER: return rtl::Variant(static_cast<long long>(sqlite3_column_int64(s, i)));
+            case SQLITE_FLOAT: return rtl::Variant(sqlite3_column_double(s, i));
+            case SQLITE_BLOB: {
+                const void* b = sqlite3_column_blob(s, i);
+                int len = sqlite3_column_bytes(s, i);
+                return rtl::Variant::FromBlob(std::string(static_cast<const char*>(b), static_cast<size_t>(len)));
+            }
+            default: return rtl::Variant(text(s, i));
+            }
+        default: return rtl::Variant(text(s, i));
+        }
+    }
+
+    // Gives an undeclared column the kind of its values (see the top of this file).
+    static void typeFromValues(data::DataPacket& packet, int col) {
+        using T = data::TFieldType;
+        bool anyText = false, anyBlob = false, anyReal = false, anyInt = false, wide = false;
+        for (const auto& row : packet.rows) {
+            const rtl::Variant& v = row[static_cast<size_t>(col)];
+            switch (v.Type()) {
+            case rtl::VarType::String: anyText = true; break;
+            case rtl::VarType::Blob: anyBlob = true; break;
+            case rtl::VarType::Double: anyReal = true; break;
+            case rtl::VarType::Int64:
+                anyInt = true;
+                if (v.AsInt64() < INT_MIN || v.AsInt64() > INT_MAX) wide = true;
+                break;
+            default: break;
+            }
+        }
+        T type = anyText   ? T::String
+                 : anyBlob ? T::Blob
+                 : anyReal ? T::Float
+                 : anyInt  ? (wide ? T::LargeInt : T::Integer)
+                           : T::Float;
+        packet.fields[static_cast<size_t>(col)].type = type;
+        for (auto& row : packet.rows) {
+            rtl::Variant& v = row[static_cast<size_t>(col)];
+            if (v.IsEmptyOrNull()) continue;
+            if (type == T::String && !v.IsString())
+                v = rtl::Variant(v.Type() == rtl::VarType::Blob ? v.AsBlob() : v.AsString());
+            else if (type == T::Float)
+                v = rtl::Variant(v.AsDouble());
+            else if (type == T::Integer)
+                v = rtl::Variant(static_cast<int>(v.AsInt64()));
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Driver> CreateSqliteDriver() { return std::make_unique<SqliteDriver>(); }
+
+} // namespace sql
