@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/excel/object_model.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "tests/platform/excel/excel_fixture.h"
+
+namespace excel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HandOverTest : public testing::ExcelFixture {};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(HandOverTest, BecomingVisibleWritesTheWorkbookAndAnnouncesIt) {
+    ExcelApplication app(settings);
+    Workbook book = app.Workbooks().Add(xlWBATWorksheet);
+    book.Worksheets().Item(1).Range("A1", "A1").SetValue2("hola");
+    EXPECT_TRUE(filesInFolder().empty());
+
+    app.SetScreenUpdating(true);
+    app.SetVisible(true);
+    ASSERT_EQ(announced.size(), 1u);
+    std::string expected = (fs::path(folder) / (book.Name() + ".xlsx")).string();
+    EXPECT_EQ(announced[0], expected);
+    EXPECT_EQ(book.WrittenPath(), expected);
+    EXPECT_EQ(app.WrittenFiles(), announced);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{book.Name() + ".xlsx"})); // no temporary left
+    EXPECT_EQ(readAll(expected).substr(0, 2), "PK");
+    EXPECT_TRUE(app.Visible());
+
+    // Showing it again writes nothing new; quitting leaves the file with the user.
+    app.SetVisible(true);
+    EXPECT_EQ(announced.size(), 1u);
+    std::string before = readAll(expected);
+    app.SetDisplayAlerts(false);
+    app.Quit();
+    EXPECT_EQ(readAll(expected), before);
+}
+
+TEST_F(HandOverTest, TwoInstancesGiveTwoFiles) {
+    for (int i = 0; i < 2; ++i) {
+        ExcelApplication app(settings);
+        app.Workbooks().Add(xlWBATWorksheet).Worksheets().Item(1).Range("A1", "A1").SetValue2(i);
+        app.SetVisible(true);
+    }
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_NE(announced[0], announced[1]);
+    EXPECT_EQ(filesInFolder().size(), 2u);
+}
+
+TEST_F(HandOverTest, AnExistingFileIsNeverReplaced) {
+    settings.FileName = [](int n) { return "Planilla" + std::to_string(n) + ".xlsx"; };
+    ExcelApplication app(settings);
+    Workbook book = app.Workbooks().Add(xlWBATWorksheet);
+    std::string taken = (fs::path(folder) / ("Planilla" + book.Name().substr(5) + ".xlsx")).string();
+    std::ofstream(taken) << "del usuario";
+    app.SetVisible(true);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_NE(announced[0], taken);
+    EXPECT_EQ(readAll(taken), "del usuario");
+
+    // A name that cannot change is refused rather than overwritten.
+    settings.FileName = [](int) { return "Fijo.xlsx"; };
+    std::ofstream(fs::path(folder) / "Fijo.xlsx") << "fijo";
+    ExcelApplication fixed(settings);
+    fixed.Workbooks().Add(xlWBATWorksheet);
+    EXPECT_THROW(fixed.SetVisible(true), rtl::EOleException);
+    EXPECT_FALSE(fixed.Visible());
+    EXPECT_EQ(readAll((fs::path(folder) / "Fijo.xlsx").string()), "fijo");
+
+    settings.FileName = [](int) { return "../fuera.xlsx"; };
+    ExcelApplication outside(settings);
+    outside.Workbooks().Add(xlWBATWorksheet);
+    EXPECT_THROW(outside.SetVisible(true), rtl::EOleException);
+}
+
+TEST_F(HandOverTest, AnUnusableOutputFolderIsAnException) {
+    std::ofstream(fs::path(folder) / "archivo") << "x";
+    settings.OutputFolder = (fs::path(folder) / "archivo" / "sub").string();
+    try {
+        ExcelApplication app(settings);
+        FAIL() << "started";
+    } catch (const rtl::EOleException& e) {
+        EXPECT_NE(std::string(e.what()).find(settings.OutputFolder), std::string::npos) << e.what();
+    }
+
+    // The folder goes away between the start and the hand-over: nothing is announced, it stays hidden.
+    settings.OutputFolder = (fs::path(folder) / "salida").string();
+    ExcelApplication app(settings);
+    app.Workbooks().Add(xlWBATWorksheet);
+    fs::remove_all(settings.OutputFolder);
+    std::ofstream(settings.OutputFolder) << "ahora es un archivo";
+    EXPECT_THROW(app.SetVisible(true), rtl::EOleException);
+    EXPECT_FALSE(app.Visible());
+    EXPECT_TRUE(announced.empty());
+}
+
+TEST_F(HandOverTest, TheDefaultAnnouncementAndFolder) {
+    settings.OnHandOver = nullptr;
+    ExcelApplication app(settings);
+    app.Workbooks().Add(xlWBATWorksheet);
+    ::testing::internal::CaptureStdout();
+    app.SetVisible(true);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "wrote: " + app.WrittenFiles().at(0) + "\n");
+
+    ExcelSettings defaults;
+    const char* old = std::getenv("TOLVEX_OUT");
+    std::string saved = old ? old : "";
+    ::unsetenv("TOLVEX_OUT");
+    EXPECT_EQ(ResolveOutputFolder(defaults), "./tolvex-out/");
+    ::setenv("TOLVEX_OUT", "/tmp/otra", 1);
+    EXPECT_EQ(ResolveOutputFolder(defaults), "/tmp/otra");
+    defaults.OutputFolder = "/tmp/elegida";
+    EXPECT_EQ(ResolveOutputFolder(defaults), "/tmp/elegida");
+    if (old)
+        ::setenv("TOLVEX_OUT", saved.c_str(), 1);
+    else
+        ::unsetenv("TOLVEX_OUT");
+}
+
+// ---- read back by an independent client
+
+std::string run(const std::string& command, int& status) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int rc = ::pclose(p);
+    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+// The first Python that has openpyxl, or empty.
+std::string pythonWithOpenpyxl() {
+    for (const char* py : {"python3", "/usr/bin/python3"}) {
+        int status = 0;
+        run(std::string(py) + " -c 'import openpyxl' 2>/dev/null", status);
+        if (status == 0) return py;
+    }
+    return "";
+}
+
+const char* kReadBack = R"py(
+import re, sys, zipfile, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+# openpyxl drops the look of the covered cells of a merged area; the sheet's XML still shows it.
+xml = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
+covered = re.search(r'<c r="D2" s="([0-9]+)"', xml)
+print("D2styled=%s" % bool(covered and covered.group(1) != "0"))
+ws = wb.worksheets[0]
+print("sheets=%d" % len(wb.worksheets))
+print("title=" + ws.title)
+print("merged=" + ",".join(sorted(str(r) for r in ws.merged_cells.ranges)))
+for ref in sys.argv[2:]:
+    c = ws[ref]
+    v = c.value
+    kind = type(v).__name__
+    if hasattr(v, "strftime"):
+        v = v.strftime("%Y-%m-%d")
+    fill = c.fill.fgColor.rgb if c.fill.fill_type == "solid" else "none"
+    font = c.font.color.rgb if c.font.color is not None and c.font.color.type == "rgb" else "none"
+    print("%s=%s|%s|%s|%s|%s|%s|%s" % (ref, kind, v, c.number_format, fill, font, bool(c.font.b),
+                                      c.alignment.horizontal))
+)py";
+
+TEST_F(HandOverTest, OpenpyxlReadsBackValuesMergesFillsAndBold) {
+    std::string python = pythonWithOpenpyxl();
+    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not available";
+
+    ExcelApplication app(settings);
+    Worksheet ws = app.Workbooks().Add(xlWBATWorksheet).Worksheets().Item(1);
+    // A merged, centred title on silver with navy bold text.
+    Range title = ws.Range("B2", "D2");
+    title.SetMergeCells(true);
+    title.Interior().SetColor(0xC0C0C0);
+    title.Font().SetColor(0x800000);
+    title.Font().SetBold(true);
+    title.SetHorizontalAlignment(xlCenter);
+    title.SetValue2("Control Planilla");
+    // A code as text, an amount, a date and a plain text.
+    ws.Range("B4", "B4").SetNumberFormat("00000");
+    ws.Range("B4", "B4").SetValue2("00123");
+    ws.Range("C4", "C4").Interior().SetColor(0xFFFFFF);
+    ws.Range("C4", "C4").SetNumberFormat("#.##0,00");
+    ws.Range("C4", "C4").SetValue2(1234.5);
+    ws.Range("D4", "D4").SetValue2(rtl::Variant::FromDateTime(rtl::EncodeDate(2024, 1, 31)));
+    ws.Range("E4", "E4").SetValue2("=1+1");
+    ws.Range("F4", "F4").Font().SetColor(0x0000FF); // red in the low byte
+    ws.Range("F4", "F4").SetValue2(true);
+    app.SetVisible(true);
+    ASSERT_EQ(announced.size(), 1u);
+
+    std::string script = (fs::path(folder) / "read_back.py").string();
+    std::ofstream(script) << kReadBack;
+    int status = 0;
+    std::string out = run(python + " " + script + " " + announced[0] + " B2 C2 B4 C4 D4 E4 F4", status);
+    ASSERT_EQ(status, 0) << out;
+    std::map<std::string, std::string> got;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) got[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    EXPECT_EQ(got["sheets"], "1");
+    EXPECT_EQ(got["title"], "Hoja1");
+    EXPECT_EQ(got["merged"], "B2:D2");
+    EXPECT_EQ(got["B2"], "str|Control Planilla|General|FFC0C0C0|FF000080|True|center");
+    EXPECT_EQ(got["C2"].substr(0, 9), "NoneType|");
+    EXPECT_EQ(got["D2styled"], "True");
+    EXPECT_EQ(got["B4"], "str|00123|00000|none|none|False|None");
+    EXPECT_EQ(got["C4"], "float|1234.5|#,##0.00|FFFFFFFF|none|False|None");
+    EXPECT_EQ(got["D4"], "datetime|2024-01-31|dd/mm/yyyy|none|none|False|None");
+    EXPECT_EQ(got["E4"], "str|=1+1|General|none|none|False|None"); // a text, never a formula
+    EXPECT_EQ(got["F4"], "bool|True|General|none|FFFF0000|False|None");
+}
+
+} // namespace
+} // namespace excel
