@@ -1,0 +1,52 @@
+#pragma once
+// Where previews and printouts go: the host's output folder, the announcement of each written file,
+// and the preview and print sinks, all installable.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace report {
+
+class Report;
+struct PreparedReport;
+
+// Default "./tolvex-out".
+void setOutputFolder(const std::filesystem::path& folder);
+std::filesystem::path outputFolder();
+
+// Called with the path of every file the sinks write. Default: prints "wrote: PATH" on stdout.
+using Announcer = std::function<void(const std::string& path)>;
+void setAnnouncer(Announcer announcer); // an empty function restores the default
+void announce(const std::string& path);
+
+// Receives a prepared report to show. Default: writes the PDF into the output folder and announces it.
+using PreviewSink = std::function<void(Report& report, const PreparedReport& prepared)>;
+void setPreviewSink(PreviewSink sink); // an empty function restores the default
+PreviewSink previewSink();
+
+// Receives a prepared report to print. Default: the system's default printer through "lp" when CUPS
+// names one, otherwise a PDF printout in the output folder, announced.
+using PrintSink = std::function<void(Report& report, const PreparedReport& prepared)>;
+void setPrintSink(PrintSink sink);
+PrintSink printSink();
+
+// The default printer's name ("lpstat -d"), nothing when there is none. Installable for tests.
+using DefaultPrinterQuery = std::function<std::optional<std::string>()>;
+void setDefaultPrinterQuery(DefaultPrinterQuery query);
+std::optional<std::string> defaultPrinter();
+// Sends a file to a printer; installable for tests. Default runs "lp -d PRINTER -t TITLE -- FILE".
+using PrintCommand = std::function<void(const std::string& printer, const std::string& title,
+                                        const std::filesystem::path& file)>;
+void setPrintCommand(PrintCommand command);
+
+// The first "<stem>-NNN<ext>" that does not exist yet in the folder (NNN from 001).
+std::filesystem::path nextFreePath(const std::filesystem::path& folder, const std::string& stem,
+                                   const std::string& ext);
+// Writes through a temporary name in the same folder and renames it when complete; a failed write
+// leaves no file behind and raises rtl::EFCreateError.
+void writeFileAtomically(const std::filesystem::path& path,
+                         const std::function<void(const std::filesystem::path& tmp)>& writer);
+
+} // namespace report

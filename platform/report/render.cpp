@@ -1,0 +1,433 @@
+#include "platform/report/render.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/report/output.h"
+#include "platform/report/report.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
+
+namespace report {
+
+namespace fs = std::filesystem;
+
+std::string mapFontFamily(const std::string& family) {
+    static const std::map<std::string, std::string> m = {{"arial", "Liberation Sans"},
+                                                         {"arial narrow", "Liberation Sans Narrow"},
+                                                         {"helvetica", "Liberation Sans"},
+                                                         {"ms sans serif", "Liberation Sans"},
+                                                         {"tahoma", "Liberation Sans"},
+                                                         {"verdana", "Liberation Sans"},
+                                                         {"times new roman", "Liberation Serif"},
+                                                         {"courier new", "Liberation Mono"},
+                                                         {"courier", "Liberation Mono"}};
+    auto it = m.find(rtl::LowerCase(family));
+    return it == m.end() ? family : it->second;
+}
+
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+
+double rgbPart(Color c, int shift) {
+    return ((c >> shift) & 0xFF) / 255.0;
+}
+void setColor(cairo_t* cr, Color c) {
+    cairo_set_source_rgb(cr, rgbPart(c, 16), rgbPart(c, 8), rgbPart(c, 0));
+}
+
+// Pango in millimetres (resolution 25.4 "dpi"), without hinting, so that measuring and drawing agree on
+// every surface.
+void configureContext(PangoContext* ctx) {
+    pango_cairo_context_set_resolution(ctx, 25.4);
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(ctx, fo);
+    cairo_font_options_destroy(fo);
+    pango_context_set_round_glyph_positions(ctx, FALSE);
+}
+
+class FontCache {
+public:
+    ~FontCache() {
+        for (auto& [k, v] : fonts_)
+            pango_font_description_free(v);
+    }
+    const PangoFontDescription* get(const Font& f) {
+        std::string key =
+            f.family + '\x1f' + std::to_string(f.size) + (f.bold ? "b" : "") + (f.italic ? "i" : "");
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        PangoFontDescription* d = pango_font_description_new();
+        std::string fam = mapFontFamily(f.family);
+        pango_font_description_set_family(d, fam.c_str());
+        pango_font_description_set_size(d, static_cast<gint>(std::lround(f.size * PANGO_SCALE)));
+        pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        fonts_[key] = d;
+        return d;
+    }
+
+private:
+    std::map<std::string, PangoFontDescription*> fonts_;
+};
+
+FontCache& fontCache() {
+    thread_local FontCache cache;
+    return cache;
+}
+
+// The layout's markup for an html memo: the b/i/u tags stay, every other character is escaped.
+std::string toPangoMarkup(const std::string& text) {
+    static const char* tags[] = {"<b>", "</b>", "<i>", "</i>", "<u>", "</u>"};
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool tag = false;
+        if (text[i] == '<')
+            for (const char* t : tags) {
+                size_t n = std::strlen(t);
+                if (rtl::SameText(std::string_view(text).substr(i, n), t)) {
+                    out += rtl::LowerCase(t);
+                    i += n;
+                    tag = true;
+                    break;
+                }
+            }
+        if (tag) continue;
+        char c = text[i++];
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Sets the layout up for a text item; the width is the text area (padding removed).
+void setUpLayout(PangoLayout* layout, const PageItem& it) {
+    pango_layout_set_font_description(layout, fontCache().get(it.font));
+    double w = std::max(0.0, it.width - 2 * kTextGapX);
+    if (it.wordWrap) {
+        pango_layout_set_width(layout, pango_units_from_double(w));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    } else {
+        pango_layout_set_width(layout, -1);
+    }
+    pango_layout_set_justify(layout, it.hAlign == HAlign::Justify);
+    pango_layout_set_alignment(layout, it.hAlign == HAlign::Center  ? PANGO_ALIGN_CENTER
+                                       : it.hAlign == HAlign::Right ? PANGO_ALIGN_RIGHT
+                                                                    : PANGO_ALIGN_LEFT);
+    bool markupSet = false;
+    if (it.html || it.font.underline) {
+        std::string m = it.html ? toPangoMarkup(it.text) : toPangoMarkup(stripMarkup(it.text));
+        if (it.font.underline) m = "<u>" + m + "</u>";
+        GError* err = nullptr;
+        if (pango_parse_markup(m.c_str(), -1, 0, nullptr, nullptr, nullptr, &err)) {
+            pango_layout_set_markup(layout, m.c_str(), -1);
+            markupSet = true;
+        } else {
+            g_error_free(err);
+        }
+    }
+    if (!markupSet) {
+        pango_layout_set_attributes(layout, nullptr);
+        const std::string text = it.html ? stripMarkup(it.text) : it.text;
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    }
+}
+
+PangoContext* measureContext() {
+    thread_local PangoContext* ctx = [] {
+        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        configureContext(c);
+        return c;
+    }();
+    return ctx;
+}
+
+void drawFrame(cairo_t* cr, const PageItem& it) {
+    if (!it.frame.any()) return;
+    setColor(cr, it.frame.color);
+    cairo_set_line_width(cr, it.frame.width);
+    double l = it.left, t = it.top, r = it.left + it.width, b = it.top + it.height;
+    if (it.frame.top) {
+        cairo_move_to(cr, l, t);
+        cairo_line_to(cr, r, t);
+    }
+    if (it.frame.bottom) {
+        cairo_move_to(cr, l, b);
+        cairo_line_to(cr, r, b);
+    }
+    if (it.frame.left) {
+        cairo_move_to(cr, l, t);
+        cairo_line_to(cr, l, b);
+    }
+    if (it.frame.right) {
+        cairo_move_to(cr, r, t);
+        cairo_line_to(cr, r, b);
+    }
+    cairo_stroke(cr);
+}
+
+void drawText(cairo_t* cr, PangoLayout* layout, const PageItem& it) {
+    if (it.fill) {
+        setColor(cr, *it.fill);
+        cairo_rectangle(cr, it.left, it.top, it.width, it.height);
+        cairo_fill(cr);
+    }
+    if (!it.text.empty()) {
+        setUpLayout(layout, it);
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        double tw = pango_units_to_double(logical.width), th = pango_units_to_double(logical.height);
+        double x = it.left + kTextGapX, y = it.top + kTextGapY;
+        double aw = it.width - 2 * kTextGapX, ah = it.height - 2 * kTextGapY;
+        if (!it.wordWrap) { // no layout width: align by hand
+            if (it.hAlign == HAlign::Center)
+                x += (aw - tw) / 2;
+            else if (it.hAlign == HAlign::Right)
+                x += aw - tw;
+        }
+        if (it.vAlign == VAlign::Center)
+            y += (ah - th) / 2;
+        else if (it.vAlign == VAlign::Bottom)
+            y += ah - th;
+        bool clip = tw > aw + 0.01 || th > ah + 0.01;
+        if (clip) {
+            cairo_save(cr);
+            cairo_rectangle(cr, it.left, it.top, it.width, it.height);
+            cairo_clip(cr);
+        }
+        setColor(cr, it.font.color);
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout(cr, layout);
+        if (clip) cairo_restore(cr);
+    }
+    drawFrame(cr, it);
+}
+
+cairo_surface_t* imageSurface(const Image& img) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < img.height; ++y)
+        std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(stride),
+                    img.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(img.width),
+                    static_cast<size_t>(img.width) * 4);
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+void drawPicture(cairo_t* cr, const PageItem& it) {
+    if (it.image && it.image->width > 0 && it.image->height > 0 && it.width > 0 && it.height > 0) {
+        const Image& img = *it.image;
+        double sx = it.width / img.width, sy = it.height / img.height;
+        if (it.keepAspectRatio) sx = sy = std::min(sx, sy);
+        double w = img.width * sx, h = img.height * sy;
+        double x = it.left, y = it.top;
+        if (it.center) {
+            x += (it.width - w) / 2;
+            y += (it.height - h) / 2;
+        }
+        cairo_surface_t* s = imageSurface(img);
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, sx, sy);
+        // Padded edges and a clip keep the smoothing from fading the picture's border into the page.
+        cairo_rectangle(cr, 0, 0, img.width, img.height);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(s);
+    }
+    drawFrame(cr, it);
+}
+
+} // namespace
+
+double measureTextHeight(const PageItem& item) {
+    if (item.text.empty()) return 0;
+    PangoLayout* layout = pango_layout_new(measureContext());
+    setUpLayout(layout, item);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return pango_units_to_double(logical.height) + 2 * kTextGapY;
+}
+
+void drawPage(cairo_t* cr, const PreparedPage& page) {
+    PangoContext* ctx = pango_cairo_create_context(cr);
+    configureContext(ctx);
+    PangoLayout* layout = pango_layout_new(ctx);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    for (const PageItem& it : page.items) {
+        if (!it.visible) continue;
+        switch (it.kind) {
+        case ItemKind::Text:
+            drawText(cr, layout, it);
+            break;
+        case ItemKind::Line:
+            setColor(cr, it.lineColor);
+            cairo_set_line_width(cr, it.lineWidth);
+            cairo_move_to(cr, it.left, it.top);
+            cairo_line_to(cr, it.left + it.width, it.top + it.height);
+            cairo_stroke(cr);
+            break;
+        case ItemKind::Rectangle:
+            cairo_rectangle(cr, it.left, it.top, it.width, it.height);
+            if (it.fill) {
+                setColor(cr, *it.fill);
+                cairo_fill_preserve(cr);
+            }
+            setColor(cr, it.lineColor);
+            cairo_set_line_width(cr, it.lineWidth);
+            cairo_stroke(cr);
+            break;
+        case ItemKind::Picture:
+            drawPicture(cr, it);
+            break;
+        }
+    }
+    g_object_unref(layout);
+    g_object_unref(ctx);
+}
+
+void writePdf(const PreparedReport& report, const PdfExportSettings& settings, const fs::path& file) {
+    double w = report.pages.empty() ? 210 : report.pages.front().width;
+    double h = report.pages.empty() ? 297 : report.pages.front().height;
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), w * kPtPerMm, h * kPtPerMm);
+    std::string title = settings.title.empty() ? report.title : settings.title;
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_AUTHOR, settings.author.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, settings.subject.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, settings.creator.c_str());
+    cairo_t* cr = cairo_create(surface);
+    for (const PreparedPage& p : report.pages) {
+        cairo_pdf_surface_set_size(surface, p.width * kPtPerMm, p.height * kPtPerMm);
+        cairo_save(cr);
+        cairo_scale(cr, kPtPerMm, kPtPerMm);
+        drawPage(cr, p);
+        cairo_restore(cr);
+        cairo_show_page(cr);
+    }
+    cairo_status_t st = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (st != CAIRO_STATUS_SUCCESS)
+        throw rtl::EFCreateError("No se pudo escribir el PDF " + file.string() + ": " +
+                                 cairo_status_to_string(st));
+}
+
+namespace {
+
+void put16(std::string& s, uint32_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& s, uint32_t v) {
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+}
+
+void writeBmpFile(cairo_surface_t* s, int dpi, const fs::path& file) {
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+    uint32_t imageSize = rowBytes * static_cast<uint32_t>(h);
+    std::string out;
+    out.reserve(54 + imageSize);
+    out += "BM";
+    put32(out, 54 + imageSize);
+    put32(out, 0);
+    put32(out, 54);
+    put32(out, 40);
+    put32(out, static_cast<uint32_t>(w));
+    put32(out, static_cast<uint32_t>(h));
+    put16(out, 1);
+    put16(out, 24);
+    put32(out, 0);
+    put32(out, imageSize);
+    uint32_t ppm = static_cast<uint32_t>(std::lround(dpi / 0.0254));
+    put32(out, ppm);
+    put32(out, ppm);
+    put32(out, 0);
+    put32(out, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+        size_t start = out.size();
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = row[x];
+            out += static_cast<char>(p & 0xFF);
+            out += static_cast<char>((p >> 8) & 0xFF);
+            out += static_cast<char>((p >> 16) & 0xFF);
+        }
+        out.append(rowBytes - (out.size() - start), '\0');
+    }
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) throw rtl::EFCreateError("No se puede crear el archivo " + file.string());
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) throw rtl::EInOutError("No se pudo escribir el archivo " + file.string());
+}
+
+} // namespace
+
+std::vector<fs::path> writeImages(const PreparedReport& report, int dpi, bool bmp, const fs::path& path) {
+    std::vector<fs::path> written;
+    if (dpi <= 0 || dpi > 1200) throw rtl::Exception("Resolución de imagen inválida");
+    for (size_t i = 0; i < report.pages.size(); ++i) {
+        const PreparedPage& p = report.pages[i];
+        fs::path target = path;
+        if (report.pages.size() > 1)
+            target = path.parent_path() /
+                     (path.stem().string() + "_" + std::to_string(i + 1) + path.extension().string());
+        double k = dpi / 25.4;
+        int w = std::max(1, static_cast<int>(std::lround(p.width * k)));
+        int h = std::max(1, static_cast<int>(std::lround(p.height * k)));
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_scale(cr, k, k);
+        drawPage(cr, p);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        try {
+            writeFileAtomically(target, [&](const fs::path& tmp) {
+                if (bmp) {
+                    writeBmpFile(s, dpi, tmp);
+                } else if (cairo_surface_write_to_png(s, tmp.c_str()) != CAIRO_STATUS_SUCCESS) {
+                    throw rtl::EFCreateError("No se pudo escribir la imagen " + target.string());
+                }
+            });
+        } catch (...) {
+            cairo_surface_destroy(s);
+            throw;
+        }
+        cairo_surface_destroy(s);
+        written.push_back(target);
+    }
+    return written;
+}
+
+} // namespace report

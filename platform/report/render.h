@@ -1,0 +1,45 @@
+#pragma once
+// Drawing the page model with cairo and pango, and the file formats written from it.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/report/page_model.h"
+
+typedef struct _cairo cairo_t;
+
+namespace report {
+
+struct PdfExportSettings;
+struct RtfExportSettings;
+
+// Inner padding of a memo's text, mm.
+constexpr double kTextGapX = 0.53;
+constexpr double kTextGapY = 0.26;
+
+// Arial and the other families the layouts name map to the metric-compatible Liberation fonts.
+std::string mapFontFamily(const std::string& family);
+
+// The height in mm that a text item's text needs at its width (padding included).
+double measureTextHeight(const PageItem& item);
+
+// Draws one page on a cairo context whose user unit is the millimetre.
+void drawPage(cairo_t* cr, const PreparedPage& page);
+
+void writePdf(const PreparedReport& report, const PdfExportSettings& settings,
+              const std::filesystem::path& file);
+// One image per page at `dpi`; returns the files written (see Report::exportToBmp).
+std::vector<std::filesystem::path> writeImages(const PreparedReport& report, int dpi, bool bmp,
+                                               const std::filesystem::path& path);
+void writeRtf(const PreparedReport& report, const RtfExportSettings& settings,
+              const std::filesystem::path& file);
+// A plain-text listing: one block per page, one line per visible item in reading order.
+std::string textDump(const PreparedReport& report);
+
+// Decodes a BMP or PNG picture; nullptr when the bytes are neither or are damaged.
+std::shared_ptr<const Image> decodeImage(const std::string& bytes);
+// PNG bytes of a picture (for the RTF export).
+std::string encodePng(const Image& image);
+
+} // namespace report
