@@ -49,7 +49,8 @@ struct AppState {
         if (!running) throw rtl::EOleException("Excel ya no está disponible: la aplicación se cerró");
     }
     void record(std::string object, std::string member, OperationKind kind, rtl::Variant value) {
-        log.push_back({std::move(object), std::move(member), kind, std::move(value)});
+        if (settings.RecordOperations)
+            log.push_back({std::move(object), std::move(member), kind, std::move(value)});
     }
 };
 

@@ -3,8 +3,9 @@
 // worksheets and ranges. When the application becomes visible its workbooks are handed to the user:
 // written as .xlsx files to the output folder and announced.
 //
-// Objects are handles: copies refer to the same object, as automation references do. Every automation
-// call is recorded in order (Operations()), and every cell can be inspected (Worksheet::Data()).
+// Objects are handles: copies refer to the same object, as automation references do. Automation calls
+// can be recorded in order (ExcelSettings::RecordOperations, Operations()), and every cell can be
+// inspected (Worksheet::Data()).
 // A refused call raises rtl::EOleException.
 #include <functional>
 #include <map>
@@ -80,6 +81,9 @@ struct ExcelSettings {
     std::function<std::string(int number)> FileName;
     // Called with the path of each file handed over; empty: prints "wrote: PATH" to standard output.
     std::function<void(const std::string& path)> OnHandOver;
+    // Keep the record of automation calls (Operations()). Off by default: a long export makes millions
+    // of calls; tests that check the order of calls switch it on.
+    bool RecordOperations = false;
     FormatLocale Locale;                          // notation of number formats and of displayed texts
     std::string DefaultDateFormat = "dd/mm/yyyy"; // what a date gets in a cell formatted "General"
 };
@@ -248,9 +252,9 @@ public:
     void Quit();
 
     // Inspection.
-    bool Running() const; // false after Quit
-    const std::vector<Operation>& Operations() const;
-    std::vector<std::string> WrittenFiles() const; // in hand-over order
+    bool Running() const;                             // false after Quit
+    const std::vector<Operation>& Operations() const; // empty unless RecordOperations was on at the start
+    std::vector<std::string> WrittenFiles() const;    // in hand-over order
     const ExcelSettings& InstanceSettings() const;
 
 private:

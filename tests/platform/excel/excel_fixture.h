@@ -18,6 +18,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         settings.OutputFolder = folder;
+        settings.RecordOperations = true;
         settings.OnHandOver = [this](const std::string& path) { announced.push_back(path); };
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

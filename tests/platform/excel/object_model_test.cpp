@@ -190,6 +190,11 @@ TEST_F(ObjectModelTest, OperationsAreRecordedInOrder) {
                      }));
     EXPECT_EQ(fresh.Operations()[3].Kind, OperationKind::Set);
     EXPECT_EQ(fresh.Operations()[3].Value.AsBoolean(), true);
+
+    settings.RecordOperations = false; // the default, for long exports
+    ExcelApplication quiet(settings);
+    quiet.Workbooks().Add(xlWBATWorksheet).Worksheets().Item(1).Range("A1", "A1").SetValue2(1);
+    EXPECT_TRUE(quiet.Operations().empty());
 }
 
 TEST_F(ObjectModelTest, QuitEndsTheInstance) {
