@@ -19,7 +19,8 @@ bool sameName(std::string_view a, std::string_view b) {
 
 std::string upperAscii(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : r)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return r;
 }
 
@@ -53,7 +54,7 @@ private:
     };
     enum class NodeKind { Or, And, Not, Compare, IsNull };
     struct Operand {
-        int field = -1;      // field index, or -1 for a literal
+        int field = -1;       // field index, or -1 for a literal
         rtl::Variant literal; // Null for NULL
         bool isString = false;
     };
@@ -108,19 +109,21 @@ private:
                        ((c == '-' || c == '.') && i + 1 < s.size() &&
                         (std::isdigit(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '.'))) {
                 size_t j = i + 1;
-                while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) ++j;
+                while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.'))
+                    ++j;
                 tokens_.push_back({Tok::Number, s.substr(i, j - i)});
                 i = j;
             } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
                 size_t j = i + 1;
-                while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_' || s[j] == '.'))
+                while (j < s.size() &&
+                       (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_' || s[j] == '.'))
                     ++j;
                 std::string w = s.substr(i, j - i);
                 std::string u = upperAscii(w);
-                Tok k = u == "AND" ? Tok::And
-                        : u == "OR" ? Tok::Or
-                        : u == "NOT" ? Tok::Not
-                        : u == "IS" ? Tok::Is
+                Tok k = u == "AND"    ? Tok::And
+                        : u == "OR"   ? Tok::Or
+                        : u == "NOT"  ? Tok::Not
+                        : u == "IS"   ? Tok::Is
                         : u == "NULL" ? Tok::Null
                                       : Tok::Name;
                 tokens_.push_back({k, w});
@@ -223,26 +226,34 @@ private:
             break;
         case Tok::Number: {
             double d;
-            if (!rtl::TryStrToFloat(t.text, d, rtl::TFormatSettings::Defaults())) fail("número '" + t.text + "'");
+            if (!rtl::TryStrToFloat(t.text, d, rtl::TFormatSettings::Defaults()))
+                fail("número '" + t.text + "'");
             o.literal = rtl::Variant(d);
             break;
         }
-        case Tok::Null: o.literal = rtl::Variant::Null(); break;
-        default: fail("se esperaba un campo o un valor");
+        case Tok::Null:
+            o.literal = rtl::Variant::Null();
+            break;
+        default:
+            fail("se esperaba un campo o un valor");
         }
         return o;
     }
 
     bool eval(const Node& n, const TDataSet::Row& row) const {
         switch (n.kind) {
-        case NodeKind::Or: return eval(*n.left, row) || eval(*n.right, row);
-        case NodeKind::And: return eval(*n.left, row) && eval(*n.right, row);
-        case NodeKind::Not: return !eval(*n.left, row);
+        case NodeKind::Or:
+            return eval(*n.left, row) || eval(*n.right, row);
+        case NodeKind::And:
+            return eval(*n.left, row) && eval(*n.right, row);
+        case NodeKind::Not:
+            return !eval(*n.left, row);
         case NodeKind::IsNull: {
             bool isNull = value(n.a, row).IsEmptyOrNull();
             return n.negate ? !isNull : isNull;
         }
-        case NodeKind::Compare: break;
+        case NodeKind::Compare:
+            break;
         }
         rtl::Variant a = value(n.a, row), b = value(n.b, row);
         if (a.IsEmptyOrNull() || b.IsEmptyOrNull()) return false;
@@ -326,7 +337,8 @@ int TDataSet::AddDataLink(std::function<void(TDataSet&, TDataEvent)> listener) {
 }
 
 void TDataSet::RemoveDataLink(int id) {
-    links_.erase(std::remove_if(links_.begin(), links_.end(), [&](auto& l) { return l.first == id; }), links_.end());
+    links_.erase(std::remove_if(links_.begin(), links_.end(), [&](auto& l) { return l.first == id; }),
+                 links_.end());
 }
 
 // ---------------------------------------------------------------- fields
@@ -349,8 +361,9 @@ TField& TDataSet::FieldByName(const std::string& name) const {
     return *f;
 }
 
-TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, const std::string& displayLabel,
-                           const std::string& displayFormat, TFieldKind kind) {
+TField& TDataSet::AddField(const std::string& name, TFieldType type, int size,
+                           const std::string& displayLabel, const std::string& displayFormat,
+                           TFieldKind kind) {
     if (Active()) databaseError("Cannot perform this operation on an open dataset");
     if (FindField(name)) databaseError("Duplicate field name '" + name + "'");
     auto f = std::make_unique<TField>(this, name, type, size, kind);
@@ -373,7 +386,9 @@ const TDataSet::Row* TDataSet::currentRow() const {
     return &rows_[view_[static_cast<size_t>(cur_)]];
 }
 
-TDataSet::Row* TDataSet::currentRowMutable() { return const_cast<Row*>(currentRow()); }
+TDataSet::Row* TDataSet::currentRowMutable() {
+    return const_cast<Row*>(currentRow());
+}
 
 rtl::Variant TDataSet::fieldValue(int fieldIndex) const {
     if (fieldIndex < 0) return rtl::Variant::Null();
@@ -492,11 +507,17 @@ void TDataSet::Close() {
 
 // ---------------------------------------------------------------- navigation
 
-bool TDataSet::IsEmpty() const { return !Active() || (view_.empty() && !editRow_); }
+bool TDataSet::IsEmpty() const {
+    return !Active() || (view_.empty() && !editRow_);
+}
 
-int TDataSet::RecordCount() const { return Active() ? static_cast<int>(view_.size()) : 0; }
+int TDataSet::RecordCount() const {
+    return Active() ? static_cast<int>(view_.size()) : 0;
+}
 
-int TDataSet::RecNo() const { return currentRow() ? cur_ + 1 : 0; }
+int TDataSet::RecNo() const {
+    return currentRow() ? cur_ + 1 : 0;
+}
 
 void TDataSet::SetRecNo(int recNo) {
     checkActive();
@@ -597,8 +618,12 @@ int TDataSet::MoveBy(int distance) {
     return moved;
 }
 
-void TDataSet::Next() { MoveBy(1); }
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Next() {
+    MoveBy(1);
+}
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
 
 // ---------------------------------------------------------------- search and bookmarks
 
@@ -617,13 +642,14 @@ bool TDataSet::Locate(const std::string& keyFields, const rtl::Variant& values, 
     if (keys.empty()) return false;
     std::vector<rtl::Variant> wanted;
     if (values.IsArray()) {
-        for (const auto& v : values.Items()) wanted.push_back(v);
+        for (const auto& v : values.Items())
+            wanted.push_back(v);
     } else {
         wanted.push_back(values);
     }
     if (wanted.size() != keys.size())
-        databaseError("Locate: " + std::to_string(keys.size()) + " campos y " + std::to_string(wanted.size()) +
-                      " valores");
+        databaseError("Locate: " + std::to_string(keys.size()) + " campos y " +
+                      std::to_string(wanted.size()) + " valores");
     // Keys converted once to the kinds of their fields.
     std::vector<std::string> textKeys(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
@@ -648,7 +674,8 @@ bool TDataSet::Locate(const std::string& keyFields, const rtl::Variant& values, 
             } else if (IsStringType(keys[k]->DataType)) {
                 std::string s = v.AsString();
                 if (options.CaseInsensitive) s = rtl::AnsiUpperCase(s);
-                all = options.PartialKey ? s.compare(0, textKeys[k].size(), textKeys[k]) == 0 : s == textKeys[k];
+                all = options.PartialKey ? s.compare(0, textKeys[k].size(), textKeys[k]) == 0
+                                         : s == textKeys[k];
             } else {
                 all = v == wanted[k];
             }
@@ -826,7 +853,9 @@ void TDataSet::SetFiltered(bool filtered) {
     }
 }
 
-bool TDataSet::rowPasses(const Row& row) const { return !filterExpr_ || filterExpr_->Evaluate(row); }
+bool TDataSet::rowPasses(const Row& row) const {
+    return !filterExpr_ || filterExpr_->Evaluate(row);
+}
 
 void TDataSet::rebuildView() {
     // The expression binds to field positions, so it is parsed against the fields of this open.
@@ -854,7 +883,8 @@ DataPacket TDataSet::ToPacket() const {
     for (const Row& r : rows_) {
         std::vector<rtl::Variant> values;
         values.reserve(cols.size());
-        for (size_t c : cols) values.push_back(r.values[c]);
+        for (size_t c : cols)
+            values.push_back(r.values[c]);
         p.rows.push_back(std::move(values));
     }
     return p;
@@ -868,12 +898,13 @@ std::vector<std::pair<TBookmark, std::vector<rtl::Variant>>> TDataSet::insertedR
 }
 
 int TDataSet::updateCount() const {
-    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(),
-                                          [](const Row& r) { return r.status != TUpdateStatus::Unmodified; }));
+    return static_cast<int>(std::count_if(
+        rows_.begin(), rows_.end(), [](const Row& r) { return r.status != TUpdateStatus::Unmodified; }));
 }
 
 void TDataSet::clearUpdateStatus() {
-    for (Row& r : rows_) r.status = TUpdateStatus::Unmodified;
+    for (Row& r : rows_)
+        r.status = TUpdateStatus::Unmodified;
 }
 
 void TDataSet::dropInsertedRows() {

@@ -80,8 +80,9 @@ public:
     // Persistent fields declared by the program (while inactive). With any declared field the dataset
     // shows exactly the declared fields; a declared data field must be in the packet. Without declared
     // fields, fields are created from the packet at each open and destroyed at close.
-    TField& AddField(const std::string& name, TFieldType type, int size = 0, const std::string& displayLabel = {},
-                     const std::string& displayFormat = {}, TFieldKind kind = TFieldKind::Data);
+    TField& AddField(const std::string& name, TFieldType type, int size = 0,
+                     const std::string& displayLabel = {}, const std::string& displayFormat = {},
+                     TFieldKind kind = TFieldKind::Data);
     void ClearFields(); // removes the declared fields (while inactive)
 
     // ---- search

@@ -12,28 +12,50 @@ namespace data {
 
 const char* FieldTypeName(TFieldType type) {
     switch (type) {
-    case TFieldType::Unknown: return "Unknown";
-    case TFieldType::String: return "String";
-    case TFieldType::SmallInt: return "SmallInt";
-    case TFieldType::Integer: return "Integer";
-    case TFieldType::Word: return "Word";
-    case TFieldType::Boolean: return "Boolean";
-    case TFieldType::Float: return "Float";
-    case TFieldType::Currency: return "Currency";
-    case TFieldType::BCD: return "BCD";
-    case TFieldType::Date: return "Date";
-    case TFieldType::Time: return "Time";
-    case TFieldType::DateTime: return "DateTime";
-    case TFieldType::Bytes: return "Bytes";
-    case TFieldType::VarBytes: return "VarBytes";
-    case TFieldType::AutoInc: return "AutoInc";
-    case TFieldType::Blob: return "Blob";
-    case TFieldType::Memo: return "Memo";
-    case TFieldType::Graphic: return "Graphic";
-    case TFieldType::FixedChar: return "FixedChar";
-    case TFieldType::WideString: return "WideString";
-    case TFieldType::LargeInt: return "LargeInt";
-    case TFieldType::Variant: return "Variant";
+    case TFieldType::Unknown:
+        return "Unknown";
+    case TFieldType::String:
+        return "String";
+    case TFieldType::SmallInt:
+        return "SmallInt";
+    case TFieldType::Integer:
+        return "Integer";
+    case TFieldType::Word:
+        return "Word";
+    case TFieldType::Boolean:
+        return "Boolean";
+    case TFieldType::Float:
+        return "Float";
+    case TFieldType::Currency:
+        return "Currency";
+    case TFieldType::BCD:
+        return "BCD";
+    case TFieldType::Date:
+        return "Date";
+    case TFieldType::Time:
+        return "Time";
+    case TFieldType::DateTime:
+        return "DateTime";
+    case TFieldType::Bytes:
+        return "Bytes";
+    case TFieldType::VarBytes:
+        return "VarBytes";
+    case TFieldType::AutoInc:
+        return "AutoInc";
+    case TFieldType::Blob:
+        return "Blob";
+    case TFieldType::Memo:
+        return "Memo";
+    case TFieldType::Graphic:
+        return "Graphic";
+    case TFieldType::FixedChar:
+        return "FixedChar";
+    case TFieldType::WideString:
+        return "WideString";
+    case TFieldType::LargeInt:
+        return "LargeInt";
+    case TFieldType::Variant:
+        return "Variant";
     }
     return "Unknown";
 }
@@ -49,7 +71,9 @@ bool IsIntegerType(TFieldType t) {
 bool IsFloatType(TFieldType t) {
     return t == TFieldType::Float || t == TFieldType::Currency || t == TFieldType::BCD;
 }
-bool IsNumericType(TFieldType t) { return IsIntegerType(t) || IsFloatType(t); }
+bool IsNumericType(TFieldType t) {
+    return IsIntegerType(t) || IsFloatType(t);
+}
 bool IsDateTimeType(TFieldType t) {
     return t == TFieldType::Date || t == TFieldType::Time || t == TFieldType::DateTime;
 }
@@ -133,24 +157,34 @@ rtl::Variant ConvertToFieldType(const rtl::Variant& value, TFieldType type) {
     case TFieldType::Memo:
         if (value.Type() == rtl::VarType::Date) return Variant(IsoDateTimeText(value.AsDateTime()));
         return Variant(value.AsString());
-    case TFieldType::SmallInt: return Variant(value.AsSmallInt());
+    case TFieldType::SmallInt:
+        return Variant(value.AsSmallInt());
     case TFieldType::Integer:
     case TFieldType::Word:
-    case TFieldType::AutoInc: return Variant(value.AsInteger());
-    case TFieldType::LargeInt: return Variant(static_cast<long long>(value.AsInt64()));
-    case TFieldType::Boolean: return Variant(value.AsBoolean());
+    case TFieldType::AutoInc:
+        return Variant(value.AsInteger());
+    case TFieldType::LargeInt:
+        return Variant(static_cast<long long>(value.AsInt64()));
+    case TFieldType::Boolean:
+        return Variant(value.AsBoolean());
     case TFieldType::Float:
     case TFieldType::Currency:
-    case TFieldType::BCD: return Variant(value.AsDouble());
-    case TFieldType::Date: return Variant::FromDateTime(rtl::DateOf(toDateTime(value)));
-    case TFieldType::Time: return Variant::FromDateTime(rtl::TimeOf(toDateTime(value)));
-    case TFieldType::DateTime: return Variant::FromDateTime(toDateTime(value));
+    case TFieldType::BCD:
+        return Variant(value.AsDouble());
+    case TFieldType::Date:
+        return Variant::FromDateTime(rtl::DateOf(toDateTime(value)));
+    case TFieldType::Time:
+        return Variant::FromDateTime(rtl::TimeOf(toDateTime(value)));
+    case TFieldType::DateTime:
+        return Variant::FromDateTime(toDateTime(value));
     case TFieldType::Bytes:
     case TFieldType::VarBytes:
     case TFieldType::Blob:
-    case TFieldType::Graphic: return Variant::FromBlob(value.AsBlob());
+    case TFieldType::Graphic:
+        return Variant::FromBlob(value.AsBlob());
     case TFieldType::Unknown:
-    case TFieldType::Variant: return value;
+    case TFieldType::Variant:
+        return value;
     }
     return value;
 }
@@ -179,11 +213,16 @@ std::string TField::AsString() const {
     rtl::Variant v = Value();
     if (v.IsEmptyOrNull()) return {};
     switch (DataType) {
-    case TFieldType::Date: return rtl::DateToStr(v.AsDateTime());
-    case TFieldType::Time: return rtl::TimeToStr(v.AsDateTime());
-    case TFieldType::DateTime: return rtl::DateTimeToStr(v.AsDateTime());
-    case TFieldType::Boolean: return v.AsBoolean() ? "True" : "False";
-    default: return v.AsString();
+    case TFieldType::Date:
+        return rtl::DateToStr(v.AsDateTime());
+    case TFieldType::Time:
+        return rtl::TimeToStr(v.AsDateTime());
+    case TFieldType::DateTime:
+        return rtl::DateTimeToStr(v.AsDateTime());
+    case TFieldType::Boolean:
+        return v.AsBoolean() ? "True" : "False";
+    default:
+        return v.AsString();
     }
 }
 
@@ -202,7 +241,9 @@ double TField::AsFloat() const {
     return v.IsEmptyOrNull() ? 0.0 : v.AsDouble();
 }
 
-rtl::Currency TField::AsCurrency() const { return rtl::Currency::FromDouble(AsFloat()); }
+rtl::Currency TField::AsCurrency() const {
+    return rtl::Currency::FromDouble(AsFloat());
+}
 
 rtl::TDateTime TField::AsDateTime() const {
     rtl::Variant v = Value();
@@ -247,8 +288,10 @@ void TField::SetAsString(const std::string& value) {
     case TFieldType::Bytes:
     case TFieldType::VarBytes:
     case TFieldType::Blob:
-    case TFieldType::Graphic: return SetValue(rtl::Variant::FromBlob(value));
-    default: return SetValue(rtl::Variant(value));
+    case TFieldType::Graphic:
+        return SetValue(rtl::Variant::FromBlob(value));
+    default:
+        return SetValue(rtl::Variant(value));
     }
 }
 

@@ -73,7 +73,7 @@ public:
     std::string DisplayFormat; // FormatFloat pattern for numbers, FormatDateTime pattern for dates
     std::string EditMask;
     bool Visible = true;
-    bool Currency = false;     // a float shown as money when it has no display format
+    bool Currency = false; // a float shown as money when it has no display format
     int Tag = 0;
 
     // The label when set, otherwise the field name.

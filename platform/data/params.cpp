@@ -12,7 +12,8 @@ namespace data {
 namespace {
 std::string upperAscii(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : r)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return r;
 }
 
@@ -24,23 +25,35 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool isNameStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
 bool isNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
 }
 
 TFieldType typeOfVariant(const rtl::Variant& v) {
     switch (v.Type()) {
-    case rtl::VarType::Boolean: return TFieldType::Boolean;
-    case rtl::VarType::SmallInt: return TFieldType::SmallInt;
-    case rtl::VarType::Integer: return TFieldType::Integer;
-    case rtl::VarType::Int64: return TFieldType::LargeInt;
-    case rtl::VarType::Double: return TFieldType::Float;
-    case rtl::VarType::Currency: return TFieldType::Currency;
-    case rtl::VarType::Date: return TFieldType::DateTime;
-    case rtl::VarType::String: return TFieldType::String;
-    case rtl::VarType::Blob: return TFieldType::Blob;
-    default: return TFieldType::Unknown;
+    case rtl::VarType::Boolean:
+        return TFieldType::Boolean;
+    case rtl::VarType::SmallInt:
+        return TFieldType::SmallInt;
+    case rtl::VarType::Integer:
+        return TFieldType::Integer;
+    case rtl::VarType::Int64:
+        return TFieldType::LargeInt;
+    case rtl::VarType::Double:
+        return TFieldType::Float;
+    case rtl::VarType::Currency:
+        return TFieldType::Currency;
+    case rtl::VarType::Date:
+        return TFieldType::DateTime;
+    case rtl::VarType::String:
+        return TFieldType::String;
+    case rtl::VarType::Blob:
+        return TFieldType::Blob;
+    default:
+        return TFieldType::Unknown;
     }
 }
 
@@ -58,7 +71,8 @@ void TParam::SetValue(const rtl::Variant& value) {
 
 void TParam::SetAsSmallInt(int value) {
     dataType_ = TFieldType::SmallInt;
-    value_ = rtl::Variant(static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned>(value) & 0xFFFFu)));
+    value_ =
+        rtl::Variant(static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned>(value) & 0xFFFFu)));
 }
 void TParam::SetAsInteger(int value) {
     dataType_ = TFieldType::Integer;
@@ -110,11 +124,21 @@ std::string TParam::AsString() const {
     }
     return value_.AsString();
 }
-int TParam::AsInteger() const { return IsNull() ? 0 : value_.AsInteger(); }
-int64_t TParam::AsLargeInt() const { return IsNull() ? 0 : value_.AsInt64(); }
-double TParam::AsFloat() const { return IsNull() ? 0.0 : value_.AsDouble(); }
-rtl::TDateTime TParam::AsDateTime() const { return IsNull() ? 0.0 : value_.AsDateTime(); }
-bool TParam::AsBoolean() const { return IsNull() ? false : value_.AsBoolean(); }
+int TParam::AsInteger() const {
+    return IsNull() ? 0 : value_.AsInteger();
+}
+int64_t TParam::AsLargeInt() const {
+    return IsNull() ? 0 : value_.AsInt64();
+}
+double TParam::AsFloat() const {
+    return IsNull() ? 0.0 : value_.AsDouble();
+}
+rtl::TDateTime TParam::AsDateTime() const {
+    return IsNull() ? 0.0 : value_.AsDateTime();
+}
+bool TParam::AsBoolean() const {
+    return IsNull() ? false : value_.AsBoolean();
+}
 
 // ---------------------------------------------------------------- TParamGroup
 
@@ -134,7 +158,8 @@ TParam& TParamGroup::First() const {
 template <class F> void TParamGroup::forEach(F f) {
     auto entries = Entries();
     if (entries.empty()) paramNotFound(name_);
-    for (TParam* p : entries) f(*p);
+    for (TParam* p : entries)
+        f(*p);
 }
 
 void TParamGroup::SetDataType(TFieldType type) {
@@ -206,7 +231,8 @@ std::vector<ParamMarker> FindParamMarkers(const std::string& sql) {
             }
             ++i;
         } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            while (i < n && sql[i] != '\n') ++i;
+            while (i < n && sql[i] != '\n')
+                ++i;
         } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
             auto end = sql.find("*/", i + 2);
             i = end == std::string::npos ? n : end + 2;
@@ -215,7 +241,8 @@ std::vector<ParamMarker> FindParamMarkers(const std::string& sql) {
                 i += 2; // a cast, not a marker
             } else if (i + 1 < n && isNameStart(sql[i + 1])) {
                 size_t j = i + 2;
-                while (j < n && isNameChar(sql[j])) ++j;
+                while (j < n && isNameChar(sql[j]))
+                    ++j;
                 markers.push_back({sql.substr(i + 1, j - i - 1), i, j});
                 i = j;
             } else {
@@ -231,24 +258,29 @@ std::vector<ParamMarker> FindParamMarkers(const std::string& sql) {
 // ---------------------------------------------------------------- TParams
 
 TParams::TParams(const TParams& other) {
-    for (auto& p : other.items_) items_.push_back(std::make_unique<TParam>(*p));
+    for (auto& p : other.items_)
+        items_.push_back(std::make_unique<TParam>(*p));
 }
 
 TParams& TParams::operator=(const TParams& other) {
     if (this != &other) {
         std::vector<std::unique_ptr<TParam>> copy;
-        for (auto& p : other.items_) copy.push_back(std::make_unique<TParam>(*p));
+        for (auto& p : other.items_)
+            copy.push_back(std::make_unique<TParam>(*p));
         items_ = std::move(copy);
     }
     return *this;
 }
 
 TParam& TParams::Items(int index) {
-    if (index < 0 || index >= Count()) throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
     return *items_[static_cast<size_t>(index)];
 }
 
-const TParam& TParams::Items(int index) const { return const_cast<TParams*>(this)->Items(index); }
+const TParam& TParams::Items(int index) const {
+    return const_cast<TParams*>(this)->Items(index);
+}
 
 TParamGroup TParams::ParamByName(const std::string& name) {
     if (!FindParam(name)) paramNotFound(name);
@@ -265,20 +297,27 @@ const TParam* TParams::FindParam(const std::string& name) const {
     return const_cast<TParams*>(this)->FindParam(name);
 }
 
-void TParams::SetParamValue(const std::string& name, const rtl::Variant& value) { ParamByName(name).SetValue(value); }
+void TParams::SetParamValue(const std::string& name, const rtl::Variant& value) {
+    ParamByName(name).SetValue(value);
+}
 
 TParam& TParams::CreateParam(TFieldType type, const std::string& name, TParamType paramType) {
     items_.push_back(std::make_unique<TParam>(name, type, paramType));
     return *items_.back();
 }
 
-void TParams::AddParam(TParam param) { items_.push_back(std::make_unique<TParam>(std::move(param))); }
+void TParams::AddParam(TParam param) {
+    items_.push_back(std::make_unique<TParam>(std::move(param)));
+}
 
-void TParams::Clear() { items_.clear(); }
+void TParams::Clear() {
+    items_.clear();
+}
 
 void TParams::ParseSQL(const std::string& sql) {
     std::map<std::string, std::vector<const TParam*>> old;
-    for (auto& p : items_) old[upperAscii(p->Name())].push_back(p.get());
+    for (auto& p : items_)
+        old[upperAscii(p->Name())].push_back(p.get());
     std::map<std::string, size_t> seen;
     std::vector<std::unique_ptr<TParam>> fresh;
     for (const auto& m : FindParamMarkers(sql)) {
@@ -300,7 +339,8 @@ void TParams::ParseSQL(const std::string& sql) {
 BoundStatement TParams::Bind(const std::string& sql, PlaceholderStyle style) const {
     BoundStatement out;
     std::map<std::string, std::vector<const TParam*>> byName;
-    for (auto& p : items_) byName[upperAscii(p->Name())].push_back(p.get());
+    for (auto& p : items_)
+        byName[upperAscii(p->Name())].push_back(p.get());
     std::map<std::string, size_t> seen;
     size_t last = 0;
     for (const auto& m : FindParamMarkers(sql)) {

@@ -13,14 +13,16 @@ std::unique_ptr<Driver> CreatePgDriver();
 namespace {
 std::string upperAscii(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : r)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return r;
 }
 
 bool startsWithNoCase(std::string_view s, size_t i, std::string_view word) {
     if (i + word.size() > s.size()) return false;
     for (size_t k = 0; k < word.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(s[i + k])) != std::toupper(static_cast<unsigned char>(word[k])))
+        if (std::toupper(static_cast<unsigned char>(s[i + k])) !=
+            std::toupper(static_cast<unsigned char>(word[k])))
             return false;
     return true;
 }
@@ -57,7 +59,8 @@ std::string ApplyConditionalText(const std::string& sql, const std::string& driv
             i = j;
         } else if (c == '{' && startsWithNoCase(sql, i, "{IF ")) {
             size_t close = sql.find('}', i);
-            if (close == std::string::npos) throw rtl::EDatabaseError("Texto condicional sin cerrar: " + sql.substr(i));
+            if (close == std::string::npos)
+                throw rtl::EDatabaseError("Texto condicional sin cerrar: " + sql.substr(i));
             std::string name = rtl::Trim(sql.substr(i + 4, close - i - 4));
             size_t fi = std::string::npos;
             for (size_t k = close + 1; k + 4 <= sql.size(); ++k)
@@ -65,7 +68,8 @@ std::string ApplyConditionalText(const std::string& sql, const std::string& driv
                     fi = k;
                     break;
                 }
-            if (fi == std::string::npos) throw rtl::EDatabaseError("Texto condicional sin {fi}: " + sql.substr(i));
+            if (fi == std::string::npos)
+                throw rtl::EDatabaseError("Texto condicional sin {fi}: " + sql.substr(i));
             if (upperAscii(name) == upperAscii(driverName)) out.append(sql, close + 1, fi - close - 1);
             i = fi + 4;
         } else {
@@ -85,7 +89,9 @@ TConnection::~TConnection() {
     }
 }
 
-std::string TConnection::DriverName() const { return driver_ ? driver_->Name() : driverName_; }
+std::string TConnection::DriverName() const {
+    return driver_ ? driver_->Name() : driverName_;
+}
 
 void TConnection::Connect(const ConnectionSettings& settings) {
     Disconnect();
@@ -112,10 +118,14 @@ void TConnection::Disconnect() {
     driver_.reset();
 }
 
-bool TConnection::Connected() const { return driver_ && driver_->Connected(); }
+bool TConnection::Connected() const {
+    return driver_ && driver_->Connected();
+}
 
 Driver& TConnection::driver() const {
-    if (!driver_) throw rtl::EDatabaseError((Name.empty() ? "" : Name + ": ") + std::string("No hay conexión con la base de datos"));
+    if (!driver_)
+        throw rtl::EDatabaseError((Name.empty() ? "" : Name + ": ") +
+                                  std::string("No hay conexión con la base de datos"));
     return *driver_;
 }
 

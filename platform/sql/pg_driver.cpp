@@ -18,12 +18,13 @@ namespace {
 
 // Type OIDs of the PostgreSQL catalogue.
 constexpr Oid kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
-              kOid = 26, kFloat4 = 700, kFloat8 = 701, kMoney = 790, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
-              kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700;
+              kOid = 26, kFloat4 = 700, kFloat8 = 701, kMoney = 790, kBpchar = 1042, kVarchar = 1043,
+              kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700;
 
 std::string trimMessage(const char* msg) {
     std::string s = msg ? msg : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
     return s;
 }
 
@@ -168,32 +169,68 @@ private:
         T type = p.DataType();
         if (type == T::Unknown || type == T::Variant) {
             switch (v.Type()) {
-            case rtl::VarType::Boolean: type = T::Boolean; break;
-            case rtl::VarType::SmallInt: type = T::SmallInt; break;
-            case rtl::VarType::Integer: type = T::Integer; break;
-            case rtl::VarType::Int64: type = T::LargeInt; break;
-            case rtl::VarType::Double: type = T::Float; break;
-            case rtl::VarType::Currency: type = T::Currency; break;
-            case rtl::VarType::Date: type = T::DateTime; break;
-            case rtl::VarType::Blob: type = T::Blob; break;
-            case rtl::VarType::String: type = T::String; break;
-            default: type = T::Unknown; break;
+            case rtl::VarType::Boolean:
+                type = T::Boolean;
+                break;
+            case rtl::VarType::SmallInt:
+                type = T::SmallInt;
+                break;
+            case rtl::VarType::Integer:
+                type = T::Integer;
+                break;
+            case rtl::VarType::Int64:
+                type = T::LargeInt;
+                break;
+            case rtl::VarType::Double:
+                type = T::Float;
+                break;
+            case rtl::VarType::Currency:
+                type = T::Currency;
+                break;
+            case rtl::VarType::Date:
+                type = T::DateTime;
+                break;
+            case rtl::VarType::Blob:
+                type = T::Blob;
+                break;
+            case rtl::VarType::String:
+                type = T::String;
+                break;
+            default:
+                type = T::Unknown;
+                break;
             }
         }
         format = 0;
         switch (type) {
-        case T::SmallInt: oid = kInt2; break;
+        case T::SmallInt:
+            oid = kInt2;
+            break;
         case T::Integer:
         case T::Word:
-        case T::AutoInc: oid = kInt4; break;
-        case T::LargeInt: oid = kInt8; break;
-        case T::Boolean: oid = kBool; break;
+        case T::AutoInc:
+            oid = kInt4;
+            break;
+        case T::LargeInt:
+            oid = kInt8;
+            break;
+        case T::Boolean:
+            oid = kBool;
+            break;
         case T::Float:
-        case T::BCD: oid = kFloat8; break;
-        case T::Currency: oid = kNumeric; break;
+        case T::BCD:
+            oid = kFloat8;
+            break;
+        case T::Currency:
+            oid = kNumeric;
+            break;
         case T::Date:
-        case T::DateTime: oid = kTimestamp; break;
-        case T::Time: oid = kTime; break;
+        case T::DateTime:
+            oid = kTimestamp;
+            break;
+        case T::Time:
+            oid = kTime;
+            break;
         case T::Bytes:
         case T::VarBytes:
         case T::Blob:
@@ -201,7 +238,9 @@ private:
             oid = kBytea;
             format = 1;
             break;
-        default: oid = 0; break; // strings: typed by the server from their context
+        default:
+            oid = 0;
+            break; // strings: typed by the server from their context
         }
         isNull = v.IsEmptyOrNull();
         if (isNull) return;
@@ -210,21 +249,33 @@ private:
         case T::Integer:
         case T::Word:
         case T::AutoInc:
-        case T::LargeInt: text = std::to_string(v.AsInt64()); break;
-        case T::Boolean: text = v.AsBoolean() ? "true" : "false"; break;
+        case T::LargeInt:
+            text = std::to_string(v.AsInt64());
+            break;
+        case T::Boolean:
+            text = v.AsBoolean() ? "true" : "false";
+            break;
         case T::Float:
         case T::BCD:
-        case T::Currency: text = doubleText(v.AsDouble()); break;
+        case T::Currency:
+            text = doubleText(v.AsDouble());
+            break;
         case T::Date:
         case T::DateTime:
             text = data::IsoDateTimeText(data::ConvertToFieldType(v, T::DateTime).AsDateTime());
             break;
-        case T::Time: text = data::IsoDateTimeText(data::ConvertToFieldType(v, T::DateTime).AsDateTime()).substr(11); break;
+        case T::Time:
+            text = data::IsoDateTimeText(data::ConvertToFieldType(v, T::DateTime).AsDateTime()).substr(11);
+            break;
         case T::Bytes:
         case T::VarBytes:
         case T::Blob:
-        case T::Graphic: text = v.AsBlob(); break;
-        default: text = v.Type() == rtl::VarType::Date ? data::IsoDateTimeText(v.AsDateTime()) : v.AsString(); break;
+        case T::Graphic:
+            text = v.AsBlob();
+            break;
+        default:
+            text = v.Type() == rtl::VarType::Date ? data::IsoDateTimeText(v.AsDateTime()) : v.AsString();
+            break;
         }
     }
 
@@ -232,26 +283,41 @@ private:
         using T = data::TFieldType;
         size = 0;
         switch (oid) {
-        case kBool: return T::Boolean;
-        case kBytea: return T::Blob;
-        case kChar: size = 1; return T::FixedChar;
+        case kBool:
+            return T::Boolean;
+        case kBytea:
+            return T::Blob;
+        case kChar:
+            size = 1;
+            return T::FixedChar;
         case kInt8:
-        case kOid: return T::LargeInt;
-        case kInt2: return T::SmallInt;
-        case kInt4: return T::Integer;
+        case kOid:
+            return T::LargeInt;
+        case kInt2:
+            return T::SmallInt;
+        case kInt4:
+            return T::Integer;
         case kFloat4:
         case kFloat8:
         case kNumeric:
-        case kMoney: return T::Float;
-        case kBpchar: size = mod > 4 ? mod - 4 : 1; return T::FixedChar;
-        case kVarchar: size = mod > 4 ? mod - 4 : 0; return T::String;
+        case kMoney:
+            return T::Float;
+        case kBpchar:
+            size = mod > 4 ? mod - 4 : 1;
+            return T::FixedChar;
+        case kVarchar:
+            size = mod > 4 ? mod - 4 : 0;
+            return T::String;
         case kDate:
         case kTimestamp:
-        case kTimestamptz: return T::DateTime;
-        case kTime: return T::Time;
+        case kTimestamptz:
+            return T::DateTime;
+        case kTime:
+            return T::Time;
         case kName:
         case kText:
-        default: return T::String;
+        default:
+            return T::String;
         }
     }
 
@@ -259,7 +325,8 @@ private:
         using T = data::TFieldType;
         std::string_view text(value, static_cast<size_t>(length));
         switch (type) {
-        case T::Boolean: return rtl::Variant(text == "t" || text == "true");
+        case T::Boolean:
+            return rtl::Variant(text == "t" || text == "true");
         case T::SmallInt:
         case T::Integer:
         case T::LargeInt: {
@@ -277,7 +344,8 @@ private:
         }
         case T::FixedChar: {
             size_t end = text.find_last_not_of(' ');
-            return rtl::Variant(std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1)));
+            return rtl::Variant(
+                std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1)));
         }
         case T::DateTime: {
             // "YYYY-MM-DD HH:MM:SS[.ffffff][+TZ]": the zone of timestamptz is dropped.
@@ -292,7 +360,8 @@ private:
         }
         case T::Time: {
             rtl::TDateTime dt;
-            if (data::TryParseIsoDateTime("1899-12-30 " + std::string(text), dt)) return rtl::Variant::FromDateTime(dt);
+            if (data::TryParseIsoDateTime("1899-12-30 " + std::string(text), dt))
+                return rtl::Variant::FromDateTime(dt);
             return rtl::Variant(std::string(text));
         }
         case T::Blob: {
@@ -302,13 +371,16 @@ private:
             PQfreemem(bytes);
             return rtl::Variant::FromBlob(std::move(out));
         }
-        default: return rtl::Variant(std::string(text));
+        default:
+            return rtl::Variant(std::string(text));
         }
     }
 };
 
 } // namespace
 
-std::unique_ptr<Driver> CreatePgDriver() { return std::make_unique<PgDriver>(); }
+std::unique_ptr<Driver> CreatePgDriver() {
+    return std::make_unique<PgDriver>();
+}
 
 } // namespace sql

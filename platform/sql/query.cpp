@@ -10,9 +10,13 @@ TConnection& TQuery::connection() const {
     return *Connection;
 }
 
-data::DataPacket TQuery::fetchPacket() { return connection().Query(Text(), Params()); }
+data::DataPacket TQuery::fetchPacket() {
+    return connection().Query(Text(), Params());
+}
 
-void TQuery::ExecSQL() { rowsAffected_ = connection().ExecSQL(Text(), Params()); }
+void TQuery::ExecSQL() {
+    rowsAffected_ = connection().ExecSQL(Text(), Params());
+}
 
 void TQuery::checkModify(data::TUpdateKind kind) {
     if (!CachedUpdates || kind == data::TUpdateKind::Insert) return;
@@ -87,7 +91,9 @@ int TQuery::ApplyUpdates(int maxErrors) {
     return errors;
 }
 
-void TQuery::CommitUpdates() { clearUpdateStatus(); }
+void TQuery::CommitUpdates() {
+    clearUpdateStatus();
+}
 
 void TQuery::CancelUpdates() {
     if (Active()) dropInsertedRows();

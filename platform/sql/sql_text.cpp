@@ -5,7 +5,9 @@
 namespace sql {
 
 namespace {
-bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#'; }
+bool isWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
+}
 
 // Advances i past a quoted literal, comment or the character at i; returns true when i stood on one of
 // the skipped constructs.
@@ -27,7 +29,8 @@ bool skipNonCode(std::string_view s, size_t& i) {
         return true;
     }
     if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-        while (i < s.size() && s[i] != '\n') ++i;
+        while (i < s.size() && s[i] != '\n')
+            ++i;
         return true;
     }
     if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
@@ -42,7 +45,8 @@ bool matchesWord(std::string_view s, size_t i, std::string_view word) {
     if (i + word.size() > s.size()) return false;
     if (i > 0 && isWordChar(s[i - 1])) return false;
     for (size_t k = 0; k < word.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(s[i + k])) != std::toupper(static_cast<unsigned char>(word[k])))
+        if (std::toupper(static_cast<unsigned char>(s[i + k])) !=
+            std::toupper(static_cast<unsigned char>(word[k])))
             return false;
     size_t after = i + word.size();
     return after >= s.size() || !isWordChar(s[after]);
@@ -73,7 +77,8 @@ size_t FindFinalOrderBy(std::string_view sql) {
     size_t pos = FindTopLevelKeyword(sql, "ORDER", 0, true);
     if (pos == std::string_view::npos) return pos;
     size_t j = pos + 5;
-    while (j < sql.size() && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
+    while (j < sql.size() && std::isspace(static_cast<unsigned char>(sql[j])))
+        ++j;
     return matchesWord(sql, j, "BY") ? pos : std::string_view::npos;
 }
 
@@ -81,13 +86,16 @@ std::string FirstFromTable(std::string_view sql) {
     size_t pos = FindTopLevelKeyword(sql, "FROM");
     if (pos == std::string_view::npos) return {};
     size_t i = pos + 4;
-    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i])))
+        ++i;
     size_t start = i;
     if (i < sql.size() && sql[i] == '"') {
         auto end = sql.find('"', i + 1);
-        return std::string(sql.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start + 1));
+        return std::string(
+            sql.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start + 1));
     }
-    while (i < sql.size() && (isWordChar(sql[i]) || sql[i] == '.')) ++i;
+    while (i < sql.size() && (isWordChar(sql[i]) || sql[i] == '.'))
+        ++i;
     return std::string(sql.substr(start, i - start));
 }
 
@@ -95,8 +103,8 @@ bool HasQualifiedName(std::string_view sql) {
     size_t i = 0;
     while (i < sql.size()) {
         if (skipNonCode(sql, i)) continue;
-        if (sql[i] == '.' && i > 0 && (std::isalpha(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == '_' ||
-                                       sql[i - 1] == '"'))
+        if (sql[i] == '.' && i > 0 &&
+            (std::isalpha(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == '_' || sql[i - 1] == '"'))
             return true;
         ++i;
     }

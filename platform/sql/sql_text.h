@@ -8,7 +8,8 @@ namespace sql {
 
 // Position of the keyword (a whole word, letter case ignored) at parenthesis depth 0 and outside
 // quotes and comments, searching from `from`; npos when absent. `last` finds the last one instead.
-size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword, size_t from = 0, bool last = false);
+size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword, size_t from = 0,
+                           bool last = false);
 
 // The position of the "ORDER" of a final top-level "ORDER BY", npos when none.
 size_t FindFinalOrderBy(std::string_view sql);

@@ -21,7 +21,8 @@ namespace {
 
 std::string upperAscii(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : r)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return r;
 }
 
@@ -31,7 +32,9 @@ int sizeIn(const std::string& decl) {
     return std::atoi(decl.c_str() + open + 1);
 }
 
-bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool starts(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 // Field type of a declared column type; Unknown when the declaration says nothing we know.
 data::TFieldType declaredType(const char* decl, int& size) {
@@ -45,7 +48,8 @@ data::TFieldType declaredType(const char* decl, int& size) {
     if (starts(u, "BOOL")) return T::Boolean;
     if (starts(u, "TIMESTAMP") || starts(u, "DATETIME") || starts(u, "DATE")) return T::DateTime;
     if (starts(u, "TIME")) return T::Time;
-    if (starts(u, "VARCHAR") || starts(u, "NVARCHAR") || starts(u, "VARCHAR2") || starts(u, "CHARACTER VARYING")) {
+    if (starts(u, "VARCHAR") || starts(u, "NVARCHAR") || starts(u, "VARCHAR2") ||
+        starts(u, "CHARACTER VARYING")) {
         size = sizeIn(u);
         return T::String;
     }
@@ -115,15 +119,16 @@ public:
         if (rc != SQLITE_OK) {
             std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
-            throw rtl::EDatabaseError("No se pudo abrir la base de datos '" + settings.database + "': " + msg);
+            throw rtl::EDatabaseError("No se pudo abrir la base de datos '" + settings.database +
+                                      "': " + msg);
         }
         db_ = db;
         sqlite3_busy_timeout(db_, settings.busyTimeoutMs);
         sqlite3_extended_result_codes(db_, 1);
         // LIKE compares with case, as in PostgreSQL.
         ExecScript("PRAGMA case_sensitive_like = ON");
-        sqlite3_create_function(db_, "CHR", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, chrFunction, nullptr,
-                                nullptr);
+        sqlite3_create_function(db_, "CHR", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, chrFunction,
+                                nullptr, nullptr);
     }
 
     void Disconnect() override {
@@ -155,14 +160,16 @@ public:
         for (int i = 0; i < n; ++i) {
             int size = 0;
             declared[static_cast<size_t>(i)] = declaredType(sqlite3_column_decltype(s, i), size);
-            packet.fields.push_back({sqlite3_column_name(s, i), declared[static_cast<size_t>(i)], size, false});
+            packet.fields.push_back(
+                {sqlite3_column_name(s, i), declared[static_cast<size_t>(i)], size, false});
         }
         for (;;) {
             int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) fail(sql);
             std::vector<rtl::Variant> row(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = readColumn(s, i, declared[static_cast<size_t>(i)]);
+            for (int i = 0; i < n; ++i)
+                row[static_cast<size_t>(i)] = readColumn(s, i, declared[static_cast<size_t>(i)]);
             packet.rows.push_back(std::move(row));
         }
         for (int i = 0; i < n; ++i)
@@ -179,7 +186,9 @@ public:
         }
     }
 
-    void SetReadOnly(bool readOnly) override { ExecScript(readOnly ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0"); }
+    void SetReadOnly(bool readOnly) override {
+        ExecScript(readOnly ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0");
+    }
 
 private:
     sqlite3* db_ = nullptr;
@@ -215,7 +224,8 @@ private:
         bool orderError = error.find("ambiguous column name") != std::string::npos ||
                           error.find("ORDER BY term does not match") != std::string::npos ||
                           error.find("no such column") != std::string::npos;
-        if (order != std::string::npos && orderError && !HasQualifiedName(std::string_view(sql).substr(order))) {
+        if (order != std::string::npos && orderError &&
+            !HasQualifiedName(std::string_view(sql).substr(order))) {
             std::string wrapped = "SELECT * FROM (" + sql.substr(0, order) + ") " + sql.substr(order);
             Statement retry;
             std::string ignored;
@@ -248,12 +258,22 @@ private:
                 case rtl::VarType::Boolean:
                 case rtl::VarType::SmallInt:
                 case rtl::VarType::Integer:
-                case rtl::VarType::Int64: type = T::LargeInt; break;
+                case rtl::VarType::Int64:
+                    type = T::LargeInt;
+                    break;
                 case rtl::VarType::Double:
-                case rtl::VarType::Currency: type = T::Float; break;
-                case rtl::VarType::Date: type = T::DateTime; break;
-                case rtl::VarType::Blob: type = T::Blob; break;
-                default: type = T::String; break;
+                case rtl::VarType::Currency:
+                    type = T::Float;
+                    break;
+                case rtl::VarType::Date:
+                    type = T::DateTime;
+                    break;
+                case rtl::VarType::Blob:
+                    type = T::Blob;
+                    break;
+                default:
+                    type = T::String;
+                    break;
                 }
             }
             if (data::IsIntegerType(type) || type == T::Boolean) {
@@ -263,13 +283,17 @@ private:
             } else if (data::IsDateTimeType(type)) {
                 rtl::Variant dt = data::ConvertToFieldType(v, T::DateTime);
                 std::string text = data::IsoDateTimeText(dt.AsDateTime());
-                rc = sqlite3_bind_text(s, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(s, index, text.c_str(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT);
             } else if (data::IsBlobType(type)) {
                 const std::string& bytes = v.AsBlob();
-                rc = sqlite3_bind_blob(s, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob(s, index, bytes.data(), static_cast<int>(bytes.size()),
+                                       SQLITE_TRANSIENT);
             } else {
-                std::string text = v.Type() == rtl::VarType::Date ? data::IsoDateTimeText(v.AsDateTime()) : v.AsString();
-                rc = sqlite3_bind_text(s, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                std::string text =
+                    v.Type() == rtl::VarType::Date ? data::IsoDateTimeText(v.AsDateTime()) : v.AsString();
+                rc = sqlite3_bind_text(s, index, text.c_str(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT);
             }
         }
         if (rc != SQLITE_OK) throw rtl::EDatabaseError(sqlite3_errmsg(db_));
@@ -277,7 +301,8 @@ private:
 
     static std::string text(sqlite3_stmt* s, int i) {
         const unsigned char* t = sqlite3_column_text(s, i);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, i)))
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<size_t>(sqlite3_column_bytes(s, i)))
                  : std::string();
     }
 
@@ -291,15 +316,18 @@ private:
         case T::Integer:
         case T::LargeInt:
             if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-                sqlite3_int64 v = storage == SQLITE_INTEGER ? sqlite3_column_int64(s, i)
-                                                            : static_cast<sqlite3_int64>(sqlite3_column_double(s, i));
+                sqlite3_int64 v = storage == SQLITE_INTEGER
+                                      ? sqlite3_column_int64(s, i)
+                                      : static_cast<sqlite3_int64>(sqlite3_column_double(s, i));
                 if (type == T::SmallInt) return rtl::Variant(static_cast<int16_t>(v));
-                if (type == T::Integer && v >= INT_MIN && v <= INT_MAX) return rtl::Variant(static_cast<int>(v));
+                if (type == T::Integer && v >= INT_MIN && v <= INT_MAX)
+                    return rtl::Variant(static_cast<int>(v));
                 return rtl::Variant(static_cast<long long>(v));
             }
             return rtl::Variant(text(s, i));
         case T::Float:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return rtl::Variant(sqlite3_column_double(s, i));
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+                return rtl::Variant(sqlite3_column_double(s, i));
             return rtl::Variant(text(s, i));
         case T::Boolean:
             if (storage == SQLITE_INTEGER) return rtl::Variant(sqlite3_column_int64(s, i) != 0);
@@ -318,21 +346,26 @@ private:
         case T::Blob: {
             const void* b = sqlite3_column_blob(s, i);
             int len = sqlite3_column_bytes(s, i);
-            return rtl::Variant::FromBlob(b ? std::string(static_cast<const char*>(b), static_cast<size_t>(len))
-                                            : std::string());
+            return rtl::Variant::FromBlob(
+                b ? std::string(static_cast<const char*>(b), static_cast<size_t>(len)) : std::string());
         }
         case T::Unknown:
             switch (storage) {
-            case SQLITE_INTEGER: return rtl::Variant(static_cast<long long>(sqlite3_column_int64(s, i)));
-            case SQLITE_FLOAT: return rtl::Variant(sqlite3_column_double(s, i));
+            case SQLITE_INTEGER:
+                return rtl::Variant(static_cast<long long>(sqlite3_column_int64(s, i)));
+            case SQLITE_FLOAT:
+                return rtl::Variant(sqlite3_column_double(s, i));
             case SQLITE_BLOB: {
                 const void* b = sqlite3_column_blob(s, i);
                 int len = sqlite3_column_bytes(s, i);
-                return rtl::Variant::FromBlob(std::string(static_cast<const char*>(b), static_cast<size_t>(len)));
+                return rtl::Variant::FromBlob(
+                    std::string(static_cast<const char*>(b), static_cast<size_t>(len)));
             }
-            default: return rtl::Variant(text(s, i));
+            default:
+                return rtl::Variant(text(s, i));
             }
-        default: return rtl::Variant(text(s, i));
+        default:
+            return rtl::Variant(text(s, i));
         }
     }
 
@@ -343,14 +376,21 @@ private:
         for (const auto& row : packet.rows) {
             const rtl::Variant& v = row[static_cast<size_t>(col)];
             switch (v.Type()) {
-            case rtl::VarType::String: anyText = true; break;
-            case rtl::VarType::Blob: anyBlob = true; break;
-            case rtl::VarType::Double: anyReal = true; break;
+            case rtl::VarType::String:
+                anyText = true;
+                break;
+            case rtl::VarType::Blob:
+                anyBlob = true;
+                break;
+            case rtl::VarType::Double:
+                anyReal = true;
+                break;
             case rtl::VarType::Int64:
                 anyInt = true;
                 if (v.AsInt64() < INT_MIN || v.AsInt64() > INT_MAX) wide = true;
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         T type = anyText   ? T::String
@@ -374,6 +414,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Driver> CreateSqliteDriver() { return std::make_unique<SqliteDriver>(); }
+std::unique_ptr<Driver> CreateSqliteDriver() {
+    return std::make_unique<SqliteDriver>();
+}
 
 } // namespace sql

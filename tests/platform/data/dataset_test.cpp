@@ -25,7 +25,8 @@ DataPacket employees() {
 
 std::vector<int> codes(TDataSet& ds) {
     std::vector<int> r;
-    for (ds.First(); !ds.Eof(); ds.Next()) r.push_back(ds.FieldByName("COD_EMPL").AsInteger());
+    for (ds.First(); !ds.Eof(); ds.Next())
+        r.push_back(ds.FieldByName("COD_EMPL").AsInteger());
     return r;
 }
 } // namespace
@@ -111,8 +112,8 @@ TEST(DataSet, EventsRunInTheRuntimeOrder) {
     ds.Next();
     EXPECT_EQ(ds.FieldByName("DOBLE").AsInteger(), 40);
     ds.Close();
-    EXPECT_EQ(log, (std::vector<std::string>{"BeforeOpen", "Calc10", "AfterOpen", "AfterScroll", "BeforeScroll",
-                                             "Calc20", "AfterScroll", "AfterClose"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"BeforeOpen", "Calc10", "AfterOpen", "AfterScroll",
+                                             "BeforeScroll", "Calc20", "AfterScroll", "AfterClose"}));
     // Writing a data field while calculating is refused.
     ds.OnCalcFields = [](TDataSet& d) { d.FieldByName("COD_EMPL").SetAsInteger(1); };
     EXPECT_THROW(ds.LoadFromPacket(employees()), rtl::EDatabaseError);

@@ -9,7 +9,8 @@ using namespace data;
 namespace {
 std::vector<std::string> names(const TParams& p) {
     std::vector<std::string> r;
-    for (int i = 0; i < p.Count(); ++i) r.push_back(p[i].Name());
+    for (int i = 0; i < p.Count(); ++i)
+        r.push_back(p[i].Name());
     return r;
 }
 } // namespace
@@ -24,7 +25,8 @@ TEST(ParamsParse, MarkersInOrderSkippingLiteralsCommentsAndCasts) {
         {"WHERE \"odd:col\" = :V", {"V"}},
         {"WHERE A = :A -- :B in a comment\n AND C = :C /* :D */", {"A", "C"}},
         {"SELECT x::text, :P1 FROM t", {"P1"}},
-        {"FEC BETWEEN :FEC_INIC AND :FEC_HAST OR H BETWEEN :fec_inic AND :FEC_HAST", {"FEC_INIC", "FEC_HAST", "fec_inic", "FEC_HAST"}},
+        {"FEC BETWEEN :FEC_INIC AND :FEC_HAST OR H BETWEEN :fec_inic AND :FEC_HAST",
+         {"FEC_INIC", "FEC_HAST", "fec_inic", "FEC_HAST"}},
         {"WHERE A = : B AND T = '12:00'", {}},
         {"VALUES (:P$1, :_x#)", {"P$1", "_x#"}},
     };
@@ -32,7 +34,8 @@ TEST(ParamsParse, MarkersInOrderSkippingLiteralsCommentsAndCasts) {
         TParams p;
         p.ParseSQL(c.sql);
         EXPECT_EQ(names(p), c.expected) << c.sql;
-        for (int i = 0; i < p.Count(); ++i) EXPECT_EQ(p[i].ParamType(), TParamType::Input);
+        for (int i = 0; i < p.Count(); ++i)
+            EXPECT_EQ(p[i].ParamType(), TParamType::Input);
     }
 }
 

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+using data::TFieldType;
+
+namespace {
+int count(sql::TConnection& conn, const std::string& where = "1=1") {
+    auto p = conn.Query("SELECT COUNT(*) AS N FROM bi_emple WHERE " + where);
+    return p.rows.at(0).at(0).AsInteger();
+}
+} // namespace
+
+TEST_P(EngineTest, TransactionsAndSavepoints) {
+    conn.StartTransaction();
+    EXPECT_TRUE(conn.InTransaction());
+    conn.ExecSQL("INSERT INTO bi_emple VALUES (1, 201, 'A', 'B')");
+    conn.StartTransaction(); // a savepoint
+    EXPECT_EQ(conn.TransactionLevel(), 2);
+    conn.ExecSQL("INSERT INTO bi_emple VALUES (1, 202, 'A', 'B')");
+    conn.Rollback(); // back to the savepoint
+    EXPECT_EQ(count(conn, "cod_empl >= 200"), 1);
+    conn.StartTransaction();
+    conn.ExecSQL("INSERT INTO bi_emple VALUES (1, 203, 'A', 'B')");
+    conn.Commit(); // releases the savepoint
+    conn.Commit();
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(count(conn, "cod_empl >= 200"), 2);
+
+    conn.StartTransaction();
+    conn.ExecSQL("DELETE FROM bi_emple WHERE cod_empl >= 200");
+    conn.Rollback();
+    EXPECT_EQ(count(conn, "cod_empl >= 200"), 2);
+    conn.Commit(); // nothing open: nothing happens
+}
+
+TEST_P(EngineTest, ExecSqlBindsByTypeAndCountsRows) {
+    data::TParams p;
+    p.ParseSQL("UPDATE nm_preno SET act_hora = :HORA, act_usua = :USUA WHERE cod_empl = :EMPL");
+    p.ParamByName("HORA").SetAsDateTime(rtl::EncodeDateTime(2026, 4, 5, 6, 7, 8, 0));
+    p.ParamByName("USUA").SetAsString("Muñoz");
+    p.ParamByName("EMPL").SetAsInteger(101);
+    EXPECT_EQ(
+        conn.ExecSQL("UPDATE nm_preno SET act_hora = :HORA, act_usua = :USUA WHERE cod_empl = :EMPL", p), 3);
+    auto r = conn.Query("SELECT act_hora, act_usua FROM nm_preno WHERE cod_empl = 101 ORDER BY fec_acum");
+    ASSERT_EQ(r.rows.size(), 3u);
+    EXPECT_EQ(r.fields[0].type, TFieldType::DateTime);
+    EXPECT_EQ(r.rows[0][0].AsDateTime(), rtl::EncodeDateTime(2026, 4, 5, 6, 7, 8, 0));
+    EXPECT_EQ(r.rows[0][1].AsString(), "Muñoz");
+    // A text stays a text: LIKE compares with case on both engines.
+    EXPECT_EQ(count(conn, "nom_empl LIKE 'an%'"), 0);
+    EXPECT_EQ(count(conn, "nom_empl LIKE 'AN%'"), 1);
+    EXPECT_EQ(count(conn, "UPPER(RTRIM(nom_empl)) = UPPER('ana')"), 1);
+}
+
+TEST_P(EngineTest, ReadOnlyModeRefusesWrites) {
+    conn.SetReadOnly(true);
+    EXPECT_TRUE(conn.ReadOnly());
+    EXPECT_EQ(count(conn), 3);
+    EXPECT_THROW(conn.ExecSQL("DELETE FROM bi_emple"), rtl::EDatabaseError);
+    conn.SetReadOnly(false);
+    EXPECT_EQ(conn.ExecSQL("DELETE FROM bi_emple WHERE cod_empl = 103"), 1);
+}
+
+TEST_P(EngineTest, DatabaseErrorsComeBackAsDatabaseErrors) {
+    EXPECT_THROW(conn.Query("SELECT no_such_column FROM bi_emple"), rtl::EDatabaseError);
+    EXPECT_THROW(conn.ExecSQL("INSERT INTO bi_emple (cod_empr) VALUES (1)"), rtl::EDatabaseError);
+    // The connection is still usable afterwards.
+    EXPECT_EQ(count(conn), 3);
+}
+
+TEST_P(EngineTest, AfterConnectRunsOnEveryConnect) {
+    sql::TConnection other("DBGnLibre");
+    std::vector<std::string> seen;
+    other.AfterConnect = [&](sql::TConnection& c) { seen.push_back(c.DriverName()); };
+    sql::ConnectionSettings s = settings;
+    if (!isPg()) s.database = ":memory:";
+    other.Connect(s);
+    other.Connect(s);
+    EXPECT_EQ(seen, (std::vector<std::string>{GetParam(), GetParam()}));
+    other.Disconnect();
+    EXPECT_FALSE(other.Connected());
+    EXPECT_THROW(other.ExecSQL("SELECT 1"), rtl::EDatabaseError);
+}
+
+// The batched error log: a query that returns no rows gives the fields, rows are appended and then
+// inserted in one transaction, with the auto-increment column numbered by the database.
+TEST_P(EngineTest, InsertOnlyCachedUpdates) {
+    auto q = query(
+        "SELECT ACT_USUA, ACT_HORA, ACT_ESTA,\nCOD_EMPR, RMT_LOGP, COD_USUA,\nCOD_PROG, FEC_PROC, RMT_ERRO,\n"
+        "RMT_THRD, TXT_ERRO\nFROM GN_DLOGE\nWHERE 1 = 0\n",
+        "QryInsGnDlogeCache");
+    struct F {
+        const char* name;
+        TFieldType type;
+        int size;
+    } fields[] = {{"ACT_USUA", TFieldType::String, 8},    {"ACT_HORA", TFieldType::DateTime, 0},
+                  {"ACT_ESTA", TFieldType::FixedChar, 1}, {"COD_EMPR", TFieldType::SmallInt, 0},
+                  {"RMT_LOGP", TFieldType::Integer, 0},   {"COD_USUA", TFieldType::FixedChar, 8},
+                  {"COD_PROG", TFieldType::FixedChar, 8}, {"FEC_PROC", TFieldType::DateTime, 0},
+                  {"RMT_ERRO", TFieldType::AutoInc, 0},   {"RMT_THRD", TFieldType::Integer, 0},
+                  {"TXT_ERRO", TFieldType::Memo, 0}};
+    for (const auto& f : fields)
+        q->AddField(f.name, f.type, f.size).Required = f.type == TFieldType::DateTime;
+    q->CachedUpdates = true;
+    q->Open();
+    EXPECT_TRUE(q->IsEmpty());
+    auto add = [&](const char* user, const std::string& text) {
+        q->Append();
+        q->FieldByName("ACT_USUA").SetAsString(user);
+        q->FieldByName("ACT_HORA").SetAsDateTime(rtl::EncodeDateTime(2026, 1, 2, 3, 4, 5, 0));
+        q->FieldByName("ACT_ESTA").SetAsString("A");
+        q->FieldByName("COD_EMPR").SetAsInteger(1);
+        q->FieldByName("RMT_LOGP").SetAsInteger(77);
+        q->FieldByName("COD_USUA").SetAsString(user);
+        q->FieldByName("COD_PROG").SetAsString("VQelvan");
+        q->FieldByName("FEC_PROC").SetAsDateTime(rtl::EncodeDate(2026, 1, 2));
+        q->FieldByName("RMT_THRD").SetAsInteger(1);
+        q->FieldByName("TXT_ERRO").SetAsString(text);
+        q->Post();
+    };
+    add("ADM", "<b>7:</b>  fallo");
+    add("ADM", "<b>E01:</b>  otro");
+    EXPECT_EQ(q->ChangeCount(), 2);
+    EXPECT_EQ(q->ApplyUpdates(-1), 0);
+    q->CommitUpdates();
+    EXPECT_EQ(q->ChangeCount(), 0);
+    auto rows = conn.Query("SELECT RMT_ERRO, TXT_ERRO FROM GN_DLOGE ORDER BY RMT_ERRO");
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0][0].AsInteger(), 1);
+    EXPECT_EQ(rows.rows[1][0].AsInteger(), 2);
+    EXPECT_EQ(rows.rows[1][1].AsString(), "<b>E01:</b>  otro");
+    // Fetched rows cannot be changed in insert-only mode.
+    EXPECT_THROW(q->Edit(), rtl::EDatabaseError);
+
+    // A failing row: with no errors allowed nothing of the batch is written and the rows stay pending;
+    // with no limit the good rows go in. Either way the rows stay pending until CommitUpdates.
+    add("ADM", "bueno");
+    add("ADM", "malo");
+    q->Edit();                          // a pending row may still be changed
+    q->FieldByName("RMT_THRD").Clear(); // NOT NULL in the table only
+    q->Post();
+    std::vector<std::string> reconciled;
+    q->OnReconcileError = [&](data::TDataSet& ds, const rtl::Exception& e, data::TUpdateKind kind,
+                              data::TReconcileAction&) {
+        EXPECT_EQ(kind, data::TUpdateKind::Insert);
+        EXPECT_FALSE(std::string(e.what()).empty());
+        reconciled.push_back(ds.FieldByName("TXT_ERRO").AsString());
+    };
+    EXPECT_EQ(q->ApplyUpdates(0), 1);
+    EXPECT_EQ(reconciled, (std::vector<std::string>{"malo"}));
+    EXPECT_EQ(q->ChangeCount(), 2);
+    EXPECT_EQ(conn.Query("SELECT COUNT(*) FROM GN_DLOGE").rows[0][0].AsInteger(), 2);
+
+    conn.StartTransaction(); // the caller's own transaction: the batch nests in it
+    EXPECT_EQ(q->ApplyUpdates(-1), 1);
+    EXPECT_EQ(conn.TransactionLevel(), 1);
+    conn.Rollback();
+    EXPECT_EQ(conn.Query("SELECT COUNT(*) FROM GN_DLOGE").rows[0][0].AsInteger(), 2);
+    EXPECT_EQ(q->ApplyUpdates(-1), 1);
+    EXPECT_EQ(conn.Query("SELECT COUNT(*) FROM GN_DLOGE").rows[0][0].AsInteger(), 3);
+    q->CancelUpdates();
+    EXPECT_EQ(q->ChangeCount(), 0);
+
+    // The log's append statement of the engines other than SQL Server.
+    data::TParams p;
+    const std::string append =
+        " UPDATE GN_DLOGE SET \n TXT_ERRO = TXT_ERRO || CHR(13)||CHR(10) || :PST_TXT_ERRO \n"
+        " WHERE COD_EMPR = :PSM_COD_EMPR \n   AND RMT_LOGP = :PIN_RMT_LOGP \n"
+        "   AND UPPER(RTRIM(COD_USUA)) = UPPER(:PST_COD_USUA) \n"
+        "   AND UPPER(RTRIM(COD_PROG)) = UPPER(:PST_COD_PROG) \n   AND RMT_ERRO = 1 \n";
+    p.ParseSQL(append);
+    p.ParamByName("PST_TXT_ERRO").SetAsString("segunda");
+    p.ParamByName("PSM_COD_EMPR").SetAsSmallInt(1);
+    p.ParamByName("PIN_RMT_LOGP").SetAsInteger(77);
+    p.ParamByName("PST_COD_USUA").SetAsString("adm");
+    p.ParamByName("PST_COD_PROG").SetAsString("VQELVAN");
+    EXPECT_EQ(conn.ExecSQL(append, p), 1);
+    EXPECT_EQ(conn.Query("SELECT TXT_ERRO FROM GN_DLOGE WHERE RMT_ERRO = 1").rows[0][0].AsString(),
+              "<b>7:</b>  fallo\r\nsegunda");
+}
