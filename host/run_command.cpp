@@ -1,0 +1,154 @@
+// tolvex run: loads a program library, opens it with the session's values, performs a script of user
+// actions on its form and closes it.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
+
+#include "host/commands.h"
+#include "host/host_abi.h"
+#include "host/secret.h"
+#include "host/session.h"
+#include "platform/os/library.h"
+#include "platform/os/paths.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/handover.h"
+
+namespace host {
+
+namespace {
+
+struct RunOptions {
+    std::string program;
+    std::string protocol = "LOCAL";
+    std::string login1;
+    std::string server = "localhost";
+    std::string user;
+    std::string permissions;
+    std::string filter;
+    std::string version;
+    std::string script;
+    std::string out = "./tolvex-out";
+    std::string passwordFile;
+    std::string handover;
+};
+
+ScriptSession* gSession = nullptr;
+
+void onError(const char* kind, const char* title, const char* message) {
+    if (gSession) gSession->NoteError(kind ? kind : "", title ? title : "", message ? message : "");
+}
+
+int fatal(const std::string& message) {
+    std::cerr << "tolvex: " << message << "\n";
+    return 2;
+}
+
+int run(const RunOptions& o) {
+    std::string secret, error;
+    if (!ReadSecret(o.passwordFile, secret, error)) return fatal(error);
+
+    if (!os::ForceDirectories(o.out)) return fatal("no se puede crear la carpeta de salida " + o.out);
+    vcl::SetOutputFolder(o.out);
+    setenv("TOLVEX_OUT", o.out.c_str(), 1);
+
+    std::ifstream scriptFile;
+    if (!o.script.empty()) {
+        scriptFile.open(o.script);
+        if (!scriptFile) return fatal("no se puede leer el guion " + o.script);
+    }
+
+    // The host's own libraries: the same copies the program will load by name.
+    if (os::HMODULE params = os::LoadLibrary("VQuParams.dll")) {
+        if (auto set = reinterpret_cast<SetParamsFunc>(os::GetProcAddress(params, "SetParams")))
+            set(rtl::Utf8ToUtf16(o.handover).c_str());
+    }
+    VQuErrorSetListenerFunc setListener = nullptr;
+    if (os::HMODULE errors = os::LoadLibrary("VQuError.dll"))
+        setListener = reinterpret_cast<VQuErrorSetListenerFunc>(os::GetProcAddress(errors, "VQuErrorSetListener"));
+
+    std::string programPath = o.program.empty() ? os::ExecutableFolder() + "/CQelvan.yarq" : o.program;
+    os::HMODULE program = os::LoadLibraryFile(programPath);
+    if (!program) return fatal("no se puede cargar el programa " + programPath + ": " + os::LastLibraryError());
+    auto load = reinterpret_cast<VQuLoadDllWFunc>(os::GetProcAddress(program, "VQuLoadDllW"));
+    auto unload = reinterpret_cast<VQuUnLoadDllFunc>(os::GetProcAddress(program, "VQuUnLoadDll"));
+    if (!load || !unload) return fatal("el programa " + programPath + " no exporta VQuLoadDllW y VQuUnLoadDll");
+
+    ScriptSession session(std::cout, std::cerr);
+    gSession = &session;
+    if (setListener) setListener(&onError);
+
+    const std::string version =
+        o.version.empty() ? "1.0;" + rtl::FormatDateTime("dd/mm/yyyy", rtl::Date()) : o.version;
+    const std::u16string a2 = rtl::Utf8ToUtf16(o.protocol), a3 = rtl::Utf8ToUtf16(o.login1),
+                         a4 = rtl::Utf8ToUtf16(o.server), a5 = rtl::Utf8ToUtf16(o.user),
+                         a6 = rtl::Utf8ToUtf16(secret), a7 = rtl::Utf8ToUtf16(o.permissions),
+                         a8 = rtl::Utf8ToUtf16(o.filter), a9 = rtl::Utf8ToUtf16(version);
+    secret.assign(secret.size(), '\0');
+
+    int status = 0;
+    uint32_t handle = 0;
+    bool opened = false;
+    try {
+        handle = load(0, a2.c_str(), a3.c_str(), a4.c_str(), a5.c_str(), a6.c_str(), a7.c_str(), a8.c_str(),
+                      a9.c_str());
+        opened = true;
+    } catch (const std::exception& e) {
+        std::cerr << "tolvex: la apertura del programa falló: " << e.what() << "\n";
+        status = 1;
+    } catch (...) {
+        std::cerr << "tolvex: la apertura del programa falló\n";
+        status = 1;
+    }
+    vcl::Application().ProcessMessages();
+
+    if (opened) {
+        auto* form = dynamic_cast<vcl::TCustomForm*>(vcl::FindControl(handle));
+        if (!form) {
+            std::cerr << "tolvex: el programa no devolvió la ventana de un formulario\n";
+            status = 1;
+        } else {
+            bool interactive = o.script.empty() && isatty(STDIN_FILENO);
+            std::istream& in = o.script.empty() ? std::cin : static_cast<std::istream&>(scriptFile);
+            if (!session.Run(in, *form, interactive)) status = 1;
+        }
+    }
+
+    try {
+        unload();
+    } catch (const std::exception& e) {
+        std::cerr << "tolvex: el cierre del programa falló: " << e.what() << "\n";
+        status = 1;
+    }
+    vcl::Application().ProcessMessages();
+    if (setListener) setListener(nullptr);
+    gSession = nullptr;
+    return status;
+}
+
+} // namespace
+
+void AddRunCommand(CLI::App& app, int& exitCode) {
+    auto options = std::make_shared<RunOptions>();
+    CLI::App* cmd = app.add_subcommand("run", "abre un programa, ejecuta un guion de acciones y lo cierra");
+    cmd->add_option("--program", options->program, "la librería del programa (por omisión CQelvan.yarq junto a tolvex)");
+    cmd->add_option("--protocol", options->protocol, "protocolo de la sesión (DCOM u otro)")->capture_default_str();
+    cmd->add_option("--login1", options->login1, "primer valor de conexión");
+    cmd->add_option("--server", options->server, "servidor de aplicaciones")->capture_default_str();
+    cmd->add_option("--user", options->user, "código del usuario");
+    cmd->add_option("--permissions", options->permissions, "cadena de permisos (empresa, tipo de usuario, opciones)");
+    cmd->add_option("--filter", options->filter, "texto de filtro");
+    cmd->add_option("--version-text", options->version, "versión y fecha de versión separadas por \";\"");
+    cmd->add_option("--script", options->script, "guion de acciones (por omisión, la entrada estándar)");
+    cmd->add_option("--out", options->out, "carpeta de salida")->capture_default_str();
+    cmd->add_option("--password-file", options->passwordFile,
+                    "archivo con la contraseña (solo legible por su dueño); si no, TOLVEX_PASSWORD o la terminal");
+    cmd->add_option("--handover", options->handover, "texto de traspaso pendiente para el programa");
+    cmd->callback([options, &exitCode] { exitCode = run(*options); });
+}
+
+} // namespace host

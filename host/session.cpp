@@ -1,0 +1,345 @@
+#include "host/session.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+
+#include "host/text.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/menus.h"
+#include "platform/vcl/stdctrls.h"
+#include "platform/vcl/user_targets.h"
+
+namespace host {
+
+namespace {
+
+using vcl::TComponent;
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+std::string plainCaption(const std::string& caption) {
+    std::string out;
+    for (char c : caption)
+        if (c != '&') out += c;
+    return out;
+}
+
+// Splits off the first blank-separated word of `s`; the rest loses its leading blanks.
+std::pair<std::string, std::string> splitWord(const std::string& s) {
+    size_t i = s.find_first_of(" \t");
+    if (i == std::string::npos) return {s, ""};
+    size_t j = s.find_first_not_of(" \t", i);
+    return {s.substr(0, i), j == std::string::npos ? "" : s.substr(j)};
+}
+
+TComponent* findIn(const TComponent* root, const std::string& name) {
+    if (TComponent* c = root->FindComponent(name)) return c;
+    for (TComponent* child : root->ComponentList())
+        if (TComponent* c = findIn(child, name)) return c;
+    return nullptr;
+}
+
+vcl::TMenuItem* findMenuItemByCaption(const TComponent* root, const std::string& caption) {
+    for (TComponent* child : root->ComponentList()) {
+        if (auto* item = dynamic_cast<vcl::TMenuItem*>(child);
+            item && rtl::AnsiUpperCase(plainCaption(item->Caption)) == rtl::AnsiUpperCase(caption))
+            return item;
+        if (auto* item = findMenuItemByCaption(child, caption)) return item;
+    }
+    return nullptr;
+}
+
+// The dialog button that `answer` names (ignoring case; a few Spanish names too), or "".
+std::string matchButton(const std::string& answer, const std::vector<std::string>& buttons) {
+    static const std::pair<const char*, const char*> aliases[] = {
+        {"SI", "Yes"},       {"SÍ", "Yes"},         {"ACEPTAR", "OK"},   {"CANCELAR", "Cancel"},
+        {"ABORTAR", "Abort"}, {"REINTENTAR", "Retry"}, {"IGNORAR", "Ignore"}, {"CERRAR", "Close"},
+        {"TODOS", "All"},    {"AYUDA", "Help"},
+    };
+    std::string wanted = rtl::AnsiUpperCase(rtl::Trim(answer));
+    for (const auto& [alias, name] : aliases)
+        if (wanted == alias) wanted = rtl::UpperCase(name);
+    for (const std::string& b : buttons)
+        if (rtl::UpperCase(b) == wanted) return b;
+    return "";
+}
+
+bool isCancel(const std::string& answer) {
+    std::string a = rtl::AnsiUpperCase(rtl::Trim(answer));
+    return a == "CANCEL" || a == "CANCELAR";
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string s;
+    for (const auto& i : items) s += (s.empty() ? "" : ", ") + i;
+    return s;
+}
+
+// Runs a program action as the message loop would: a failure goes to the application's handling.
+template <class F> void asMessage(TComponent* sender, F&& action) {
+    try {
+        action();
+    } catch (...) {
+        vcl::Application().HandleException(sender);
+    }
+}
+
+} // namespace
+
+ScriptSession::ScriptSession(std::ostream& out, std::ostream& err) : out_(out), err_(err) {
+    oldAnswerer_ = vcl::SetDialogAnswerer([this](const vcl::TDialogRequest& r) { return answer(r); });
+    oldDriver_ = vcl::SetModalDriver([this](vcl::TCustomForm& f) { driveModal(f); });
+    oldReceiver_ = vcl::SetFileReceiver([this](const std::string& path, vcl::THandOverKind) {
+        out_ << "wrote: " << path << "\n";
+        out_.flush();
+    });
+    oldHelp_ = vcl::Application().OnHelp;
+    vcl::Application().OnHelp = [this](const std::string& file, int context) {
+        out_ << "help: " << file << " | " << context << "\n";
+        out_.flush();
+        return true;
+    };
+}
+
+ScriptSession::~ScriptSession() {
+    vcl::SetDialogAnswerer(std::move(oldAnswerer_));
+    vcl::SetModalDriver(std::move(oldDriver_));
+    vcl::SetFileReceiver(std::move(oldReceiver_));
+    vcl::Application().OnHelp = std::move(oldHelp_);
+}
+
+void ScriptSession::fail(const std::string& message) {
+    std::string full = lineNo_ > 0 ? "línea " + std::to_string(lineNo_) + ": " + message : message;
+    err_ << "tolvex: " << full << "\n";
+    err_.flush();
+    if (failure_.empty()) failure_ = full;
+}
+
+void ScriptSession::NoteError(const std::string& kind, const std::string& title, const std::string& message) {
+    messages_.push_back("error: " + OneLine(kind) + " | " + OneLine(title) + " | " + OneLine(message));
+    raw_.push_back(message);
+}
+
+vcl::TDialogAnswer ScriptSession::answer(const vcl::TDialogRequest& request) {
+    vcl::TDialogAnswer a;
+    std::string shown = request.Text;
+    std::string given;
+    bool haveAnswer = !answers_.empty();
+    if (haveAnswer) {
+        given = answers_.front();
+        answers_.pop_front();
+    }
+    switch (request.Kind) {
+    case vcl::TDialogKind::SaveDialog: {
+        a.Button = "OK";
+        std::string name = given;
+        if (haveAnswer && isCancel(given)) {
+            a.Button = "Cancel";
+        } else {
+            if (!haveAnswer) {
+                name = std::filesystem::path(request.FileName).filename().string();
+                if (name.empty()) name = "exportacion";
+                if (name.find('.') == std::string::npos && !request.DefaultExt.empty())
+                    name += "." + request.DefaultExt;
+            }
+            try {
+                a.FileName = vcl::OutputPath(name);
+            } catch (const std::exception& e) {
+                pendingFailure_ = e.what();
+                a.Button = "Cancel";
+            }
+        }
+        shown = a.Button == "OK" ? "guardar: " + a.FileName : "guardar: (cancelado)";
+        break;
+    }
+    case vcl::TDialogKind::ColorDialog:
+        a.Button = "OK";
+        a.Color = request.Color;
+        if (haveAnswer && isCancel(given)) {
+            a.Button = "Cancel";
+        } else if (haveAnswer) {
+            try {
+                a.Color = vcl::StringToColor(given);
+            } catch (const std::exception&) {
+                pendingFailure_ = "la respuesta " + inQuotes(given) + " no es un color";
+                a.Button = "Cancel";
+            }
+        }
+        shown = a.Button == "OK" ? "color: " + vcl::ColorToString(a.Color) : "color: (cancelado)";
+        break;
+    default:
+        a.Button = request.DefaultButton;
+        if (haveAnswer) {
+            std::string b = matchButton(given, request.Buttons);
+            if (b.empty())
+                pendingFailure_ = "la respuesta " + inQuotes(given) + " no es un botón del mensaje " +
+                                  inQuotes(OneLine(request.Text)) + " (botones: " + joined(request.Buttons) + ")";
+            else a.Button = b;
+        }
+        break;
+    }
+    std::string line = "message: " + OneLine(request.Title) + " | " + OneLine(shown);
+    out_ << line << "\n";
+    out_.flush();
+    messages_.push_back(line);
+    raw_.push_back(request.Text);
+    return a;
+}
+
+void ScriptSession::driveModal(vcl::TCustomForm& form) {
+    if (!in_) return;
+    runLines(*in_, form, interactive_, [&form] { return form.ModalResult() != vcl::mrNone; });
+    if (form.ModalResult() == vcl::mrNone) form.SetModalResult(vcl::mrCancel);
+}
+
+bool ScriptSession::runLines(std::istream& in, vcl::TCustomForm& form, bool interactive,
+                             const std::function<bool()>& done) {
+    std::string line;
+    for (;;) {
+        if (done && done()) return true;
+        if (!failure_.empty() && !interactive) return false;
+        if (interactive) err_ << "tolvex> " << std::flush;
+        if (!std::getline(in, line)) return true;
+        ++lineNo_;
+        std::string text = rtl::Trim(line);
+        if (text.empty() || text[0] == '#') continue;
+        if (vcl::Application().Terminated() && splitWord(text).first != "expect") {
+            fail("la aplicación terminó; no se ejecuta: " + text);
+            if (!interactive) return false;
+            continue;
+        }
+        try {
+            Execute(text, form);
+        } catch (const std::exception& e) {
+            fail(text + ": " + e.what());
+            if (!interactive) return false;
+        }
+    }
+}
+
+bool ScriptSession::Run(std::istream& in, vcl::TCustomForm& form, bool interactive) {
+    in_ = &in;
+    interactive_ = interactive;
+    runLines(in, form, interactive, {});
+    in_ = nullptr;
+    if (!answers_.empty()) {
+        std::vector<std::string> left(answers_.begin(), answers_.end());
+        answers_.clear();
+        fail("quedaron respuestas sin usar (no apareció ningún mensaje para ellas): " + joined(left));
+    }
+    return failure_.empty();
+}
+
+void ScriptSession::Execute(const std::string& line, vcl::TCustomForm& form) {
+    auto [verb, rest] = splitWord(rtl::Trim(line));
+    const std::string v = rtl::LowerCase(verb);
+
+    if (v == "expect") {
+        if (rest.empty()) throw std::runtime_error("falta el texto esperado");
+        for (size_t i = 0; i < messages_.size(); ++i)
+            if (messages_[i].find(rest) != std::string::npos || raw_[i].find(rest) != std::string::npos) return;
+        throw std::runtime_error("no se mostró ningún mensaje que contenga " + inQuotes(rest));
+    }
+    if (v == "answer") {
+        if (rest.empty()) throw std::runtime_error("falta la respuesta");
+        answers_.push_back(rest);
+        return;
+    }
+
+    auto finish = [&] {
+        vcl::Application().ProcessMessages();
+        if (!pendingFailure_.empty()) {
+            std::string m = pendingFailure_;
+            pendingFailure_.clear();
+            throw std::runtime_error(m);
+        }
+    };
+
+    if (v == "qbe" || v == "qbe-order" || v == "qbe-run" || v == "qbe-clear") {
+        vcl::IQbeTarget* qbe = nullptr;
+        TComponent* holder = nullptr;
+        // The first selection control among the form's components (at any depth).
+        std::function<void(const TComponent*)> walk = [&](const TComponent* root) {
+            for (TComponent* child : root->ComponentList()) {
+                if (qbe) return;
+                if (auto* t = dynamic_cast<vcl::IQbeTarget*>(child)) {
+                    qbe = t;
+                    holder = child;
+                    return;
+                }
+                walk(child);
+            }
+        };
+        walk(&form);
+        if (!qbe) throw std::runtime_error("el formulario " + inQuotes(form.Name()) + " no tiene control de selección");
+        if (auto* control = dynamic_cast<vcl::TControl*>(holder)) control->CheckUserAction("usar la selección de");
+        if (v == "qbe") {
+            auto [field, r1] = splitWord(rest);
+            std::string upper = rtl::UpperCase(r1);
+            std::string op, value;
+            if (rtl::StartsText("IS NOT NULL", upper)) op = "IS NOT NULL", value = rtl::Trim(r1.substr(11));
+            else if (rtl::StartsText("IS NULL", upper)) op = "IS NULL", value = rtl::Trim(r1.substr(7));
+            else std::tie(op, value) = splitWord(r1);
+            if (field.empty() || op.empty()) throw std::runtime_error("uso: qbe CAMPO OPERADOR VALOR");
+            qbe->QbeAddCondition(field, op, value);
+        } else if (v == "qbe-order") {
+            auto [field, dir] = splitWord(rest);
+            if (field.empty()) throw std::runtime_error("uso: qbe-order CAMPO [DESC]");
+            if (!dir.empty() && !rtl::SameText(dir, "DESC") && !rtl::SameText(dir, "ASC"))
+                throw std::runtime_error("el orden debe ser DESC o ASC, no " + inQuotes(dir));
+            qbe->QbeAddOrder(field, rtl::SameText(dir, "DESC"));
+        } else if (v == "qbe-clear") {
+            qbe->QbeClear();
+        } else {
+            asMessage(holder, [&] { qbe->QbeRun(); });
+        }
+        finish();
+        return;
+    }
+
+    auto [name, arg] = splitWord(rest);
+    if (v != "set" && v != "pick" && v != "choose" && v != "check" && v != "click")
+        throw std::runtime_error("acción desconocida " + inQuotes(verb));
+    if (name.empty()) throw std::runtime_error("falta el nombre del control");
+
+    TComponent* target = findIn(&form, name);
+    for (int i = 0; !target && i < vcl::Screen().FormCount(); ++i)
+        if (vcl::Screen().Forms(i) != &form) target = findIn(vcl::Screen().Forms(i), name);
+    if (!target && v == "click") target = findMenuItemByCaption(&form, name);
+    if (!target) throw std::runtime_error("no existe el control " + inQuotes(name) + " en el formulario " + inQuotes(form.Name()));
+    const std::string cls = target->ClassName();
+
+    if (v == "set") {
+        if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(target)) edit->UserSetText(arg);
+        else if (auto* combo = dynamic_cast<vcl::TCustomComboBox*>(target)) combo->UserSetText(arg);
+        else throw std::runtime_error(inQuotes(name) + " (" + cls + ") no es un campo de texto");
+    } else if (v == "pick") {
+        auto* picker = dynamic_cast<vcl::IDatePickTarget*>(target);
+        if (!picker) throw std::runtime_error(inQuotes(name) + " (" + cls + ") no es un selector de fecha");
+        if (arg.empty()) throw std::runtime_error("falta la fecha (o Unknown)");
+        if (auto* control = dynamic_cast<vcl::TControl*>(target)) control->CheckUserAction("elegir una fecha en");
+        asMessage(target, [&] { picker->PickDate(arg); });
+    } else if (v == "choose") {
+        if (arg.empty()) throw std::runtime_error("falta el elemento a elegir");
+        if (auto* combo = dynamic_cast<vcl::TCustomComboBox*>(target)) combo->UserChoose(arg);
+        else if (auto* group = dynamic_cast<vcl::TCustomRadioGroup*>(target)) group->UserChoose(arg);
+        else throw std::runtime_error(inQuotes(name) + " (" + cls + ") no es una lista ni un grupo de opciones");
+    } else if (v == "check") {
+        std::string state = rtl::LowerCase(arg);
+        if (state != "on" && state != "off") throw std::runtime_error("check necesita on u off, no " + inQuotes(arg));
+        if (auto* box = dynamic_cast<vcl::TCheckBox*>(target)) box->UserCheck(state == "on");
+        else if (auto* radio = dynamic_cast<vcl::TRadioButton*>(target); radio && state == "on") radio->UserClick();
+        else throw std::runtime_error(inQuotes(name) + " (" + cls + ") no es una casilla de verificación");
+    } else {
+        if (auto* item = dynamic_cast<vcl::TMenuItem*>(target)) item->UserClick();
+        else if (auto* control = dynamic_cast<vcl::TControl*>(target)) control->UserClick();
+        else throw std::runtime_error(inQuotes(name) + " (" + cls + ") no se puede pulsar");
+    }
+    finish();
+}
+
+} // namespace host

@@ -1,0 +1,67 @@
+#include "platform/os/paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "platform/rtl/exceptions.h"
+
+namespace os {
+
+std::string TolvexHome() {
+    std::string home;
+    if (const char* env = std::getenv("TOLVEX_HOME"); env && *env) {
+        home = env;
+    } else {
+        const char* h = std::getenv("HOME");
+        if (!h || !*h) {
+            if (const passwd* pw = getpwuid(geteuid())) h = pw->pw_dir;
+        }
+        home = std::string(h ? h : ".") + "/.tolvex";
+    }
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return home;
+}
+
+std::string VersionFolder() { return TolvexHome() + "/Version/"; }
+
+std::string VersionFile(const std::string& name) { return VersionFolder() + name; }
+
+bool ForceDirectories(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return !ec && std::filesystem::is_directory(folder, ec);
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& content) {
+    std::filesystem::path p(path);
+    if (p.has_parent_path()) ForceDirectories(p.parent_path().string());
+    std::string tmp = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (out) out << content;
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(tmp, ec);
+            throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + ec.message());
+    }
+}
+
+} // namespace os

@@ -1,0 +1,20 @@
+#pragma once
+// Where the product keeps its settings on this machine.
+#include <string>
+
+namespace os {
+
+// $TOLVEX_HOME, else ~/.tolvex (no trailing "/").
+std::string TolvexHome();
+// The version folder: TolvexHome() + "/Version/" (with the trailing "/").
+std::string VersionFolder();
+// A file of the version folder, such as VersionFile("textos.ini").
+std::string VersionFile(const std::string& name);
+// Creates the folder and its parents when missing; false when it cannot.
+bool ForceDirectories(const std::string& folder);
+bool FileExists(const std::string& path);
+// Writes `content` to `path` through a temporary file renamed over it, so that a reader never sees
+// half a file. Raises rtl::EFCreateError with the path when it cannot.
+void WriteFileAtomically(const std::string& path, const std::string& content);
+
+} // namespace os
