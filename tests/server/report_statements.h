@@ -10,7 +10,9 @@ namespace server_test {
 struct ReportStatement {
     const char* name;
     std::string sql;
-    bool returnsRowsOnDemo; // the demo database gives it rows when the company is 1 (country 6)
+    // What the demo database gives (company 1, country 6): 0 no rows expected, 1 rows whatever the
+    // parameters, 2 rows when the parameters name a demo contract (see the database tests).
+    int rowsOnDemo;
 };
 
 // The main selection over pre-payroll, as rebuilt for the comparative kind, restricted to company 1.
@@ -64,13 +66,13 @@ inline std::vector<ReportStatement> reportStatements() {
                  "select nom_empl, ape_empl\nfrom bi_emple a, nm_contr b\nwhere a.cod_empr = b.cod_empr and\n"
                  "           a.cod_empl = b.cod_empl and\n           a.cod_empr = :cod_empr and\n"
                  "           a.cod_empl = :cod_empl and\n           b.nro_cont = :nro_cont",
-                 false});
+                 2});
     s.push_back({"S2 QryNmConce",
                  "select nom_conc, tip_conc, man_base\nfrom nm_conce\nwhere cod_empr = :cod_empr and\n"
                  "           cod_conc = :cod_conc",
-                 false});
-    s.push_back({"S3 QryNmBepro",
-                 "SELECT * FROM NM_BEPRO WHERE COD_EMPR = :COD_EMPR AND COD_PROV = :COD_PROV", false});
+                 2});
+    s.push_back(
+        {"S3 QryNmBepro", "SELECT * FROM NM_BEPRO WHERE COD_EMPR = :COD_EMPR AND COD_PROV = :COD_PROV", 2});
     s.push_back({"S4 QryNmNcrcc",
                  "SELECT COD_CUEN, COD_CTRP, COD_CONC, TIP_CONT FROM NM_NCRCC \n"
                  "WHERE COD_EMPR = 1 AND CAM_RELA = '1'",
@@ -85,7 +87,7 @@ inline std::vector<ReportStatement> reportStatements() {
          "SELECT COD_EMPL, NRO_CONT, SUM (VAL_LIQU) VAL_LIQU\nFROM NM_PROPA\nWHERE COD_EMPR = :COD_EMPR \n"
          "  AND COD_EMPL = :COD_EMPL\n  AND NRO_CONT = :NRO_CONT\n"
          "  AND FEC_LIQU BETWEEN :FEC_INIC AND :FEC_FINA\nGROUP BY COD_EMPL, NRO_CONT",
-         false});
+         2});
     s.push_back({"S8 QryEntidades",
                  "SELECT * FROM NM_ENTID \nWHERE TIP_ENTI = 'BAN' AND COD_SUCU = 0\n  AND COD_EMPR = 1\n"
                  "ORDER BY COD_ENTI",
@@ -100,7 +102,7 @@ inline std::vector<ReportStatement> reportStatements() {
          "FROM NM_PRENO A, NM_CONCE B\nWHERE B.COD_EMPR = A.COD_EMPR AND B.COD_CONC = A.COD_CONC\n"
          "  AND A.COD_EMPR = :COD_EMPR \n  AND A.COD_EMPL = :COD_EMPL\n  AND A.NRO_CONT = :NRO_CONT\n"
          "  AND A.FEC_ACUM BETWEEN :FEC_INIC AND :FEC_FINA",
-         false});
+         2});
     s.push_back(
         {"S11 QryNmAcumPren",
          "SELECT COD_EMPL, NRO_CONT, FEC_INIC, FEC_FINA, CAN_ACUM, NUM_DIAS, VAL_TOTA, NUM_DIAR, VAL_ACUM\n"
@@ -117,7 +119,7 @@ inline std::vector<ReportStatement> reportStatements() {
          "SELECT SUM(VAL_BASE) VAL_BASE\nFROM NM_BASES\nWHERE COD_EMPR = :COD_EMPR\n"
          "      AND COD_EMPL = :COD_EMPL\n      AND NRO_CONT = :NRO_CONT\n      AND PRO_CESO = :PRO_CESO\n"
          "      AND FEC_LIQU = :FEC_LIQU\n      AND CON_LIQU = :CON_LIQU\n      AND COD_CONC = :COD_CONC",
-         false});
+         2});
     s.push_back({"S14 QryNmParen", "SELECT *\nFROM NM_PAREN\nWHERE COD_EMPR = 1", true});
     s.push_back({"S15 QryNmPcesa", "SELECT * FROM NM_PCESA WHERE COD_EMPR = 1", true});
     s.push_back(

@@ -176,7 +176,7 @@ TEST(Schema, DemoDataLoadsAndFeedsTheReportStatements) {
     for (const auto& e : errors)
         ADD_FAILURE() << e;
     for (const auto& s : server_test::reportStatements()) {
-        if (!s.returnsRowsOnDemo) continue;
+        if (s.rowsOnDemo != 1) continue;
         sqlite3_stmt* st = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db.get(), s.sql.c_str(), -1, &st, nullptr), SQLITE_OK) << s.name;
         bindByName(st);
