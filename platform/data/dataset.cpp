@@ -370,6 +370,7 @@ TField& TDataSet::AddField(const std::string& name, TFieldType type, int size,
     f->SetDisplayLabel(displayLabel);
     f->DisplayFormat = displayFormat;
     if (type == TFieldType::AutoInc) f->ReadOnly = true;
+    f->index_ = static_cast<int>(fields_.size());
     fields_.push_back(std::move(f));
     persistentFields_ = true;
     return *fields_.back();
@@ -459,6 +460,7 @@ void TDataSet::loadPacket(const DataPacket& packet) {
             auto f = std::make_unique<TField>(this, def.name, def.type, def.size, TFieldKind::Data);
             f->Required = def.required;
             if (def.type == TFieldType::AutoInc) f->ReadOnly = true;
+            f->index_ = static_cast<int>(fields_.size());
             fields_.push_back(std::move(f));
             column.push_back(static_cast<int>(column.size()));
         }
@@ -477,6 +479,7 @@ void TDataSet::loadPacket(const DataPacket& packet) {
         }
     }
     fieldDefs_ = packet.fields;
+    filterExpr_.reset(); // bound to the fields of an earlier open
     rows_.clear();
     rows_.reserve(packet.rows.size());
     for (const auto& src : packet.rows) {

@@ -192,13 +192,6 @@ rtl::Variant ConvertToFieldType(const rtl::Variant& value, TFieldType type) {
 TField::TField(TDataSet* dataSet, std::string fieldName, TFieldType dataType, int size, TFieldKind kind)
     : FieldName(std::move(fieldName)), DataType(dataType), FieldKind(kind), Size(size), dataSet_(dataSet) {}
 
-int TField::Index() const {
-    if (!dataSet_) return -1;
-    for (int i = 0; i < dataSet_->FieldCount(); ++i)
-        if (&dataSet_->Fields(i) == this) return i;
-    return -1;
-}
-
 rtl::Variant TField::Value() const {
     if (!dataSet_) return rtl::Variant::Null();
     return dataSet_->fieldValue(Index());

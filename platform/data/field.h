@@ -81,7 +81,7 @@ public:
     void SetDisplayLabel(std::string label) { displayLabel_ = std::move(label); }
 
     TDataSet* DataSet() const { return dataSet_; }
-    int Index() const; // position in the dataset's fields
+    int Index() const { return index_; } // position in the dataset's fields, -1 without one
     bool IsCalculated() const { return FieldKind != TFieldKind::Data; }
 
     // The value in the current record (Null when the dataset has no current record).
@@ -120,6 +120,8 @@ public:
 private:
     TDataSet* dataSet_;
     std::string displayLabel_;
+    int index_ = -1;
+    friend class TDataSet;
 };
 
 } // namespace data

@@ -93,6 +93,10 @@ std::string TConnection::DriverName() const {
     return driver_ ? driver_->Name() : driverName_;
 }
 
+void TConnection::SetDriverName(const std::string& driverName) {
+    driverName_ = upperAscii(rtl::Trim(driverName));
+}
+
 void TConnection::Connect(const ConnectionSettings& settings) {
     Disconnect();
     driverName_ = upperAscii(rtl::Trim(settings.driver));

@@ -57,6 +57,7 @@ public:
 
     // "SQLITE" or "PG" once connected; before that the driver of the last settings, in capitals.
     std::string DriverName() const;
+    void SetDriverName(const std::string& driverName); // names the driver before connecting
     // Connects (after closing an earlier connection), applies read-only mode when asked, then runs
     // AfterConnect. Failures raise EDatabaseError with the driver's message.
     void Connect(const ConnectionSettings& settings);

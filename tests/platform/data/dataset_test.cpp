@@ -178,6 +178,14 @@ TEST(DataSet, FilterExpressions) {
         EXPECT_EQ(codes(ds), c.expected) << c.filter;
         EXPECT_EQ(ds.RecordCount(), static_cast<int>(c.expected.size())) << c.filter;
     }
+    // The filter follows the fields of each open, wherever its field now stands.
+    ds.SetFilter("CIUDAD = 'Quito'");
+    DataPacket reordered = employees();
+    std::swap(reordered.fields[0], reordered.fields[2]);
+    for (auto& row : reordered.rows)
+        std::swap(row[0], row[2]);
+    ds.LoadFromPacket(reordered);
+    EXPECT_EQ(codes(ds), (std::vector<int>{20}));
     ds.SetFiltered(false);
     EXPECT_EQ(ds.RecordCount(), 4);
     for (const char* bad : {"CIUDAD = ", "NADA = 1", "(CIUDAD = 'x'", "CIUDAD = 'x"})
