@@ -1,6 +1,31 @@
 #pragma once
 // A report layout: one page with its bands and their objects, read from the layout's JSON text.
 // Objects keep what handlers set on them (text, visibility) for as long as the layout is loaded.
+//
+// The JSON text (sizes in mm, fonts in points):
+//   {"name": "frxRptNmRresu", "title": "...", "printer": "Por defecto",
+//    "dataSets": ["QryGnEmpre", "QryNmRpren"],
+//    "variables": [{"name": "gSmCodEmpr", "category": " Reporte", "value": ""}],
+//    "page": {"width": 215.9, "height": 300, "orientation": "portrait", "margins": 10,
+//             "onBeforePrint": "Page1OnBeforePrint"},
+//    "font": {"name": "Arial", "size": 8},                      (default for every memo)
+//    "bands": [{"type": "pageHeader" | "columnHeader" | "groupHeader" | "masterData" | "groupFooter"
+//                       | "reportSummary" | "pageFooter",
+//               "name": "GroupHeader1", "height": 5, "visible": true,
+//               "condition": "QryNmRpren.\"TIP_CONC\"",            (group header)
+//               "dataSet": "QryNmRpren",                            (master data)
+//               "onBeforePrint": "...", "onAfterPrint": "...", "font": {...},
+//               "objects": [...]}]}
+// Group headers stand before their master band, outermost first; group footers after it, innermost
+// first. Objects: {"type": "memo" | "line" | "rectangle" | "picture", "name", "left", "top", "width",
+// "height", "visible"}; memos add "text", "font" {"name", "size", "bold", "italic", "underline",
+// "color"}, "hAlign" (left, center, right, justify), "vAlign" (top, center, bottom), "frame" ("ltrb"
+// or {"left", "top", "right", "bottom", "all", "width", "color"}), "fill", "wordWrap", "growToFit",
+// "allowHtml", "displayFormat" ("%2.2n", "#,##0.00" or {"kind": "date", "format": "dd/mm/yyyy"}) and
+// "highlight" {"condition", "fill", "fontColor"}; lines and rectangles "color", "lineWidth" (and
+// "fill"); pictures "dataSet", "dataField", "center", "keepAspectRatio", "frame". Colours are
+// "#RRGGBB", a name ("clHotLight", "cl3DLight", "clSilver", ...) or the integer the original layouts
+// stored (blue in the high byte: 15329769 is light grey).
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -296,6 +296,38 @@ TEST(PaginationTest, GrowToFitMemoStretchesItsBand) {
     EXPECT_GT(it->height, 10.0);
 }
 
+TEST(SectionsTest, TwoMasterBandsRunInTurnWithHtmlTextsAndTheClock) {
+    fixClock();
+    Report rep;
+    rep.loadFromJson(
+        R"({"name": "rptErrores", "dataSets": ["Lista", "Log"], "page": {"width": 100, "height": 100},
+      "bands": [
+        {"type": "pageHeader", "name": "PH", "height": 5, "objects": [
+          {"name": "Fecha", "width": 80, "height": 5, "text": "Fecha: [DATE] Hora: [TIME]"}]},
+        {"type": "masterData", "name": "MasterData1", "dataSet": "Lista", "height": 5, "objects": [
+          {"name": "Error1", "width": 80, "height": 5, "allowHtml": true, "text": "[Lista.\"TXT_ERRO\"]"}]},
+        {"type": "masterData", "name": "MasterData2", "dataSet": "Log", "height": 5, "objects": [
+          {"name": "Error2", "width": 80, "height": 5, "text": "[LINE#]: [Log.\"TXT_ERRO\"]"}]},
+        {"type": "reportSummary", "name": "S", "height": 5, "objects": [
+          {"name": "Cuenta", "width": 80, "height": 5, "text": "[COUNT(MasterData1)] + [COUNT(MasterData2)]"}]}]})");
+    MemoryDataLink lista("Lista", {"TXT_ERRO"}), log("Log", {"TXT_ERRO"});
+    lista.addRow({rtl::Variant("<b>12:</b>  texto")});
+    log.addRow({rtl::Variant("uno")});
+    log.addRow({rtl::Variant("dos")});
+    rep.setDataLink(lista);
+    rep.setDataLink(log);
+    rep.prepareReport();
+    const auto& page = rep.preparedReport().pages.at(0);
+    EXPECT_THAT(texts(page, "Fecha"), ElementsAre("Fecha: 15/03/2024 Hora: 10:30:05"));
+    ASSERT_NE(page.find("Error1"), nullptr);
+    EXPECT_TRUE(page.find("Error1")->html);
+    EXPECT_EQ(page.find("Error1")->text, "<b>12:</b>  texto");
+    EXPECT_THAT(texts(page, "Error1"), ElementsAre("12:  texto"));
+    EXPECT_THAT(texts(page, "Error2"), ElementsAre("1: uno", "2: dos"));
+    EXPECT_THAT(texts(page, "Cuenta"), ElementsAre("1 + 2"));
+    rtl::SetClock({});
+}
+
 TEST(LayoutTest, MalformedLayoutsAreRefusedWithTheirFault) {
     struct Case {
         const char* json;
