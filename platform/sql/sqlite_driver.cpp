@@ -211,6 +211,14 @@ private:
             error = "La sentencia está vacía";
             return false;
         }
+        // One statement only, as on PostgreSQL: a second one would otherwise be silently ignored.
+        std::string rest = rtl::Trim(tail ? std::string(tail) : std::string());
+        if (!rest.empty() && rest.rfind("--", 0) != 0 && rest.rfind("/*", 0) != 0) {
+            error = "La sentencia contiene más de una instrucción";
+            sqlite3_finalize(st.ref());
+            st.ref() = nullptr;
+            return false;
+        }
         return true;
     }
 

@@ -65,6 +65,8 @@ TEST_P(EngineTest, ReadOnlyModeRefusesWrites) {
 TEST_P(EngineTest, DatabaseErrorsComeBackAsDatabaseErrors) {
     EXPECT_THROW(conn.Query("SELECT no_such_column FROM bi_emple"), rtl::EDatabaseError);
     EXPECT_THROW(conn.ExecSQL("INSERT INTO bi_emple (cod_empr) VALUES (1)"), rtl::EDatabaseError);
+    EXPECT_THROW(conn.ExecSQL("DELETE FROM nm_preno; DELETE FROM bi_emple"), rtl::EDatabaseError);
+    EXPECT_EQ(conn.ExecSQL("DELETE FROM nm_bepro WHERE cod_prov = 8;"), 1);
     // The connection is still usable afterwards.
     EXPECT_EQ(count(conn), 3);
 }
