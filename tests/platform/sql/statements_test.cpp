@@ -88,6 +88,19 @@ TEST_P(EngineTest, MainSelectionWithTheReportOrdering) {
     EXPECT_EQ(q->FieldByName("act_hora").AsDateTime(), rtl::EncodeDateTime(2026, 1, 31, 8, 0, 0, 0));
 }
 
+TEST_P(EngineTest, MainSelectionWithTheCountry6OrderingAndNoUnion) {
+    // Report kind 2 of country 6: no union, but the ordering still names output columns, two of
+    // which (cod_conc, tip_conc) also exist in more than one table of the FROM.
+    auto q = query(rtl::UpperCase(kSelection) + kFilterTipos +
+                   "\norder by TIP_CONC DESC, cod_conc, cod_empl, nro_cont, fec_acum");
+    bindIntervals(q->Params());
+    q->Open();
+    EXPECT_EQ(rowKeys(*q), (std::vector<std::string>{"1/101/0101", "1/101/0210", "1/102/0115", "1/103/0228",
+                                                     "2/102/0201", "50/101/0131"}));
+    EXPECT_EQ(q->FieldByName("nro_cont").DataType, TFieldType::FixedChar);
+    EXPECT_EQ(q->FieldByName("fec_acum").DataType, TFieldType::DateTime);
+}
+
 TEST_P(EngineTest, ProvisionsUnionWithTheCountry6Ordering) {
     // The statement as the rewriting leaves it: the filtered selection, the union over the provisions
     // table with the selection's conditions rewritten for it, then the ordering by output columns.
