@@ -140,12 +140,9 @@ vcl::TDialogAnswer ScriptSession::answer(const vcl::TDialogRequest& request) {
         if (haveAnswer && isCancel(given)) {
             a.Button = "Cancel";
         } else {
-            if (!haveAnswer) {
-                name = std::filesystem::path(request.FileName).filename().string();
-                if (name.empty()) name = "exportacion";
-                if (name.find('.') == std::string::npos && !request.DefaultExt.empty())
-                    name += "." + request.DefaultExt;
-            }
+            if (!haveAnswer) name = request.FileName.empty() ? "exportacion" : request.FileName;
+            name = std::filesystem::path(name).filename().string();
+            if (name.find('.') == std::string::npos && !request.DefaultExt.empty()) name += "." + request.DefaultExt;
             try {
                 a.FileName = vcl::OutputPath(name);
             } catch (const std::exception& e) {

@@ -1,0 +1,164 @@
+// Scripted sessions of the host against the fixture program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Host : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("TOLVEX_BIN_DIR");
+        ASSERT_NE(bin, nullptr) << "TOLVEX_BIN_DIR is not set";
+        binDir = bin;
+        dir = fs::temp_directory_path() / ("tolvex-host-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "home");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // Runs `tolvex run` on the fixture with `script`; `env` and `extra` are added to the command.
+    Result run(const std::string& script, const std::string& extra = "",
+               const std::string& env = "TOLVEX_PASSWORD=s3creto") {
+        std::ofstream(dir / "script.txt") << script;
+        std::string cmd = "env -u TOLVEX_PASSWORD TOLVEX_HOME='" + (dir / "home").string() + "' " + env + " '" +
+                          binDir + "/tolvex' run --program '" + binDir + "/TestQelvan.yarq' --user ADMIN --permissions 1A" +
+                          " --out '" + (dir / "out").string() + "' --script '" + (dir / "script.txt").string() + "' " +
+                          extra + " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "' </dev/null";
+        int raw = std::system(cmd.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = read(dir / "stdout");
+        r.err = read(dir / "stderr");
+        return r;
+    }
+
+    std::string binDir;
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(Host, ScriptDrivesTheFormAnswersDialogsAndShowsWhatTheProgramShows) {
+    Result r = run("# a whole session\n"
+                   "expect Bienvenido ADMIN\n"
+                   "set EdtNombre Ana María\n"
+                   "check ChkActivo on\n"
+                   "click BtnSaludar\n"
+                   "expect Hola Ana María (activo)\n"
+                   "answer No\n"
+                   "click BtnPreguntar\n"
+                   "expect Nos detenemos\n"
+                   "click BtnPreguntar\n"
+                   "click BtnOpciones\n"
+                   "choose RdGrpOpciones Resumen por Metas\n"
+                   "click BitBtnAceptar\n"
+                   "expect Opción: Resumen por Metas\n"
+                   "answer ../../lista\n"
+                   "click BtnExportar\n"
+                   "click BtnFallar\n"
+                   "expect is not a valid integer\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string out = (dir / "out").string();
+    EXPECT_EQ(r.out, "message: Prueba | Bienvenido ADMIN\n"
+                     "message: Saludo | Hola Ana María (activo)\n"
+                     "message: Confirmación | ¿Continuar?\n"
+                     "message: Prueba | Nos detenemos\n"
+                     "message: Confirmación | ¿Continuar?\n"
+                     "message: Prueba | Continuamos\n"
+                     "message: Prueba | Opción: Resumen por Metas\n"
+                     "message: Exportar | guardar: " + out + "/lista.txt\n"
+                     "wrote: " + out + "/lista.txt\n");
+    EXPECT_EQ(read(dir / "out" / "lista.txt"), "Ana María\n"); // the name cannot leave the folder
+    EXPECT_EQ(r.err, "error: C | Prueba | 'abc' is not a valid integer value\n");
+}
+
+TEST_F(Host, FailingActionsStopTheScriptWithAClearMessage) {
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"click BtnBorrar\nclick BtnSaludar\n",
+         "línea 1: click BtnBorrar: No se puede hacer clic en \"BtnBorrar\": el control está deshabilitado."},
+        {"# comment\nset EdtApellido X\n", "línea 2: set EdtApellido X: no existe el control \"EdtApellido\""},
+        {"expect Adiós\n", "línea 1: expect Adiós: no se mostró ningún mensaje que contenga \"Adiós\""},
+        {"answer Quizás\nclick BtnPreguntar\n", "la respuesta \"Quizás\" no es un botón del mensaje \"¿Continuar?\""},
+        {"answer Yes\n", "quedaron respuestas sin usar"},
+        {"check BtnSaludar on\n", "no es una casilla de verificación"},
+        {"qbe COD_EMPL = 1\n", "el formulario \"FrmPrueba\" no tiene control de selección"},
+        {"click BtnOpciones\nclick BtnSaludar\n", "hay un formulario modal abierto (\"FrmOpciones\")"},
+        {"bailar EdtNombre\n", "acción desconocida \"bailar\""},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.script);
+        EXPECT_EQ(r.status, 1) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << "\n" << r.err;
+        EXPECT_EQ(r.out.find("message: Saludo"), std::string::npos) << "the script went on after a failure";
+    }
+}
+
+TEST_F(Host, ScriptEndingInsideAModalFormCancelsIt) {
+    Result r = run("click BtnOpciones\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("message: Prueba | Opciones canceladas"), std::string::npos) << r.out;
+}
+
+TEST_F(Host, SecretSourcesAndTheProgramsRefusal) {
+    // A wrong secret: the program refuses and ends the application; only expectations still run.
+    Result refused = run("expect Contraseña incorrecta\n", "", "TOLVEX_PASSWORD=otra");
+    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_EQ(refused.out, "message: Acceso | Contraseña incorrecta\n");
+    Result after = run("click BtnSaludar\n", "", "TOLVEX_PASSWORD=otra");
+    EXPECT_EQ(after.status, 1);
+    EXPECT_NE(after.err.find("la aplicación terminó"), std::string::npos) << after.err;
+
+    // A secret file others can read is refused; one only its owner reads is used.
+    const fs::path secret = dir / "secreto";
+    std::ofstream(secret) << "s3creto\n";
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Result open = run("", "--password-file '" + secret.string() + "'", "");
+    EXPECT_EQ(open.status, 2);
+    EXPECT_NE(open.err.find("chmod 600"), std::string::npos) << open.err;
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    Result ok = run("expect Bienvenido\n", "--password-file '" + secret.string() + "'", "");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    // Without any source and no terminal there is no secret.
+    Result none = run("", "", "");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("TOLVEX_PASSWORD"), std::string::npos) << none.err;
+}
+
+TEST_F(Host, HandOverTextReachesTheProgramThroughItsLibrary) {
+    Result r = run("expect traspaso T-123\n", "--handover T-123");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Host, MissingProgramIsAClearFailure) {
+    std::string cmd = "TOLVEX_PASSWORD=x '" + binDir + "/tolvex' run --program /nonexistent.yarq </dev/null >/dev/null 2>'" +
+                      (dir / "stderr").string() + "'";
+    int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_NE(read(dir / "stderr").find("no se puede cargar el programa /nonexistent.yarq"), std::string::npos);
+}
