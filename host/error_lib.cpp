@@ -16,8 +16,8 @@ TolvexErrorListener& listener() {
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) void PGnMostrarError(uint32_t, const char16_t* title,
-                                                                        const char16_t* kind, int32_t,
-                                                                        const TolvexErrorInfo* error) {
+                                                                       const char16_t* kind, int32_t,
+                                                                       const TolvexErrorInfo* error) {
     const std::string k = host::FromUtf16(kind);
     const std::string t = host::FromUtf16(title);
     const std::string m = error ? host::FromUtf16(error->message) : std::string();
@@ -27,4 +27,6 @@ extern "C" __attribute__((visibility("default"))) void PGnMostrarError(uint32_t,
     if (listener()) listener()(k.c_str(), t.c_str(), m.c_str());
 }
 
-extern "C" __attribute__((visibility("default"))) void VQuErrorSetListener(TolvexErrorListener l) { listener() = l; }
+extern "C" __attribute__((visibility("default"))) void VQuErrorSetListener(TolvexErrorListener l) {
+    listener() = l;
+}

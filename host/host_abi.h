@@ -50,7 +50,8 @@ void VQuErrorSetListener(TolvexErrorListener listener);
 
 using GetParamsFunc = const char16_t* (*)();
 using SetParamsFunc = void (*)(const char16_t*);
-using PGnMostrarErrorFunc = void (*)(uint32_t, const char16_t*, const char16_t*, int32_t, const TolvexErrorInfo*);
+using PGnMostrarErrorFunc = void (*)(uint32_t, const char16_t*, const char16_t*, int32_t,
+                                     const TolvexErrorInfo*);
 using VQuErrorSetListenerFunc = void (*)(TolvexErrorListener);
 
 } // extern "C"

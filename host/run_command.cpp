@@ -69,14 +69,17 @@ int run(const RunOptions& o) {
     }
     VQuErrorSetListenerFunc setListener = nullptr;
     if (os::HMODULE errors = os::LoadLibrary("VQuError.dll"))
-        setListener = reinterpret_cast<VQuErrorSetListenerFunc>(os::GetProcAddress(errors, "VQuErrorSetListener"));
+        setListener =
+            reinterpret_cast<VQuErrorSetListenerFunc>(os::GetProcAddress(errors, "VQuErrorSetListener"));
 
     std::string programPath = o.program.empty() ? os::ExecutableFolder() + "/CQelvan.yarq" : o.program;
     os::HMODULE program = os::LoadLibraryFile(programPath);
-    if (!program) return fatal("no se puede cargar el programa " + programPath + ": " + os::LastLibraryError());
+    if (!program)
+        return fatal("no se puede cargar el programa " + programPath + ": " + os::LastLibraryError());
     auto load = reinterpret_cast<VQuLoadDllWFunc>(os::GetProcAddress(program, "VQuLoadDllW"));
     auto unload = reinterpret_cast<VQuUnLoadDllFunc>(os::GetProcAddress(program, "VQuUnLoadDll"));
-    if (!load || !unload) return fatal("el programa " + programPath + " no exporta VQuLoadDllW y VQuUnLoadDll");
+    if (!load || !unload)
+        return fatal("el programa " + programPath + " no exporta VQuLoadDllW y VQuUnLoadDll");
 
     ScriptSession session(std::cout, std::cerr);
     gSession = &session;
@@ -135,18 +138,22 @@ int run(const RunOptions& o) {
 void AddRunCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<RunOptions>();
     CLI::App* cmd = app.add_subcommand("run", "abre un programa, ejecuta un guion de acciones y lo cierra");
-    cmd->add_option("--program", options->program, "la librería del programa (por omisión CQelvan.yarq junto a tolvex)");
-    cmd->add_option("--protocol", options->protocol, "protocolo de la sesión (DCOM u otro)")->capture_default_str();
+    cmd->add_option("--program", options->program,
+                    "la librería del programa (por omisión CQelvan.yarq junto a tolvex)");
+    cmd->add_option("--protocol", options->protocol, "protocolo de la sesión (DCOM u otro)")
+        ->capture_default_str();
     cmd->add_option("--login1", options->login1, "primer valor de conexión");
     cmd->add_option("--server", options->server, "servidor de aplicaciones")->capture_default_str();
     cmd->add_option("--user", options->user, "código del usuario");
-    cmd->add_option("--permissions", options->permissions, "cadena de permisos (empresa, tipo de usuario, opciones)");
+    cmd->add_option("--permissions", options->permissions,
+                    "cadena de permisos (empresa, tipo de usuario, opciones)");
     cmd->add_option("--filter", options->filter, "texto de filtro");
     cmd->add_option("--version-text", options->version, "versión y fecha de versión separadas por \";\"");
     cmd->add_option("--script", options->script, "guion de acciones (por omisión, la entrada estándar)");
     cmd->add_option("--out", options->out, "carpeta de salida")->capture_default_str();
-    cmd->add_option("--password-file", options->passwordFile,
-                    "archivo con la contraseña (solo legible por su dueño); si no, TOLVEX_PASSWORD o la terminal");
+    cmd->add_option(
+        "--password-file", options->passwordFile,
+        "archivo con la contraseña (solo legible por su dueño); si no, TOLVEX_PASSWORD o la terminal");
     cmd->add_option("--handover", options->handover, "texto de traspaso pendiente para el programa");
     cmd->callback([options, &exitCode] { exitCode = run(*options); });
 }

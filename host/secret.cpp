@@ -12,7 +12,8 @@ namespace host {
 namespace {
 
 void stripLineEnd(std::string& s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
 }
 
 bool readFromTerminal(std::string& secret) {
@@ -51,7 +52,7 @@ bool readFromTerminal(std::string& secret) {
 
 bool ReadSecret(const std::string& passwordFile, std::string& secret, std::string& error) {
     if (!passwordFile.empty()) {
-        struct stat st{};
+        struct stat st {};
         if (stat(passwordFile.c_str(), &st) != 0) {
             error = "no se puede leer el archivo de contraseña " + passwordFile;
             return false;

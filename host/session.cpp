@@ -19,7 +19,9 @@ namespace {
 
 using vcl::TComponent;
 
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+std::string inQuotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 std::string plainCaption(const std::string& caption) {
     std::string out;
@@ -56,9 +58,9 @@ vcl::TMenuItem* findMenuItemByCaption(const TComponent* root, const std::string&
 // The dialog button that `answer` names (ignoring case; a few Spanish names too), or "".
 std::string matchButton(const std::string& answer, const std::vector<std::string>& buttons) {
     static const std::pair<const char*, const char*> aliases[] = {
-        {"SI", "Yes"},       {"SÍ", "Yes"},         {"ACEPTAR", "OK"},   {"CANCELAR", "Cancel"},
+        {"SI", "Yes"},        {"SÍ", "Yes"},           {"ACEPTAR", "OK"},     {"CANCELAR", "Cancel"},
         {"ABORTAR", "Abort"}, {"REINTENTAR", "Retry"}, {"IGNORAR", "Ignore"}, {"CERRAR", "Close"},
-        {"TODOS", "All"},    {"AYUDA", "Help"},
+        {"TODOS", "All"},     {"AYUDA", "Help"},
     };
     std::string wanted = rtl::AnsiUpperCase(rtl::Trim(answer));
     for (const auto& [alias, name] : aliases)
@@ -75,7 +77,8 @@ bool isCancel(const std::string& answer) {
 
 std::string joined(const std::vector<std::string>& items) {
     std::string s;
-    for (const auto& i : items) s += (s.empty() ? "" : ", ") + i;
+    for (const auto& i : items)
+        s += (s.empty() ? "" : ", ") + i;
     return s;
 }
 
@@ -142,7 +145,8 @@ vcl::TDialogAnswer ScriptSession::answer(const vcl::TDialogRequest& request) {
         } else {
             if (!haveAnswer) name = request.FileName.empty() ? "exportacion" : request.FileName;
             name = std::filesystem::path(name).filename().string();
-            if (name.find('.') == std::string::npos && !request.DefaultExt.empty()) name += "." + request.DefaultExt;
+            if (name.find('.') == std::string::npos && !request.DefaultExt.empty())
+                name += "." + request.DefaultExt;
             try {
                 a.FileName = vcl::OutputPath(name);
             } catch (const std::exception& e) {
@@ -174,8 +178,10 @@ vcl::TDialogAnswer ScriptSession::answer(const vcl::TDialogRequest& request) {
             std::string b = matchButton(given, request.Buttons);
             if (b.empty())
                 pendingFailure_ = "la respuesta " + inQuotes(given) + " no es un botón del mensaje " +
-                                  inQuotes(OneLine(request.Text)) + " (botones: " + joined(request.Buttons) + ")";
-            else a.Button = b;
+                                  inQuotes(OneLine(request.Text)) + " (botones: " + joined(request.Buttons) +
+                                  ")";
+            else
+                a.Button = b;
         }
         break;
     }
@@ -238,7 +244,8 @@ void ScriptSession::Execute(const std::string& line, vcl::TCustomForm& form) {
     if (v == "expect") {
         if (rest.empty()) throw std::runtime_error("falta el texto esperado");
         for (size_t i = 0; i < messages_.size(); ++i)
-            if (messages_[i].find(rest) != std::string::npos || raw_[i].find(rest) != std::string::npos) return;
+            if (messages_[i].find(rest) != std::string::npos || raw_[i].find(rest) != std::string::npos)
+                return;
         throw std::runtime_error("no se mostró ningún mensaje que contenga " + inQuotes(rest));
     }
     if (v == "answer") {
@@ -272,15 +279,21 @@ void ScriptSession::Execute(const std::string& line, vcl::TCustomForm& form) {
             }
         };
         walk(&form);
-        if (!qbe) throw std::runtime_error("el formulario " + inQuotes(form.Name()) + " no tiene control de selección");
-        if (auto* control = dynamic_cast<vcl::TControl*>(holder)) control->CheckUserAction("usar la selección de");
+        if (!qbe)
+            throw std::runtime_error("el formulario " + inQuotes(form.Name()) +
+                                     " no tiene control de selección");
+        if (auto* control = dynamic_cast<vcl::TControl*>(holder))
+            control->CheckUserAction("usar la selección de");
         if (v == "qbe") {
             auto [field, r1] = splitWord(rest);
             std::string upper = rtl::UpperCase(r1);
             std::string op, value;
-            if (rtl::StartsText("IS NOT NULL", upper)) op = "IS NOT NULL", value = rtl::Trim(r1.substr(11));
-            else if (rtl::StartsText("IS NULL", upper)) op = "IS NULL", value = rtl::Trim(r1.substr(7));
-            else std::tie(op, value) = splitWord(r1);
+            if (rtl::StartsText("IS NOT NULL", upper))
+                op = "IS NOT NULL", value = rtl::Trim(r1.substr(11));
+            else if (rtl::StartsText("IS NULL", upper))
+                op = "IS NULL", value = rtl::Trim(r1.substr(7));
+            else
+                std::tie(op, value) = splitWord(r1);
             if (field.empty() || op.empty()) throw std::runtime_error("uso: qbe CAMPO OPERADOR VALOR");
             qbe->QbeAddCondition(field, op, value);
         } else if (v == "qbe-order") {
@@ -307,34 +320,51 @@ void ScriptSession::Execute(const std::string& line, vcl::TCustomForm& form) {
     for (int i = 0; !target && i < vcl::Screen().FormCount(); ++i)
         if (vcl::Screen().Forms(i) != &form) target = findIn(vcl::Screen().Forms(i), name);
     if (!target && v == "click") target = findMenuItemByCaption(&form, name);
-    if (!target) throw std::runtime_error("no existe el control " + inQuotes(name) + " en el formulario " + inQuotes(form.Name()));
+    if (!target)
+        throw std::runtime_error("no existe el control " + inQuotes(name) + " en el formulario " +
+                                 inQuotes(form.Name()));
     const std::string cls = target->ClassName();
 
     if (v == "set") {
-        if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(target)) edit->UserSetText(arg);
-        else if (auto* combo = dynamic_cast<vcl::TCustomComboBox*>(target)) combo->UserSetText(arg);
-        else throw std::runtime_error(inQuotes(name) + " (" + cls + ") no es un campo de texto");
+        if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(target))
+            edit->UserSetText(arg);
+        else if (auto* combo = dynamic_cast<vcl::TCustomComboBox*>(target))
+            combo->UserSetText(arg);
+        else
+            throw std::runtime_error(inQuotes(name) + " (" + cls + ") no es un campo de texto");
     } else if (v == "pick") {
         auto* picker = dynamic_cast<vcl::IDatePickTarget*>(target);
         if (!picker) throw std::runtime_error(inQuotes(name) + " (" + cls + ") no es un selector de fecha");
         if (arg.empty()) throw std::runtime_error("falta la fecha (o Unknown)");
-        if (auto* control = dynamic_cast<vcl::TControl*>(target)) control->CheckUserAction("elegir una fecha en");
+        if (auto* control = dynamic_cast<vcl::TControl*>(target))
+            control->CheckUserAction("elegir una fecha en");
         asMessage(target, [&] { picker->PickDate(arg); });
     } else if (v == "choose") {
         if (arg.empty()) throw std::runtime_error("falta el elemento a elegir");
-        if (auto* combo = dynamic_cast<vcl::TCustomComboBox*>(target)) combo->UserChoose(arg);
-        else if (auto* group = dynamic_cast<vcl::TCustomRadioGroup*>(target)) group->UserChoose(arg);
-        else throw std::runtime_error(inQuotes(name) + " (" + cls + ") no es una lista ni un grupo de opciones");
+        if (auto* combo = dynamic_cast<vcl::TCustomComboBox*>(target))
+            combo->UserChoose(arg);
+        else if (auto* group = dynamic_cast<vcl::TCustomRadioGroup*>(target))
+            group->UserChoose(arg);
+        else
+            throw std::runtime_error(inQuotes(name) + " (" + cls +
+                                     ") no es una lista ni un grupo de opciones");
     } else if (v == "check") {
         std::string state = rtl::LowerCase(arg);
-        if (state != "on" && state != "off") throw std::runtime_error("check necesita on u off, no " + inQuotes(arg));
-        if (auto* box = dynamic_cast<vcl::TCheckBox*>(target)) box->UserCheck(state == "on");
-        else if (auto* radio = dynamic_cast<vcl::TRadioButton*>(target); radio && state == "on") radio->UserClick();
-        else throw std::runtime_error(inQuotes(name) + " (" + cls + ") no es una casilla de verificación");
+        if (state != "on" && state != "off")
+            throw std::runtime_error("check necesita on u off, no " + inQuotes(arg));
+        if (auto* box = dynamic_cast<vcl::TCheckBox*>(target))
+            box->UserCheck(state == "on");
+        else if (auto* radio = dynamic_cast<vcl::TRadioButton*>(target); radio && state == "on")
+            radio->UserClick();
+        else
+            throw std::runtime_error(inQuotes(name) + " (" + cls + ") no es una casilla de verificación");
     } else {
-        if (auto* item = dynamic_cast<vcl::TMenuItem*>(target)) item->UserClick();
-        else if (auto* control = dynamic_cast<vcl::TControl*>(target)) control->UserClick();
-        else throw std::runtime_error(inQuotes(name) + " (" + cls + ") no se puede pulsar");
+        if (auto* item = dynamic_cast<vcl::TMenuItem*>(target))
+            item->UserClick();
+        else if (auto* control = dynamic_cast<vcl::TControl*>(target))
+            control->UserClick();
+        else
+            throw std::runtime_error(inQuotes(name) + " (" + cls + ") no se puede pulsar");
     }
     finish();
 }

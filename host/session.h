@@ -52,7 +52,8 @@ public:
 private:
     vcl::TDialogAnswer answer(const vcl::TDialogRequest& request);
     void driveModal(vcl::TCustomForm& form);
-    bool runLines(std::istream& in, vcl::TCustomForm& form, bool interactive, const std::function<bool()>& done);
+    bool runLines(std::istream& in, vcl::TCustomForm& form, bool interactive,
+                  const std::function<bool()>& done);
     void fail(const std::string& message);
 
     std::ostream& out_;

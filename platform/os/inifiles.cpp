@@ -47,7 +47,8 @@ std::vector<Line> load(const std::string& file) {
 
 void save(const std::string& file, const std::vector<Line>& lines) {
     std::string out;
-    for (const Line& l : lines) out += l.raw + "\n";
+    for (const Line& l : lines)
+        out += l.raw + "\n";
     try {
         WriteFileAtomically(file, out);
     } catch (const rtl::Exception&) {
@@ -66,7 +67,8 @@ int findSection(const std::vector<Line>& lines, const std::string& section) {
 void sectionBody(const std::vector<Line>& lines, int header, size_t& first, size_t& last) {
     first = static_cast<size_t>(header) + 1;
     last = first;
-    while (last < lines.size() && !lines[last].isSection) ++last;
+    while (last < lines.size() && !lines[last].isSection)
+        ++last;
 }
 
 int findKey(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
@@ -81,7 +83,8 @@ int findKey(const std::vector<Line>& lines, const std::string& section, const st
 
 } // namespace
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const {
     std::vector<Line> lines = load(fileName_);
     int i = findKey(lines, section, key);
     return i < 0 ? def : lines[static_cast<size_t>(i)].value;
@@ -113,7 +116,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
             size_t first, last;
             sectionBody(lines, h, first, last);
             size_t at = last;
-            while (at > first && rtl::Trim(lines[at - 1].raw).empty()) --at; // before trailing blank lines
+            while (at > first && rtl::Trim(lines[at - 1].raw).empty())
+                --at; // before trailing blank lines
             lines.insert(lines.begin() + static_cast<long>(at), entry);
         }
     }
@@ -128,8 +132,10 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
         unsigned v = 0;
         for (size_t i = 1; i < s.size(); ++i) {
             char c = s[i];
-            int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                                     : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            int d = (c >= '0' && c <= '9')   ? c - '0'
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                             : -1;
             if (d < 0) return def;
             v = v * 16 + static_cast<unsigned>(d);
         }
@@ -178,7 +184,9 @@ void TIniFile::ReadSectionValues(const std::string& section, rtl::TStringList& v
         if (lines[i].isKey) values.Add(lines[i].key + "=" + lines[i].value);
 }
 
-bool TIniFile::SectionExists(const std::string& section) const { return findSection(load(fileName_), section) >= 0; }
+bool TIniFile::SectionExists(const std::string& section) const {
+    return findSection(load(fileName_), section) >= 0;
+}
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
     return findKey(load(fileName_), section, key) >= 0;

@@ -65,8 +65,12 @@ void* GetProcAddress(HMODULE module, const std::string& name) {
     return p;
 }
 
-bool FreeLibrary(HMODULE module) { return module && dlclose(module) == 0; }
+bool FreeLibrary(HMODULE module) {
+    return module && dlclose(module) == 0;
+}
 
-std::string LastLibraryError() { return lastError(); }
+std::string LastLibraryError() {
+    return lastError();
+}
 
 } // namespace os

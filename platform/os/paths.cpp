@@ -23,13 +23,18 @@ std::string TolvexHome() {
         }
         home = std::string(h ? h : ".") + "/.tolvex";
     }
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
     return home;
 }
 
-std::string VersionFolder() { return TolvexHome() + "/Version/"; }
+std::string VersionFolder() {
+    return TolvexHome() + "/Version/";
+}
 
-std::string VersionFile(const std::string& name) { return VersionFolder() + name; }
+std::string VersionFile(const std::string& name) {
+    return VersionFolder() + name;
+}
 
 bool ForceDirectories(const std::string& folder) {
     std::error_code ec;

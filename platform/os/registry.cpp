@@ -21,8 +21,10 @@ std::string normalKey(const std::string& key) {
     std::string k = key;
     for (char& c : k)
         if (c == '/') c = '\\';
-    while (!k.empty() && k.front() == '\\') k.erase(k.begin());
-    while (!k.empty() && k.back() == '\\') k.pop_back();
+    while (!k.empty() && k.front() == '\\')
+        k.erase(k.begin());
+    while (!k.empty() && k.back() == '\\')
+        k.pop_back();
     return k;
 }
 
@@ -39,7 +41,9 @@ json load(const std::string& file) {
     }
 }
 
-void save(const std::string& file, const json& j) { WriteFileAtomically(file, j.dump(2) + "\n"); }
+void save(const std::string& file, const json& j) {
+    WriteFileAtomically(file, j.dump(2) + "\n");
+}
 
 // The entry of `obj` whose name matches `name` without case, or obj.end().
 json::iterator findNoCase(json& obj, const std::string& name) {
@@ -60,7 +64,9 @@ json* keyNode(json& j, HKEY root, const std::string& key, bool create) {
 
 } // namespace
 
-std::string TRegistry::FileName() const { return file_.empty() ? TolvexHome() + "/registry.json" : file_; }
+std::string TRegistry::FileName() const {
+    return file_.empty() ? TolvexHome() + "/registry.json" : file_;
+}
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     std::string k = normalKey(key);
@@ -121,8 +127,10 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
     json j = load(FileName());
     json* node = keyNode(j, RootKey, current_, true);
     auto it = findNoCase(*node, name);
-    if (it != node->end()) *it = value;
-    else (*node)[name] = value;
+    if (it != node->end())
+        *it = value;
+    else
+        (*node)[name] = value;
     save(FileName(), j);
 }
 
@@ -143,7 +151,8 @@ std::vector<std::string> TRegistry::GetValueNames() const {
     if (!open_) return names;
     json j = load(FileName());
     if (json* node = keyNode(j, RootKey, current_, false))
-        for (auto it = node->begin(); it != node->end(); ++it) names.push_back(it.key());
+        for (auto it = node->begin(); it != node->end(); ++it)
+            names.push_back(it.key());
     return names;
 }
 

@@ -27,7 +27,10 @@ public:
     // created and false is returned.
     bool OpenKey(const std::string& key, bool canCreate);
     bool OpenKeyReadOnly(const std::string& key) { return OpenKey(key, false); }
-    void CloseKey() { current_.clear(); open_ = false; }
+    void CloseKey() {
+        current_.clear();
+        open_ = false;
+    }
     bool KeyExists(const std::string& key) const;
     bool CreateKey(const std::string& key);
     bool DeleteKey(const std::string& key);

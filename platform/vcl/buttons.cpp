@@ -8,15 +8,33 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
     Default = kind == TBitBtnKind::bkOK || kind == TBitBtnKind::bkYes;
     Cancel = kind == TBitBtnKind::bkCancel || kind == TBitBtnKind::bkNo;
     switch (kind) {
-    case TBitBtnKind::bkOK: ModalResult = mrOk; break;
-    case TBitBtnKind::bkCancel: ModalResult = mrCancel; break;
-    case TBitBtnKind::bkYes: ModalResult = mrYes; break;
-    case TBitBtnKind::bkNo: ModalResult = mrNo; break;
-    case TBitBtnKind::bkAbort: ModalResult = mrAbort; break;
-    case TBitBtnKind::bkRetry: ModalResult = mrRetry; break;
-    case TBitBtnKind::bkIgnore: ModalResult = mrIgnore; break;
-    case TBitBtnKind::bkAll: ModalResult = mrAll; break;
-    default: ModalResult = mrNone; break;
+    case TBitBtnKind::bkOK:
+        ModalResult = mrOk;
+        break;
+    case TBitBtnKind::bkCancel:
+        ModalResult = mrCancel;
+        break;
+    case TBitBtnKind::bkYes:
+        ModalResult = mrYes;
+        break;
+    case TBitBtnKind::bkNo:
+        ModalResult = mrNo;
+        break;
+    case TBitBtnKind::bkAbort:
+        ModalResult = mrAbort;
+        break;
+    case TBitBtnKind::bkRetry:
+        ModalResult = mrRetry;
+        break;
+    case TBitBtnKind::bkIgnore:
+        ModalResult = mrIgnore;
+        break;
+    case TBitBtnKind::bkAll:
+        ModalResult = mrAll;
+        break;
+    default:
+        ModalResult = mrNone;
+        break;
     }
 }
 

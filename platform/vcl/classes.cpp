@@ -23,7 +23,8 @@ bool IsValidIdent(std::string_view name) {
     if (name.empty()) return false;
     auto alpha = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_'; };
     if (!alpha(name[0])) return false;
-    return std::all_of(name.begin(), name.end(), [&](char ch) { return alpha(ch) || (ch >= '0' && ch <= '9'); });
+    return std::all_of(name.begin(), name.end(),
+                       [&](char ch) { return alpha(ch) || (ch >= '0' && ch <= '9'); });
 }
 
 TComponent::TComponent(TComponent* AOwner) {

@@ -14,13 +14,15 @@
 namespace vcl {
 
 // Gives a class its runtime class name and class test. Put it first in the class body.
-#define VCL_CLASS(Name, Base)                                                                               \
-public:                                                                                                     \
-    const char* ClassName() const override { return #Name; }                                               \
-    bool InheritsFrom(std::string_view className) const override {                                          \
-        return className == #Name || Base::InheritsFrom(className);                                         \
-    }                                                                                                       \
-                                                                                                            \
+#define VCL_CLASS(Name, Base)                                                                                \
+public:                                                                                                      \
+    const char* ClassName() const override {                                                                 \
+        return #Name;                                                                                        \
+    }                                                                                                        \
+    bool InheritsFrom(std::string_view className) const override {                                           \
+        return className == #Name || Base::InheritsFrom(className);                                          \
+    }                                                                                                        \
+                                                                                                             \
 public:
 
 class TObject {

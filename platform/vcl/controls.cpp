@@ -20,7 +20,9 @@ HWND nextHandle() {
     return next;
 }
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
 
 } // namespace
 
@@ -68,9 +70,13 @@ void TControl::SetParent(TWinControl* parent) {
     if (parent) parent->insertControl(this);
 }
 
-void TControl::SetVisible(bool visible) { visible_ = visible; }
+void TControl::SetVisible(bool visible) {
+    visible_ = visible;
+}
 
-void TControl::SetEnabled(bool enabled) { enabled_ = enabled; }
+void TControl::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+}
 
 bool TControl::Showing() const {
     for (const TControl* c = this; c; c = c->parent_)
@@ -92,7 +98,9 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (resized) Resize();
 }
 
-void TControl::SetText(const std::string& s) { text_ = s; }
+void TControl::SetText(const std::string& s) {
+    text_ = s;
+}
 
 void TControl::Click() {
     if (OnClick) OnClick(this);
@@ -289,7 +297,8 @@ void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTab
 
 TCustomForm* GetParentForm(const TControl* control) {
     const TControl* c = control;
-    while (c && c->Parent()) c = c->Parent();
+    while (c && c->Parent())
+        c = c->Parent();
     return c ? dynamic_cast<TCustomForm*>(const_cast<TControl*>(c)) : nullptr;
 }
 

@@ -218,7 +218,8 @@ class TWinControl : public TControl {
     // The focusable descendants in tab order (containers before their children).
     void GetTabOrderList(std::vector<TWinControl*>& list) const;
     // The next (or previous) control after `current` in tab order that can take the focus.
-    TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent) const;
+    TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                 bool checkParent) const;
     // Moves the focus to that control; does nothing when there is none.
     void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
 

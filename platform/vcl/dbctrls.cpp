@@ -5,9 +5,9 @@ namespace vcl {
 namespace {
 
 const char* const kDefaultHints[NavigatorButtonCount] = {
-    "Primer registro",    "Registro anterior",   "Registro siguiente", "Último registro",
-    "Insertar registro",  "Borrar registro",     "Editar registro",    "Grabar cambios",
-    "Cancelar cambios",   "Refrescar datos",     "Aplicar cambios",    "Descartar cambios",
+    "Primer registro",   "Registro anterior", "Registro siguiente", "Último registro",
+    "Insertar registro", "Borrar registro",   "Editar registro",    "Grabar cambios",
+    "Cancelar cambios",  "Refrescar datos",   "Aplicar cambios",    "Descartar cambios",
 };
 
 } // namespace
@@ -27,7 +27,8 @@ TDBNavigator::TDBNavigator(TComponent* AOwner) : TWinControl(AOwner) {
 void TDBNavigator::SetVisibleButtons(TNavButtonSet buttons) {
     visibleButtons_ = buttons;
     for (int i = 0; i < NavigatorButtonCount; ++i)
-        buttons_[static_cast<size_t>(i)]->SetVisible((buttons & NavButtonBit(static_cast<TNavigateBtn>(i))) != 0);
+        buttons_[static_cast<size_t>(i)]->SetVisible((buttons & NavButtonBit(static_cast<TNavigateBtn>(i))) !=
+                                                     0);
 }
 
 void TDBNavigator::UpdateHints() {

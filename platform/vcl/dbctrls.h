@@ -20,12 +20,24 @@ class TDBText : public TCustomLabel {
 };
 
 enum class TNavigateBtn {
-    nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh, nbApplyUpdates,
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,
+    nbDelete,
+    nbEdit,
+    nbPost,
+    nbCancel,
+    nbRefresh,
+    nbApplyUpdates,
     nbCancelUpdates
 };
 constexpr int NavigatorButtonCount = 12;
 using TNavButtonSet = unsigned; // bit i: TNavigateBtn i
-constexpr TNavButtonSet NavButtonBit(TNavigateBtn b) { return 1u << static_cast<unsigned>(b); }
+constexpr TNavButtonSet NavButtonBit(TNavigateBtn b) {
+    return 1u << static_cast<unsigned>(b);
+}
 
 class TNavButton : public TSpeedButton {
     VCL_CLASS(TNavButton, TSpeedButton)

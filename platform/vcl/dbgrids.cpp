@@ -19,7 +19,8 @@ TColumn& TDBGridColumns::Items(int index) {
 void TDBGridColumns::Delete(int index) {
     Items(index);
     columns_.erase(columns_.begin() + index);
-    for (int i = 0; i < Count(); ++i) columns_[static_cast<size_t>(i)]->Index = i;
+    for (int i = 0; i < Count(); ++i)
+        columns_[static_cast<size_t>(i)]->Index = i;
 }
 
 TColumn* TDBGridColumns::FindByFieldName(const std::string& fieldName) {

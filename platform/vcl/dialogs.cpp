@@ -43,11 +43,16 @@ TDialogAnswer runDialog(const TDialogRequest& request) {
 
 std::string iconName(unsigned flags) {
     switch (flags & 0xF0) {
-    case MB_ICONERROR: return "error";
-    case MB_ICONQUESTION: return "question";
-    case MB_ICONWARNING: return "warning";
-    case MB_ICONINFORMATION: return "information";
-    default: return "";
+    case MB_ICONERROR:
+        return "error";
+    case MB_ICONQUESTION:
+        return "question";
+    case MB_ICONWARNING:
+        return "warning";
+    case MB_ICONINFORMATION:
+        return "information";
+    default:
+        return "";
     }
 }
 
@@ -58,10 +63,18 @@ struct ButtonInfo {
 };
 
 const ButtonInfo kButtons[] = {
-    {mbYes, "Yes", mrYes},         {mbNo, "No", mrNo},           {mbOK, "OK", mrOk},
-    {mbCancel, "Cancel", mrCancel}, {mbAbort, "Abort", mrAbort},  {mbRetry, "Retry", mrRetry},
-    {mbIgnore, "Ignore", mrIgnore}, {mbAll, "All", mrAll},        {mbNoToAll, "NoToAll", mrNoToAll},
-    {mbYesToAll, "YesToAll", mrYesToAll}, {mbHelp, "Help", mrNone}, {mbClose, "Close", mrClose},
+    {mbYes, "Yes", mrYes},
+    {mbNo, "No", mrNo},
+    {mbOK, "OK", mrOk},
+    {mbCancel, "Cancel", mrCancel},
+    {mbAbort, "Abort", mrAbort},
+    {mbRetry, "Retry", mrRetry},
+    {mbIgnore, "Ignore", mrIgnore},
+    {mbAll, "All", mrAll},
+    {mbNoToAll, "NoToAll", mrNoToAll},
+    {mbYesToAll, "YesToAll", mrYesToAll},
+    {mbHelp, "Help", mrNone},
+    {mbClose, "Close", mrClose},
 };
 
 int resultOf(const std::string& name) {
@@ -78,9 +91,13 @@ TDialogAnswerer SetDialogAnswerer(TDialogAnswerer a) {
     return previous;
 }
 
-const std::vector<TDialogRecord>& DialogHistory() { return history(); }
+const std::vector<TDialogRecord>& DialogHistory() {
+    return history();
+}
 
-void ClearDialogHistory() { history().clear(); }
+void ClearDialogHistory() {
+    history().clear();
+}
 
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     TDialogRequest r;
@@ -90,20 +107,31 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
     r.Flags = flags;
     r.Icon = iconName(flags);
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: r.Buttons = {"OK", "Cancel"}; break;
-    case MB_ABORTRETRYIGNORE: r.Buttons = {"Abort", "Retry", "Ignore"}; break;
-    case MB_YESNOCANCEL: r.Buttons = {"Yes", "No", "Cancel"}; break;
-    case MB_YESNO: r.Buttons = {"Yes", "No"}; break;
-    case MB_RETRYCANCEL: r.Buttons = {"Retry", "Cancel"}; break;
-    default: r.Buttons = {"OK"}; break;
+    case MB_OKCANCEL:
+        r.Buttons = {"OK", "Cancel"};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        r.Buttons = {"Abort", "Retry", "Ignore"};
+        break;
+    case MB_YESNOCANCEL:
+        r.Buttons = {"Yes", "No", "Cancel"};
+        break;
+    case MB_YESNO:
+        r.Buttons = {"Yes", "No"};
+        break;
+    case MB_RETRYCANCEL:
+        r.Buttons = {"Retry", "Cancel"};
+        break;
+    default:
+        r.Buttons = {"OK"};
+        break;
     }
     size_t def = (flags & 0xF00) >> 8;
     r.DefaultButton = r.Buttons[def < r.Buttons.size() ? def : 0];
     TDialogAnswer a = runDialog(r);
-    static const std::pair<const char*, int> ids[] = {{"OK", IDOK},       {"Cancel", IDCANCEL},
-                                                      {"Abort", IDABORT}, {"Retry", IDRETRY},
-                                                      {"Ignore", IDIGNORE}, {"Yes", IDYES},
-                                                      {"No", IDNO}};
+    static const std::pair<const char*, int> ids[] = {
+        {"OK", IDOK},         {"Cancel", IDCANCEL}, {"Abort", IDABORT}, {"Retry", IDRETRY},
+        {"Ignore", IDIGNORE}, {"Yes", IDYES},       {"No", IDNO}};
     for (const auto& [name, id] : ids)
         if (a.Button == name) return id;
     return IDOK;
@@ -116,20 +144,38 @@ int MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons,
     r.DlgType = type;
     r.HelpContext = helpContext;
     switch (type) {
-    case mtWarning: r.Title = "Advertencia"; r.Icon = "warning"; break;
-    case mtError: r.Title = "Error"; r.Icon = "error"; break;
-    case mtInformation: r.Title = "Información"; r.Icon = "information"; break;
-    case mtConfirmation: r.Title = "Confirmación"; r.Icon = "question"; break;
-    case mtCustom: r.Title = Application().Title; break;
+    case mtWarning:
+        r.Title = "Advertencia";
+        r.Icon = "warning";
+        break;
+    case mtError:
+        r.Title = "Error";
+        r.Icon = "error";
+        break;
+    case mtInformation:
+        r.Title = "Información";
+        r.Icon = "information";
+        break;
+    case mtConfirmation:
+        r.Title = "Confirmación";
+        r.Icon = "question";
+        break;
+    case mtCustom:
+        r.Title = Application().Title;
+        break;
     }
     if (buttons.Empty()) buttons = {mbOK};
     for (const auto& b : kButtons)
         if (buttons.Contains(b.button)) r.Buttons.push_back(b.name);
     // The runtime's default button: OK, else Yes, else Retry, else the first.
-    if (buttons.Contains(mbOK)) r.DefaultButton = "OK";
-    else if (buttons.Contains(mbYes)) r.DefaultButton = "Yes";
-    else if (buttons.Contains(mbRetry)) r.DefaultButton = "Retry";
-    else r.DefaultButton = r.Buttons.front();
+    if (buttons.Contains(mbOK))
+        r.DefaultButton = "OK";
+    else if (buttons.Contains(mbYes))
+        r.DefaultButton = "Yes";
+    else if (buttons.Contains(mbRetry))
+        r.DefaultButton = "Retry";
+    else
+        r.DefaultButton = r.Buttons.front();
     return resultOf(runDialog(r).Button);
 }
 

@@ -45,14 +45,28 @@ constexpr int IDNO = 7;
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 using enum TMsgDlgType;
 
-enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+enum class TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
 using enum TMsgDlgBtn;
 
 class TMsgDlgButtons {
 public:
     TMsgDlgButtons() = default;
     TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
-        for (TMsgDlgBtn b : buttons) bits_ |= 1u << static_cast<unsigned>(b);
+        for (TMsgDlgBtn b : buttons)
+            bits_ |= 1u << static_cast<unsigned>(b);
     }
     bool Contains(TMsgDlgBtn b) const { return (bits_ & (1u << static_cast<unsigned>(b))) != 0; }
     bool Empty() const { return bits_ == 0; }
@@ -69,10 +83,10 @@ struct TDialogRequest {
     TDialogKind Kind = TDialogKind::MessageBox;
     std::string Title;
     std::string Text;
-    unsigned Flags = 0;                  // message box flags
-    TMsgDlgType DlgType = mtCustom;      // message dialogs
-    std::string Icon;                    // "error", "warning", "information", "question" or empty
-    std::vector<std::string> Buttons;    // in the order shown
+    unsigned Flags = 0;               // message box flags
+    TMsgDlgType DlgType = mtCustom;   // message dialogs
+    std::string Icon;                 // "error", "warning", "information", "question" or empty
+    std::vector<std::string> Buttons; // in the order shown
     std::string DefaultButton;
     int HelpContext = 0;
     // Save dialogs.

@@ -68,16 +68,22 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
 }
 
-int TCustomForm::frameWidth() const { return BorderStyle == TFormBorderStyle::bsNone ? 0 : 16; }
+int TCustomForm::frameWidth() const {
+    return BorderStyle == TFormBorderStyle::bsNone ? 0 : 16;
+}
 
-int TCustomForm::frameHeight() const { return BorderStyle == TFormBorderStyle::bsNone ? 0 : 39; }
+int TCustomForm::frameHeight() const {
+    return BorderStyle == TFormBorderStyle::bsNone ? 0 : 39;
+}
 
 void TCustomForm::SetVisible(bool visible) {
     if (visible == Visible()) return;
     TControl::SetVisible(visible);
     try {
-        if (visible) DoShow();
-        else DoHide();
+        if (visible)
+            DoShow();
+        else
+            DoHide();
     } catch (...) {
         Application().HandleException(this);
     }
@@ -106,15 +112,21 @@ void TCustomForm::Close() {
     TCloseAction action = TCloseAction::caHide;
     DoClose(action);
     switch (action) {
-    case TCloseAction::caNone: return;
-    case TCloseAction::caMinimize: return;
+    case TCloseAction::caNone:
+        return;
+    case TCloseAction::caMinimize:
+        return;
     case TCloseAction::caHide:
-        if (Application().MainForm == this) Application().Terminate();
-        else Hide();
+        if (Application().MainForm == this)
+            Application().Terminate();
+        else
+            Hide();
         return;
     case TCloseAction::caFree:
-        if (Application().MainForm == this) Application().Terminate();
-        else Release();
+        if (Application().MainForm == this)
+            Application().Terminate();
+        else
+            Release();
         return;
     }
 }
@@ -274,7 +286,9 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     return vcl::MessageBox(text, caption.empty() ? Title : caption, flags);
 }
 
-void TApplication::ProcessMessages() { ProcessReleases(); }
+void TApplication::ProcessMessages() {
+    ProcessReleases();
+}
 
 bool TApplication::HelpContext(int context) {
     lastHelpContext_ = context;

@@ -12,20 +12,34 @@ namespace vcl {
 namespace {
 
 const std::pair<TColor, const char*> kColorNames[] = {
-    {clBlack, "clBlack"},         {clMaroon, "clMaroon"},
-    {clGreen, "clGreen"},         {clOlive, "clOlive"},
-    {clNavy, "clNavy"},           {clPurple, "clPurple"},
-    {clTeal, "clTeal"},           {clGray, "clGray"},
-    {clSilver, "clSilver"},       {clRed, "clRed"},
-    {clLime, "clLime"},           {clYellow, "clYellow"},
-    {clBlue, "clBlue"},           {clFuchsia, "clFuchsia"},
-    {clAqua, "clAqua"},           {clWhite, "clWhite"},
-    {clNone, "clNone"},           {clDefault, "clDefault"},
-    {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"},
-    {clActiveCaption, "clActiveCaption"}, {clWindow, "clWindow"},
-    {clWindowText, "clWindowText"}, {clHighlight, "clHighlight"},
-    {clHighlightText, "clHighlightText"}, {clBtnFace, "clBtnFace"},
-    {clBtnText, "clBtnText"},     {clInfoText, "clInfoText"},
+    {clBlack, "clBlack"},
+    {clMaroon, "clMaroon"},
+    {clGreen, "clGreen"},
+    {clOlive, "clOlive"},
+    {clNavy, "clNavy"},
+    {clPurple, "clPurple"},
+    {clTeal, "clTeal"},
+    {clGray, "clGray"},
+    {clSilver, "clSilver"},
+    {clRed, "clRed"},
+    {clLime, "clLime"},
+    {clYellow, "clYellow"},
+    {clBlue, "clBlue"},
+    {clFuchsia, "clFuchsia"},
+    {clAqua, "clAqua"},
+    {clWhite, "clWhite"},
+    {clNone, "clNone"},
+    {clDefault, "clDefault"},
+    {clScrollBar, "clScrollBar"},
+    {clBackground, "clBackground"},
+    {clActiveCaption, "clActiveCaption"},
+    {clWindow, "clWindow"},
+    {clWindowText, "clWindowText"},
+    {clHighlight, "clHighlight"},
+    {clHighlightText, "clHighlightText"},
+    {clBtnFace, "clBtnFace"},
+    {clBtnText, "clBtnText"},
+    {clInfoText, "clInfoText"},
     {clInfoBk, "clInfoBk"},
 };
 
@@ -45,7 +59,9 @@ std::map<std::string, HCURSOR>& cursors() {
     return map;
 }
 
-std::string key(const std::string& name) { return rtl::UpperCase(name); }
+std::string key(const std::string& name) {
+    return rtl::UpperCase(name);
+}
 
 } // namespace
 
@@ -62,15 +78,20 @@ TColor StringToColor(const std::string& text) {
     for (const auto& [value, name] : kColorNames)
         if (rtl::SameText(t, name)) return value;
     if (!t.empty() && t[0] == '$') {
-        if (t.size() < 2 || t.size() > 9) throw rtl::EConvertError("'" + text + "' is not a valid integer value");
+        if (t.size() < 2 || t.size() > 9)
+            throw rtl::EConvertError("'" + text + "' is not a valid integer value");
         unsigned v = 0;
         for (size_t i = 1; i < t.size(); ++i) {
             char c = t[i];
             unsigned d;
-            if (c >= '0' && c <= '9') d = unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') d = unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') d = unsigned(c - 'A' + 10);
-            else throw rtl::EConvertError("'" + text + "' is not a valid integer value");
+            if (c >= '0' && c <= '9')
+                d = unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                d = unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                d = unsigned(c - 'A' + 10);
+            else
+                throw rtl::EConvertError("'" + text + "' is not a valid integer value");
             v = v * 16 + d;
         }
         return static_cast<TColor>(v);
@@ -80,15 +101,24 @@ TColor StringToColor(const std::string& text) {
 
 TColor ColorToRGB(TColor color) {
     switch (color) {
-    case clWindow: return clWhite;
-    case clWindowText: return clBlack;
-    case clHighlight: return 0xD77800;
-    case clHighlightText: return clWhite;
-    case clBtnFace: return 0xF0F0F0;
-    case clBtnText: return clBlack;
-    case clInfoText: return clBlack;
-    case clInfoBk: return 0xE1FFFF;
-    default: break;
+    case clWindow:
+        return clWhite;
+    case clWindowText:
+        return clBlack;
+    case clHighlight:
+        return 0xD77800;
+    case clHighlightText:
+        return clWhite;
+    case clBtnFace:
+        return 0xF0F0F0;
+    case clBtnText:
+        return clBlack;
+    case clInfoText:
+        return clBlack;
+    case clInfoBk:
+        return 0xE1FFFF;
+    default:
+        break;
     }
     if (color < 0) return 0;
     return color & 0xFFFFFF;
@@ -107,9 +137,13 @@ void RegisterBitmapResource(const std::string& name, int width, int height, std:
     bitmaps()[key(name)] = BitmapResource{width, height, std::move(data)};
 }
 
-bool BitmapResourceExists(const std::string& name) { return bitmaps().count(key(name)) != 0; }
+bool BitmapResourceExists(const std::string& name) {
+    return bitmaps().count(key(name)) != 0;
+}
 
-void UnregisterBitmapResource(const std::string& name) { bitmaps().erase(key(name)); }
+void UnregisterBitmapResource(const std::string& name) {
+    bitmaps().erase(key(name));
+}
 
 HCURSOR RegisterCursorResource(const std::string& name) {
     auto& map = cursors();

@@ -28,11 +28,14 @@ std::string OutputFolder() {
         const char* env = std::getenv("TOLVEX_OUT");
         f = env && *env ? env : "./tolvex-out";
     }
-    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    while (f.size() > 1 && f.back() == '/')
+        f.pop_back();
     return f;
 }
 
-void SetOutputFolder(const std::string& folder) { folderSetting() = folder; }
+void SetOutputFolder(const std::string& folder) {
+    folderSetting() = folder;
+}
 
 std::string OutputPath(const std::string& fileName) {
     std::string base = std::filesystem::path(fileName).filename().string();
@@ -40,14 +43,17 @@ std::string OutputPath(const std::string& fileName) {
         throw rtl::EFCreateError("Nombre de archivo inválido: \"" + fileName + "\"");
     std::error_code ec;
     std::filesystem::create_directories(OutputFolder(), ec);
-    if (ec) throw rtl::EFCreateError("No se pudo crear la carpeta de salida " + OutputFolder() + ": " + ec.message());
+    if (ec)
+        throw rtl::EFCreateError("No se pudo crear la carpeta de salida " + OutputFolder() + ": " +
+                                 ec.message());
     return OutputFolder() + "/" + base;
 }
 
 std::string UniqueOutputPath(const std::string& stem, const std::string& extension) {
     std::string ext = extension.empty() || extension[0] == '.' ? extension : "." + extension;
     std::string path = OutputPath(stem + ext);
-    for (int n = 2; std::filesystem::exists(path); ++n) path = OutputPath(stem + "-" + std::to_string(n) + ext);
+    for (int n = 2; std::filesystem::exists(path); ++n)
+        path = OutputPath(stem + "-" + std::to_string(n) + ext);
     return path;
 }
 

@@ -10,17 +10,26 @@ namespace vcl {
 namespace {
 
 std::string keyName(uint16_t key) {
-    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        return std::string(1, static_cast<char>(key));
     if (key >= 0x70 && key <= 0x7B) return "F" + std::to_string(key - 0x70 + 1);
     switch (key) {
-    case 0x08: return "BkSp";
-    case 0x09: return "Tab";
-    case 0x0D: return "Enter";
-    case 0x1B: return "Esc";
-    case 0x20: return "Space";
-    case 0x2D: return "Ins";
-    case 0x2E: return "Del";
-    default: return "";
+    case 0x08:
+        return "BkSp";
+    case 0x09:
+        return "Tab";
+    case 0x0D:
+        return "Enter";
+    case 0x1B:
+        return "Esc";
+    case 0x20:
+        return "Space";
+    case 0x2D:
+        return "Ins";
+    case 0x2E:
+        return "Del";
+    default:
+        return "";
     }
 }
 
@@ -56,10 +65,14 @@ TShortCut TextToShortCut(const std::string& text) {
     std::string rest = text;
     TShortCut mods = 0;
     for (;;) {
-        if (rtl::StartsText("Shift+", rest)) mods |= scShift, rest = rest.substr(6);
-        else if (rtl::StartsText("Ctrl+", rest)) mods |= scCtrl, rest = rest.substr(5);
-        else if (rtl::StartsText("Alt+", rest)) mods |= scAlt, rest = rest.substr(4);
-        else break;
+        if (rtl::StartsText("Shift+", rest))
+            mods |= scShift, rest = rest.substr(6);
+        else if (rtl::StartsText("Ctrl+", rest))
+            mods |= scCtrl, rest = rest.substr(5);
+        else if (rtl::StartsText("Alt+", rest))
+            mods |= scAlt, rest = rest.substr(4);
+        else
+            break;
     }
     for (uint16_t key = 1; key < 0x100; ++key) {
         std::string name = keyName(key);
@@ -94,7 +107,9 @@ TMenuItem* TMenuItem::Items(int index) const {
     return items_[static_cast<size_t>(index)];
 }
 
-void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
+void TMenuItem::Add(TMenuItem* item) {
+    Insert(Count(), item);
+}
 
 void TMenuItem::Insert(int index, TMenuItem* item) {
     if (!item) return;
@@ -125,7 +140,8 @@ TMenuItem* TMenuItem::Find(const std::string& caption) const {
 
 TMenu* TMenuItem::GetParentMenu() const {
     const TMenuItem* i = this;
-    while (i->parent_) i = i->parent_;
+    while (i->parent_)
+        i = i->parent_;
     return i->menu_;
 }
 
@@ -134,7 +150,8 @@ void TMenuItem::Click() {
 }
 
 void TMenuItem::UserClick() {
-    const std::string head = "No se puede hacer clic en \"" + (Name().empty() ? plain(Caption) : Name()) + "\": ";
+    const std::string head =
+        "No se puede hacer clic en \"" + (Name().empty() ? plain(Caption) : Name()) + "\": ";
     for (const TMenuItem* i = this; i && i->parent_; i = i->parent_) {
         const std::string who = i == this ? "la opción" : "el menú \"" + plain(i->Caption) + "\"";
         if (!i->Visible) throw EUserActionRefused(head + who + " está oculta.");
@@ -155,9 +172,13 @@ void TMenuItem::UserClick() {
 
 // ---- TMenu
 
-TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(nullptr)) { items_->menu_ = this; }
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(nullptr)) {
+    items_->menu_ = this;
+}
 
-TMenu::~TMenu() { DestroyChildren(); }
+TMenu::~TMenu() {
+    DestroyChildren();
+}
 
 void TMenu::DestroyChildren() {
     if (!items_) return;

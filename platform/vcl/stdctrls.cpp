@@ -69,7 +69,9 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
     SetColor(clWindow);
 }
 
-int TCustomComboBox::ItemIndex() const { return itemIndex_ < items_.Count() ? itemIndex_ : -1; }
+int TCustomComboBox::ItemIndex() const {
+    return itemIndex_ < items_.Count() ? itemIndex_ : -1;
+}
 
 void TCustomComboBox::SetItemIndex(int index) {
     if (index < -1 || index >= items_.Count()) index = -1;
@@ -84,14 +86,15 @@ void TCustomComboBox::Change() {
 void TCustomComboBox::UserChoose(const std::string& item) {
     CheckUserAction("elegir en");
     int index = FindItemByCaption(items_, item);
-    if (index < 0)
-        throw EUserActionRefused("\"" + Name() + "\" no tiene el elemento \"" + item + "\".");
+    if (index < 0) throw EUserActionRefused("\"" + Name() + "\" no tiene el elemento \"" + item + "\".");
     dispatchUserAction([this, index] {
         focusForUser(this);
         SetItemIndex(index);
         Click();
-        if (OnSelect) OnSelect(this);
-        else Change();
+        if (OnSelect)
+            OnSelect(this);
+        else
+            Change();
     });
 }
 
@@ -110,7 +113,9 @@ void TCustomComboBox::UserSetText(const std::string& text) {
 
 // ---- buttons
 
-TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) { TabStop = true; }
+TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {
+    TabStop = true;
+}
 
 void TButton::Click() {
     if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(ModalResult);
@@ -140,8 +145,12 @@ void TCheckBox::UserClick() {
         case TCheckBoxState::cbUnchecked:
             SetState(AllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked);
             break;
-        case TCheckBoxState::cbGrayed: SetState(TCheckBoxState::cbChecked); break;
-        case TCheckBoxState::cbChecked: SetState(TCheckBoxState::cbUnchecked); break;
+        case TCheckBoxState::cbGrayed:
+            SetState(TCheckBoxState::cbChecked);
+            break;
+        case TCheckBoxState::cbChecked:
+            SetState(TCheckBoxState::cbUnchecked);
+            break;
         }
     });
 }
@@ -153,7 +162,8 @@ void TRadioButton::SetChecked(bool checked) {
     if (!checked) return;
     if (TWinControl* parent = Parent())
         for (TControl* c : std::vector<TControl*>(parent->ControlList()))
-            if (auto* other = dynamic_cast<TRadioButton*>(c); other && other != this) other->SetChecked(false);
+            if (auto* other = dynamic_cast<TRadioButton*>(c); other && other != this)
+                other->SetChecked(false);
     Click();
 }
 

@@ -13,7 +13,8 @@ public:
     // Adds the condition FIELD OP VALUE (OP one of =, <>, <, <=, >, >=, LIKE, IN, BETWEEN, IS NULL,
     // IS NOT NULL; VALUE as the user types it). Raises rtl::Exception with a clear message when the
     // field is not offered, the operator is unknown or the value does not suit the field.
-    virtual void QbeAddCondition(const std::string& field, const std::string& op, const std::string& value) = 0;
+    virtual void QbeAddCondition(const std::string& field, const std::string& op,
+                                 const std::string& value) = 0;
     // Adds an ordering by the field.
     virtual void QbeAddOrder(const std::string& field, bool descending) = 0;
     // Opens the selection (as the selection dialog's OK does).

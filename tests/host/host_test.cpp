@@ -21,9 +21,9 @@ struct Result {
 class Host : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The binaries share one folder with this test; TOLVEX_BIN_DIR names it when set.
         const char* bin = std::getenv("TOLVEX_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "TOLVEX_BIN_DIR is not set";
-        binDir = bin;
+        binDir = bin && *bin ? bin : fs::read_symlink("/proc/self/exe").parent_path().string();
         dir = fs::temp_directory_path() / ("tolvex-host-" + std::to_string(getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
@@ -42,10 +42,11 @@ protected:
     Result run(const std::string& script, const std::string& extra = "",
                const std::string& env = "TOLVEX_PASSWORD=s3creto") {
         std::ofstream(dir / "script.txt") << script;
-        std::string cmd = "env -u TOLVEX_PASSWORD TOLVEX_HOME='" + (dir / "home").string() + "' " + env + " '" +
-                          binDir + "/tolvex' run --program '" + binDir + "/TestQelvan.yarq' --user ADMIN --permissions 1A" +
-                          " --out '" + (dir / "out").string() + "' --script '" + (dir / "script.txt").string() + "' " +
-                          extra + " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "' </dev/null";
+        std::string cmd =
+            "env -u TOLVEX_PASSWORD TOLVEX_HOME='" + (dir / "home").string() + "' " + env + " '" + binDir +
+            "/tolvex' run --program '" + binDir + "/TestQelvan.yarq' --user ADMIN --permissions 1A" +
+            " --out '" + (dir / "out").string() + "' --script '" + (dir / "script.txt").string() + "' " +
+            extra + " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "' </dev/null";
         int raw = std::system(cmd.c_str());
         Result r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -88,8 +89,11 @@ TEST_F(Host, ScriptDrivesTheFormAnswersDialogsAndShowsWhatTheProgramShows) {
                      "message: Confirmación | ¿Continuar?\n"
                      "message: Prueba | Continuamos\n"
                      "message: Prueba | Opción: Resumen por Metas\n"
-                     "message: Exportar | guardar: " + out + "/lista.txt\n"
-                     "wrote: " + out + "/lista.txt\n");
+                     "message: Exportar | guardar: " +
+                         out +
+                         "/lista.txt\n"
+                         "wrote: " +
+                         out + "/lista.txt\n");
     EXPECT_EQ(read(dir / "out" / "lista.txt"), "Ana María\n"); // the name cannot leave the folder
     EXPECT_EQ(r.err, "error: C | Prueba | 'abc' is not a valid integer value\n");
 }
@@ -102,9 +106,11 @@ TEST_F(Host, FailingActionsStopTheScriptWithAClearMessage) {
     const Case cases[] = {
         {"click BtnBorrar\nclick BtnSaludar\n",
          "línea 1: click BtnBorrar: No se puede hacer clic en \"BtnBorrar\": el control está deshabilitado."},
-        {"# comment\nset EdtApellido X\n", "línea 2: set EdtApellido X: no existe el control \"EdtApellido\""},
+        {"# comment\nset EdtApellido X\n",
+         "línea 2: set EdtApellido X: no existe el control \"EdtApellido\""},
         {"expect Adiós\n", "línea 1: expect Adiós: no se mostró ningún mensaje que contenga \"Adiós\""},
-        {"answer Quizás\nclick BtnPreguntar\n", "la respuesta \"Quizás\" no es un botón del mensaje \"¿Continuar?\""},
+        {"answer Quizás\nclick BtnPreguntar\n",
+         "la respuesta \"Quizás\" no es un botón del mensaje \"¿Continuar?\""},
         {"answer Yes\n", "quedaron respuestas sin usar"},
         {"check BtnSaludar on\n", "no es una casilla de verificación"},
         {"qbe COD_EMPL = 1\n", "el formulario \"FrmPrueba\" no tiene control de selección"},
@@ -156,9 +162,11 @@ TEST_F(Host, HandOverTextReachesTheProgramThroughItsLibrary) {
 }
 
 TEST_F(Host, MissingProgramIsAClearFailure) {
-    std::string cmd = "TOLVEX_PASSWORD=x '" + binDir + "/tolvex' run --program /nonexistent.yarq </dev/null >/dev/null 2>'" +
+    std::string cmd = "TOLVEX_PASSWORD=x '" + binDir +
+                      "/tolvex' run --program /nonexistent.yarq </dev/null >/dev/null 2>'" +
                       (dir / "stderr").string() + "'";
     int raw = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(raw), 2);
-    EXPECT_NE(read(dir / "stderr").find("no se puede cargar el programa /nonexistent.yarq"), std::string::npos);
+    EXPECT_NE(read(dir / "stderr").find("no se puede cargar el programa /nonexistent.yarq"),
+              std::string::npos);
 }

@@ -17,7 +17,9 @@ using namespace vcl;
 
 namespace {
 
-std::string text(const char16_t* p) { return p ? rtl::Utf16ToUtf8(p) : std::string(); }
+std::string text(const char16_t* p) {
+    return p ? rtl::Utf16ToUtf8(p) : std::string();
+}
 
 class TFrmOpciones : public TForm {
     VCL_CLASS(TFrmOpciones, TForm)
@@ -39,21 +41,24 @@ class TFrmOpciones : public TForm {
 
 class TFrmPrueba : public TForm {
     VCL_CLASS(TFrmPrueba, TForm)
-    TFrmPrueba(TComponent* owner, std::string user, std::string secret) : TForm(owner), user_(std::move(user)) {
+    TFrmPrueba(TComponent* owner, std::string user, std::string secret)
+        : TForm(owner), user_(std::move(user)) {
         SetName("FrmPrueba");
         VisibleOnCreate = true;
         auto* nombre = add<TEdit>("EdtNombre");
         auto* activo = add<TCheckBox>("ChkActivo");
         add<TButton>("BtnSaludar")->OnClick = [nombre, activo](TObject*) {
-            Application().MessageBox("Hola " + nombre->Text() + (activo->Checked() ? " (activo)" : ""), "Saludo",
-                                     MB_OK | MB_ICONINFORMATION);
+            Application().MessageBox("Hola " + nombre->Text() + (activo->Checked() ? " (activo)" : ""),
+                                     "Saludo", MB_OK | MB_ICONINFORMATION);
         };
         add<TButton>("BtnBorrar")->SetEnabled(false);
         add<TButton>("BtnPreguntar")->OnClick = [](TObject*) {
             int r = MessageDlg("¿Continuar?", mtConfirmation, {mbYes, mbNo}, 0);
             ShowMessage(r == mrYes ? "Continuamos" : "Nos detenemos");
         };
-        add<TButton>("BtnFallar")->OnClick = [](TObject*) { throw rtl::EConvertError("'abc' is not a valid integer value"); };
+        add<TButton>("BtnFallar")->OnClick = [](TObject*) {
+            throw rtl::EConvertError("'abc' is not a valid integer value");
+        };
         add<TButton>("BtnExportar")->OnClick = [nombre](TObject*) {
             TSaveDialog dlg(nullptr);
             dlg.Title = "Exportar";
@@ -65,8 +70,10 @@ class TFrmPrueba : public TForm {
         };
         add<TButton>("BtnOpciones")->OnClick = [this](TObject*) {
             auto* dlg = new TFrmOpciones(this);
-            if (dlg->ShowModal() == mrOk) ShowMessage("Opción: " + dlg->Opciones->Items()[dlg->Opciones->ItemIndex()]);
-            else ShowMessage("Opciones canceladas");
+            if (dlg->ShowModal() == mrOk)
+                ShowMessage("Opción: " + dlg->Opciones->Items()[dlg->Opciones->ItemIndex()]);
+            else
+                ShowMessage("Opciones canceladas");
             dlg->Free();
         };
         OnShow = [this, secret](TObject*) {
@@ -99,7 +106,8 @@ TExceptionEvent gOldHandler;
 // Unhandled failures go to the host's error display with a one-letter kind.
 void showThroughHost(TObject*, const rtl::Exception* e) {
     os::HMODULE lib = os::LoadLibrary("VQuError.dll");
-    auto show = lib ? reinterpret_cast<PGnMostrarErrorFunc>(os::GetProcAddress(lib, "PGnMostrarError")) : nullptr;
+    auto show =
+        lib ? reinterpret_cast<PGnMostrarErrorFunc>(os::GetProcAddress(lib, "PGnMostrarError")) : nullptr;
     if (!show) return;
     std::u16string cls = rtl::Utf8ToUtf16(e ? e->ClassName() : "");
     std::u16string msg = rtl::Utf8ToUtf16(e ? e->Message() : "");
@@ -111,8 +119,8 @@ void showThroughHost(TObject*, const rtl::Exception* e) {
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) uint32_t
-VQuLoadDllW(uint32_t, const char16_t*, const char16_t*, const char16_t*, const char16_t* user, const char16_t* secret,
-            const char16_t*, const char16_t*, const char16_t*) {
+VQuLoadDllW(uint32_t, const char16_t*, const char16_t*, const char16_t*, const char16_t* user,
+            const char16_t* secret, const char16_t*, const char16_t*, const char16_t*) {
     Application().Title = "Prueba";
     gOldHandler = Application().OnException;
     Application().OnException = showThroughHost;

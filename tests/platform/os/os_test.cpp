@@ -69,7 +69,8 @@ TEST_F(TempDir, IniFileRoundTripKeepsOtherLinesAndIgnoresCase) {
     const std::string file = path("textos.ini");
     {
         std::ofstream out(file);
-        out << "; ajustes\r\n[FormatoFechaServidor]\r\nFormato = dd/mm/yyyy \r\n\r\n[VERSION]\r\nTexto=\"1.0 beta\"\r\n";
+        out << "; ajustes\r\n[FormatoFechaServidor]\r\nFormato = dd/mm/yyyy \r\n\r\n[VERSION]\r\nTexto=\"1.0 "
+               "beta\"\r\n";
     }
     os::TIniFile ini(file);
     EXPECT_EQ(ini.ReadString("formatofechaservidor", "FORMATO", "?"), "dd/mm/yyyy");
@@ -86,8 +87,9 @@ TEST_F(TempDir, IniFileRoundTripKeepsOtherLinesAndIgnoresCase) {
     rtl::TStringList keys;
     ini.ReadSection("Grilla", keys);
     EXPECT_EQ(keys.CommaText(), "ColorFilaA,ColorFilaB");
-    EXPECT_EQ(read(file), "; ajustes\n[FormatoFechaServidor]\nFormato = dd/mm/yyyy \nOtro=1\n\n[VERSION]\nTexto=\"1.0 "
-                          "beta\"\n\n[GRILLA]\nColorFilaA=clInfoBk\nColorFilaB=$00E1FFFF\n");
+    EXPECT_EQ(read(file),
+              "; ajustes\n[FormatoFechaServidor]\nFormato = dd/mm/yyyy \nOtro=1\n\n[VERSION]\nTexto=\"1.0 "
+              "beta\"\n\n[GRILLA]\nColorFilaA=clInfoBk\nColorFilaB=$00E1FFFF\n");
 
     ini.WriteInteger("N", "A", 12);
     ini.WriteString("N", "H", "0x1F");

@@ -36,7 +36,8 @@ protected:
 // A component that logs its destruction.
 class Logged : public TComponent {
 public:
-    Logged(TComponent* owner, std::string name, std::vector<std::string>& log) : TComponent(owner), log_(log) {
+    Logged(TComponent* owner, std::string name, std::vector<std::string>& log)
+        : TComponent(owner), log_(log) {
         SetName(name);
     }
     ~Logged() override { log_.push_back(Name()); }
@@ -176,7 +177,9 @@ TEST_F(Vcl, DefaultExceptionDisplayAndItsCornerCases) {
     EXPECT_TRUE(DialogHistory().empty()); // EAbort is silent
 
     // A failing handler never throws back: its failure is shown by the default display.
-    Application().OnException = [](TObject*, const rtl::Exception*) { throw rtl::Exception("fallo del manejador!"); };
+    Application().OnException = [](TObject*, const rtl::Exception*) {
+        throw rtl::Exception("fallo del manejador!");
+    };
     try {
         throw 42;
     } catch (...) {
@@ -223,7 +226,7 @@ TEST_F(Vcl, RadioButtonsOfOneParentAreExclusive) {
     b.SetChecked(true);
     EXPECT_FALSE(a.Checked());
     EXPECT_TRUE(b.Checked());
-    EXPECT_TRUE(outside.Checked()); // another parent
+    EXPECT_TRUE(outside.Checked());                          // another parent
     EXPECT_EQ(clicks, (std::vector<std::string>{"a", "b"})); // unchecking raises nothing
 
     TRadioGroup rg(nullptr);
@@ -250,7 +253,8 @@ TEST_F(Vcl, UserActionsOnDisabledOrHiddenControlsAreRefused) {
         s.button->UserClick();
         FAIL();
     } catch (const EUserActionRefused& e) {
-        EXPECT_NE(std::string(e.what()).find("\"BtnAceptar\": el control está deshabilitado"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("\"BtnAceptar\": el control está deshabilitado"),
+                  std::string::npos);
     }
     s.button->SetEnabled(true);
 
@@ -337,7 +341,8 @@ TEST_F(Vcl, DialogsAreRecordedAndAnswered) {
     std::vector<std::string> asked;
     SetDialogAnswerer([&](const TDialogRequest& r) {
         std::string buttons;
-        for (auto& b : r.Buttons) buttons += b + " ";
+        for (auto& b : r.Buttons)
+            buttons += b + " ";
         asked.push_back(r.Title + "|" + r.Text + "|" + buttons);
         if (r.Kind == TDialogKind::SaveDialog) return TDialogAnswer{"OK", "/tmp/salida", clBlack};
         if (r.Kind == TDialogKind::ColorDialog) return TDialogAnswer{"OK", "", clRed};
@@ -355,8 +360,9 @@ TEST_F(Vcl, DialogsAreRecordedAndAnswered) {
     ASSERT_TRUE(colour.Execute());
     EXPECT_EQ(colour.Color, clRed);
 
-    EXPECT_EQ(asked, (std::vector<std::string>{"Caja|a|OK Cancel ", "Error|b|OK ", "Advertencia|c|Abort Retry Ignore ",
-                                               "Prueba|d|OK ", "||OK Cancel ", "Color||OK Cancel "}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"Caja|a|OK Cancel ", "Error|b|OK ",
+                                               "Advertencia|c|Abort Retry Ignore ", "Prueba|d|OK ",
+                                               "||OK Cancel ", "Color||OK Cancel "}));
     EXPECT_EQ(DialogHistory().size(), 8u);
     EXPECT_EQ(modal, 8);
 }
