@@ -42,7 +42,9 @@ bool readFromTerminal(std::string& secret) {
         line += c;
     }
     if (restore) tcsetattr(fd, TCSAFLUSH, &old);
-    if (write(fd, "\n", 1) < 0) ok = ok && true;
+    if (write(fd, "\n", 1) < 0) {
+        // The line break after the hidden input is only cosmetic.
+    }
     close(fd);
     if (ok) secret = line;
     return ok;
