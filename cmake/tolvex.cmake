@@ -22,6 +22,6 @@ function(tolvex_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
   tolvex_warnings(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "TOLVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOLVEX_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    PROPERTIES ENVIRONMENT "TOLVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;TOLVEX_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
     DISCOVERY_TIMEOUT 60)
 endfunction()
