@@ -8,6 +8,7 @@
 #include <map>
 #include <unistd.h>
 
+#include "demo_binding.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/sql/connection.h"
@@ -169,49 +170,15 @@ TEST_P(ServerDatabase, DemoDataIsTheGeneratorsOnEveryEngine) {
 TEST_P(ServerDatabase, ProgramStatementsRunOnTheDemoDatabase) {
     createDemoDatabase(db(), server_test::smallOptions());
     // A country-6 contract with a CTS liquidation: the key that the per-employee statements take.
-    data::DataPacket k = db().Query(
-        "SELECT COD_EMPL, NRO_CONT, FEC_LIQU FROM NM_BASES WHERE COD_EMPR = 1 AND PRO_CESO = 'C' AND "
-        "COD_EMPL IN (SELECT COD_EMPL FROM NM_PROPA WHERE COD_EMPR = 1) ORDER BY COD_EMPL, FEC_LIQU");
+    data::DataPacket k = db().Query(server_test::demoContractQuery());
     ASSERT_FALSE(k.rows.empty());
-    const rtl::Variant employee = k.rows[0][0], contract = k.rows[0][1], liquidation = k.rows[0][2];
-    ASSERT_EQ(employee.Type(), rtl::VarType::Double);
+    const server_test::DemoContract contract{k.rows[0][0], k.rows[0][1], k.rows[0][2]};
+    ASSERT_EQ(contract.employee.Type(), rtl::VarType::Double);
 
     auto bind = [&](const std::string& text) {
         data::TParams params;
         params.ParseSQL(text);
-        for (int i = 0; i < params.Count(); ++i) {
-            data::TParam& p = params[i];
-            std::string n = p.Name();
-            for (auto& ch : n)
-                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            if (n == "FEC_LIQU")
-                p.SetValue(liquidation);
-            else if (n == "CON_LIQU")
-                p.SetAsSmallInt(140);
-            else if (n.find("INIC") != std::string::npos)
-                p.SetAsDateTime(rtl::EncodeDate(2023, 1, 1));
-            else if (n.find("FINA") != std::string::npos || n.find("HAST") != std::string::npos ||
-                     n.find("LIQU") != std::string::npos)
-                p.SetAsDateTime(rtl::EncodeDate(2024, 12, 31));
-            else if (n == "COD_EMPL")
-                p.SetValue(employee);
-            else if (n == "NRO_CONT")
-                p.SetValue(contract);
-            else if (n == "COD_CONC")
-                p.SetAsSmallInt(100);
-            else if (n == "PRO_CESO")
-                p.SetAsString("C");
-            else if (n.find("EMPR") != std::string::npos || n == "COD_PROT" || n == "COD_PROV")
-                p.SetAsSmallInt(1);
-            else if (n.find("THRD") != std::string::npos || n.find("LOGP") != std::string::npos)
-                p.SetAsInteger(1);
-            else if (n.find("USUA") != std::string::npos)
-                p.SetAsString("NOMINA");
-            else if (n.find("PROG") != std::string::npos)
-                p.SetAsString("VQelvan");
-            else
-                ADD_FAILURE() << "no value for " << p.Name();
-        }
+        server_test::bindDemoValues(params, contract);
         return params;
     };
     for (const auto& s : server_test::reportStatements()) {

@@ -1,0 +1,26 @@
+#pragma once
+// Creating a server database for `tolvex init`: the schema, the demo data and the server settings
+// that point at it.
+#include <string>
+
+#include "server/demo_data.h"
+#include "server/settings.h"
+
+namespace server {
+
+struct InitOptions {
+    std::string engine;       // "sqlite" or "pg" (letter case ignored)
+    std::string database;     // sqlite: the database file to create (it must not exist yet)
+    std::string dsn;          // pg: the connection string of an empty database (no password in it)
+    std::string passwordFile; // pg: optional file with the password (mode 0600), kept in the settings
+    // Seed, sizes and the demo users' secret (DemoOptions::secret, given by the caller).
+    DemoOptions demo;
+    std::string settingsPath = DefaultSettingsPath();
+};
+
+// Creates the schema and the demo data, then writes the settings for that database; returns them.
+// A failure raises (ESettingsError, EConvertError or EDatabaseError with a Spanish message); a SQLite
+// file created by a failed run is removed and the settings are not written.
+ServerSettings InitDatabase(const InitOptions& options);
+
+} // namespace server

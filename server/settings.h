@@ -1,0 +1,57 @@
+#pragma once
+// The application server's settings: $TOLVEX_HOME/server.json (TOLVEX_HOME defaults to ~/.tolvex).
+//
+//   {"engine": "SQLITE", "database": "/path/file.db"}
+//   {"engine": "PG", "dsn": "host=... dbname=...", "passwordFile": "/path/secret"}
+//
+// Optional: "classGuids": ["{...}", ...], further class GUIDs under which the server answers besides
+// its program IDs. A database password never stands in the file: it is read from "passwordFile"
+// (a file that only its owner may read, mode 0600) or, without one, from the environment variable
+// TOLVEX_DB_PASSWORD. A "password" key, or a connection string with a password in it, is refused.
+#include <string>
+#include <vector>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/sql/connection.h"
+
+namespace server {
+
+// A missing or unusable setting.
+class ESettingsError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+    const char* ClassName() const override { return "ESettingsError"; }
+    bool InheritsFrom(const std::string& className) const override {
+        return className == "ESettingsError" || rtl::Exception::InheritsFrom(className);
+    }
+};
+
+struct ServerSettings {
+    std::string engine;       // "SQLITE" or "PG" (kept in capitals)
+    std::string database;     // SQLITE: the database file
+    std::string dsn;          // PG: a libpq connection string without a password
+    std::string passwordFile; // PG: optional file holding the password
+    std::vector<std::string> classGuids;
+};
+
+// $TOLVEX_HOME, or ~/.tolvex when it is not set.
+std::string TolvexHome();
+// TolvexHome()/server.json.
+std::string DefaultSettingsPath();
+
+// Reads and checks the settings; a missing file, bad JSON or a bad value raises ESettingsError with
+// a Spanish message naming the file.
+ServerSettings ReadServerSettings(const std::string& path = DefaultSettingsPath());
+// Writes the settings (creating the folder), through a temporary file renamed into place.
+void WriteServerSettings(const ServerSettings& settings, const std::string& path = DefaultSettingsPath());
+// Checks what ReadServerSettings checks; raises ESettingsError.
+void ValidateServerSettings(const ServerSettings& settings);
+
+// The password in a file that only its owner may read (no access for group or others); the first
+// line, without its line end. Raises ESettingsError otherwise.
+std::string ReadPasswordFile(const std::string& path);
+
+// The database connection that the settings name, with the password resolved (file or environment).
+sql::ConnectionSettings DatabaseConnectionSettings(const ServerSettings& settings);
+
+} // namespace server
