@@ -15,6 +15,12 @@
 //   elements 3..7  user type, company, program, address and protocol, as the program sends them
 // Until a login succeeds for a user who is not blocked, the session answers no other method and no
 // provider.
+//
+// Providers: "DtsGnEmpre", "DtsPGnDloge" and "DtsPGnUempr" run statements of their own (a company
+// parameter left unset means the session's company); every other "DtsP..." name runs the client's
+// statement with its parameters, read-only and only when it is a single SELECT or WITH query. The
+// statements carry their company conditions themselves (the selection control keeps them to the
+// current company); the server does not narrow them further.
 #include <memory>
 #include <string>
 #include <vector>
