@@ -1,14 +1,24 @@
 #pragma once
-// The general library shared by the report programs: calendar and date arithmetic, rounding and number
-// and text formatting, stopwatches and time arithmetic, and the session fields the library's callers set.
+// The general library shared by the report programs: a data module with its own database connection,
+// the queries and client datasets its operations work on and the session fields its callers set; the
+// re-query of parameterised datasets, calendar and date arithmetic, rounding and number and text
+// formatting, stopwatches and time arithmetic.
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/data/client_dataset.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/variant.h"
+#include "platform/runtime/yclient_dataset.h"
+#include "platform/runtime/ydatabase.h"
+#include "platform/runtime/yquery.h"
+#include "platform/sql/query.h"
+#include "platform/vcl/forms.h"
 
 enum TTipoRedondeo { trNormal, trPorArriba, trPorAbajo };
 
@@ -16,11 +26,58 @@ enum TTipoRedondeo { trNormal, trPorArriba, trPorAbajo };
 using TArrayVar = std::array<rtl::Variant, 2>;
 using TArrayPalabras = std::vector<std::string>;
 
-class TDtmGnLibre {
-public:
-    TDtmGnLibre() = default;
-    TDtmGnLibre(const TDtmGnLibre&) = delete;
-    TDtmGnLibre& operator=(const TDtmGnLibre&) = delete;
+// The statements a connection runs right after it connects, by its driver name (compared in capitals):
+// the session settings of SQL Server and Oracle; nothing for any other engine.
+std::vector<std::string> SentenciasDeSesion(const std::string& driverName);
+
+// Runs those statements on a connection: anything with DriverName() and ExecSQL(text).
+template <class Conexion> void EjecutarSentenciasDeSesion(Conexion& conexion) {
+    for (const std::string& sentencia : SentenciasDeSesion(conexion.DriverName()))
+        conexion.ExecSQL(sentencia);
+}
+
+class TDtmGnLibre : public vcl::TDataModule {
+    VCL_CLASS(TDtmGnLibre, vcl::TDataModule)
+    // The module with its components in their design state. The connection DBGnLibre is not opened.
+    // Named "DtmGnLibre", or "DtmGnLibre_2", "DtmGnLibre_3"... when the owner already holds that name.
+    explicit TDtmGnLibre(vcl::TComponent* AOwner = nullptr);
+    ~TDtmGnLibre() override;
+
+    // ---- components
+    YDatabase DBGnLibre{"DBGnLibre"};
+    YQuery QryTemporal{"QryTemporal"};
+    YQuery QryInsGnDloge{"QryInsGnDloge"};
+    YQuery QryUpdGnDloge{"QryUpdGnDloge"};
+    YQuery QryGnProgr{"QryGnProgr"};
+    YQuery QryGnDlogeCount{"QryGnDlogeCount"};
+    YQuery QryGnDlogeIns{"QryGnDlogeIns"};
+    sql::TQuery QryInsGnDlogeCache{"QryInsGnDlogeCache"};
+    YClientDataSet QryGnDloge{"QryGnDloge"};
+    data::TClientDataSet CdsRptErrores{"CdsRptErrores"};
+    data::TClientDataSet CdsRptErrorAux{"CdsRptErrorAux"};
+    YClientDataSet QryPais{"QryPais"};
+    YClientDataSet QryDpto{"QryDpto"};
+    YClientDataSet QryMpio{"QryMpio"};
+    YClientDataSet QryLoca{"QryLoca"};
+
+    // AfterConnect of DBGnLibre: the session statements of the connection's engine.
+    void DBGnLibreAfterConnect(sql::TConnection& Sender);
+
+    // DBGnLibre, connected: on first use it takes its settings from the server settings
+    // ($TOLVEX_HOME/server.json, see library/configuracion_servidor.h) and connects. A missing or bad
+    // settings file, or a refused connection, raises with a Spanish message naming the cause.
+    YDatabase& conexionGnLibre();
+    // Where conexionGnLibre reads the settings; empty: the default file.
+    std::string serverSettingsPath;
+
+    // ---- re-query of parameterised datasets
+    // Binds pVaValores to the parameters by position and opens the dataset, going back to the server
+    // only when it is closed, a value differs from what its parameter holds, or pBoForzar is true.
+    // An empty or null value leaves its parameter as it is. Always ends on the first row.
+    void ReConsultar(YClientDataSet& pQuery, const std::vector<rtl::Variant>& pVaValores);
+    void ReConsultar(YClientDataSet& pQuery, const std::vector<rtl::Variant>& pVaValores, bool pBoForzar);
+    void ReConsultar(YQuery& pQuery, const std::vector<rtl::Variant>& pVaValores);
+    void ReConsultar(YQuery& pQuery, const std::vector<rtl::Variant>& pVaValores, bool pBoForzar);
 
     // ---- calendar and date arithmetic
     uint16_t Year(rtl::TDateTime pTDFecha) const;
@@ -75,6 +132,7 @@ public:
     std::ofstream gTxArcBand;
     bool gBoBanderasAbierto = false;
     bool gBoIndErro = false;
+    std::unique_ptr<YQuery> gQrTemporalB;
     std::string gStCodUsua;
     std::string gStCodProg;
     std::string gStRptDefinicion;
@@ -86,4 +144,11 @@ public:
 
 private:
     bool gBoCacheLogErrores = false;
+
+    void disenoComponentes();
+    void reConsultar(data::TDataSet& dataset, data::TParams& params, const std::vector<rtl::Variant>& valores,
+                     bool forzar);
 };
+
+// The instance the program creates at open and frees at close (nullptr while closed).
+extern TDtmGnLibre* DtmGnLibre;

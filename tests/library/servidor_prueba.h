@@ -1,0 +1,55 @@
+#pragma once
+// A small application server for the library's tests: its providers run the client dataset's
+// statement on a private SQLite database and count the requests they answer.
+#include <memory>
+#include <string>
+
+#include "platform/runtime/app_server.h"
+#include "platform/runtime/ydcom_connection.h"
+#include "platform/runtime/yprovider.h"
+#include "platform/sql/connection.h"
+
+class ServidorPrueba : public runtime::AppServerBase {
+public:
+    ServidorPrueba(runtime::YProvider& provider, int& peticiones)
+        : provider_(provider), peticiones_(peticiones) {}
+    data::DataPacket GetProviderData(const runtime::ProviderRequest& request) override {
+        ++peticiones_;
+        return provider_.GetData(request);
+    }
+
+private:
+    runtime::YProvider& provider_;
+    int& peticiones_;
+};
+
+// The database, the provider and the registration, for the lifetime of the object; `conexion` is a
+// connection to that server.
+class EntornoServidor {
+public:
+    static constexpr const char* kIdentidad = "GnLibrePrueba.Servidor";
+
+    explicit EntornoServidor(const std::string& esquema) {
+        sql::ConnectionSettings memoria;
+        memoria.driver = "SQLITE";
+        memoria.database = ":memory:";
+        base.Connect(memoria);
+        base.ExecScript(esquema);
+        provider.Connection = &base;
+        runtime::RegisterAppServerFactory(kIdentidad, [this](const runtime::AppServerContext&) {
+            return std::make_unique<ServidorPrueba>(provider, peticiones);
+        });
+        conexion.ServerName = kIdentidad;
+    }
+    ~EntornoServidor() {
+        conexion.Close();
+        runtime::UnregisterAppServerFactory(kIdentidad);
+    }
+    EntornoServidor(const EntornoServidor&) = delete;
+    EntornoServidor& operator=(const EntornoServidor&) = delete;
+
+    sql::TConnection base{"BasePrueba"};
+    runtime::YProvider provider{"DtsPPrueba"};
+    runtime::YDCOMConnection conexion{"DCOMCnction"};
+    int peticiones = 0;
+};
