@@ -7,5 +7,6 @@ class App;
 namespace host {
 
 void AddRunCommand(CLI::App& app, int& exitCode);
+void AddInitCommand(CLI::App& app, int& exitCode);
 
 } // namespace host

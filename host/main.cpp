@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
     CLI::App app{"tolvex: abre y maneja los programas de reporte"};
     app.require_subcommand(1);
     int exitCode = 0;
+    host::AddInitCommand(app, exitCode);
     host::AddRunCommand(app, exitCode);
     try {
         app.parse(argc, argv);

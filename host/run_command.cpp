@@ -17,6 +17,8 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/handover.h"
+#include "server/app_server.h"
+#include "server/settings.h"
 
 namespace host {
 
@@ -35,6 +37,7 @@ struct RunOptions {
     std::string out = "./tolvex-out";
     std::string passwordFile;
     std::string handover;
+    std::string settings = server::DefaultSettingsPath();
 };
 
 ScriptSession* gSession = nullptr;
@@ -55,6 +58,16 @@ int run(const RunOptions& o) {
     if (!os::ForceDirectories(o.out)) return fatal("no se puede crear la carpeta de salida " + o.out);
     vcl::SetOutputFolder(o.out);
     setenv("TOLVEX_OUT", o.out.c_str(), 1);
+
+    // The application server runs in this process, over the database that the settings name.
+    // Without settings the program finds no server; its start-up reports the failed connection.
+    if (os::FileExists(o.settings)) {
+        try {
+            server::RegisterInProcessServer(server::ReadServerSettings(o.settings));
+        } catch (const rtl::Exception& e) {
+            return fatal(e.Message());
+        }
+    }
 
     std::ifstream scriptFile;
     if (!o.script.empty()) {
@@ -155,6 +168,8 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
         "--password-file", options->passwordFile,
         "archivo con la contraseña (solo legible por su dueño); si no, TOLVEX_PASSWORD o la terminal");
     cmd->add_option("--handover", options->handover, "texto de traspaso pendiente para el programa");
+    cmd->add_option("--settings", options->settings, "configuración del servidor de aplicaciones")
+        ->capture_default_str();
     cmd->callback([options, &exitCode] { exitCode = run(*options); });
 }
 
