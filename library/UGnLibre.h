@@ -18,6 +18,7 @@
 #include "platform/runtime/ydatabase.h"
 #include "platform/runtime/yquery.h"
 #include "platform/sql/query.h"
+#include "platform/vcl/dbgrids.h"
 #include "platform/vcl/forms.h"
 
 enum TTipoRedondeo { trNormal, trPorArriba, trPorAbajo };
@@ -78,6 +79,48 @@ class TDtmGnLibre : public vcl::TDataModule {
     void ReConsultar(YClientDataSet& pQuery, const std::vector<rtl::Variant>& pVaValores, bool pBoForzar);
     void ReConsultar(YQuery& pQuery, const std::vector<rtl::Variant>& pVaValores);
     void ReConsultar(YQuery& pQuery, const std::vector<rtl::Variant>& pVaValores, bool pBoForzar);
+
+    // ---- political divisions
+    // The names of a country, department, municipality and locality from the division tables, loaded
+    // once through DComConnection (provider "DtsPTemporal") and searched locally afterwards. A code not
+    // found reads "NO EXISTE"; a locality that is Null, or 0 and not found, reads "".
+    void LocalQuerys(YDCOMConnection& DComConnection, const rtl::Variant& Pais, const rtl::Variant& Dpto,
+                     const rtl::Variant& Mpio, const rtl::Variant& Loca, std::string& NomPais,
+                     std::string& NomDpto, std::string& NomMpio, std::string& NomLoca);
+    // Asks the server's DiviPol for the names of the codes (Null sent as 0) and writes element i of
+    // its answer, as text, into the field pStCampos[i] of the caller's dataset (which must be in Edit
+    // or Insert state). A non-zero result raises the server's error text before any field is written.
+    void DiviPol(YDCOMConnection& pDComConnection, data::TDataSet& pDataSet,
+                 const std::vector<rtl::Variant>& pVaCodigos, const std::vector<std::string>& pStCampos);
+
+    // ---- statement, dataset and server-setting helpers
+    // From the first WHERE up to just before GROUP BY, else ORDER BY, else the end ("" without WHERE).
+    std::string SentenciaWhere(YClientDataSet& pQry) const;
+    // Closes the query, replaces its ordering clause by " ORDER BY " + pStFiltro (none when blank) and
+    // reopens it.
+    void VerOrden(YQuery& pQuery, const std::string& pStFiltro);
+    // The index from 0 of the grid's first column that shows the field (exact name), 0 when none.
+    int NumeroColumna(vcl::TDBGrid& Grilla, const std::string& NomCampo) const;
+    // The date in the pattern of [FormatoFechaServidor] Formato of textos.ini in the version folder.
+    std::string FechaServidor(rtl::TDateTime pDTFecha) const;
+    // [VERSION] MSSQL of textos.ini as a whole number; 65 when missing or not a number.
+    int16_t VersionMSSQL() const;
+
+    // ---- server-side clean-up, through the server's EjecutarSQL
+    void LimpiarLogErrores(YDCOMConnection& pDcomCnction, int16_t pSmCodEmpr, int32_t pInSessionID,
+                           const std::string& pStCodUsua, const std::string& pStCodProg);
+    void LimpiarRegistroProc(YDCOMConnection& pDcomCnction, int16_t pSmCodEmpr, int32_t pInSessionID,
+                             const std::string& pStCodUsua, const std::string& pStCodProg);
+
+    // ---- file-name sequences
+    // The first of name_001, name_002... (beside the given name, same extension) that does not exist
+    // or, with pBoUseExist, that exists and is not in use.
+    std::string GenerarSecuenciaArchivo(const std::string& pStFileName, bool pBoUseExist);
+    // pStFileName + a random number 000..099 + "." + pStFileExt that does not exist or can be written.
+    void GenerarSecuenciaArchivo(const std::string& pStFileName, const std::string& pStFileExt,
+                                 std::string& pStArchivoError);
+    // Whether the file exists and cannot be opened for reading and writing and locked exclusively.
+    bool ArchivoenUso(const std::string& pStFileName);
 
     // ---- calendar and date arithmetic
     uint16_t Year(rtl::TDateTime pTDFecha) const;

@@ -1,6 +1,7 @@
 #pragma once
 // A small application server for the library's tests: its providers run the client dataset's
 // statement on a private SQLite database and count the requests they answer.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,10 +10,20 @@
 #include "platform/runtime/yprovider.h"
 #include "platform/sql/connection.h"
 
+// What the test answers for the server's late-bound methods.
+struct MetodosPrueba {
+    runtime::AppServerBase::Method diviPol;
+    runtime::AppServerBase::Method ejecutarSql;
+};
+
 class ServidorPrueba : public runtime::AppServerBase {
 public:
-    ServidorPrueba(runtime::YProvider& provider, int& peticiones)
-        : provider_(provider), peticiones_(peticiones) {}
+    ServidorPrueba(runtime::YProvider& provider, int& peticiones, MetodosPrueba& metodos)
+        : provider_(provider), peticiones_(peticiones) {
+        DefineMethod("DiviPol", 3, [&metodos](const runtime::CallArgs& a) { return metodos.diviPol(a); });
+        DefineMethod("EjecutarSQL", 3,
+                     [&metodos](const runtime::CallArgs& a) { return metodos.ejecutarSql(a); });
+    }
     data::DataPacket GetProviderData(const runtime::ProviderRequest& request) override {
         ++peticiones_;
         return provider_.GetData(request);
@@ -37,7 +48,7 @@ public:
         base.ExecScript(esquema);
         provider.Connection = &base;
         runtime::RegisterAppServerFactory(kIdentidad, [this](const runtime::AppServerContext&) {
-            return std::make_unique<ServidorPrueba>(provider, peticiones);
+            return std::make_unique<ServidorPrueba>(provider, peticiones, metodos);
         });
         conexion.ServerName = kIdentidad;
     }
@@ -52,4 +63,5 @@ public:
     runtime::YProvider provider{"DtsPPrueba"};
     runtime::YDCOMConnection conexion{"DCOMCnction"};
     int peticiones = 0;
+    MetodosPrueba metodos;
 };
