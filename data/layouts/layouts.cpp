@@ -30,7 +30,7 @@ void RegisterQelvanLayouts() {
     report::registerScript("frxRptQelvan", makeQelvanScript);
     // TODO report::registerScript("frxRptNmAbono", makeAbonoScript);
     // TODO report::registerScript("frxRptNmConpl", makeConplScript);
-    // TODO report::registerScript("frxRptNmRcomp", makeRcompScript);
+    report::registerScript("frxRptNmRcomp", makeRcompScript);
     // TODO report::registerScript("frxRptNmRresu", makeRresuScript);
     // TODO report::registerScript("frxRptNmRicts", makeRictsScript);
     // TODO report::registerScript("frxRptNmMects", makeMectsScript);
