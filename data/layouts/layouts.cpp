@@ -28,7 +28,7 @@ double PorcentajeVariacion(double base, double otro) {
 void RegisterQelvanLayouts() {
     using namespace qelvan_layouts;
     report::registerScript("frxRptQelvan", makeQelvanScript);
-    // TODO report::registerScript("frxRptNmAbono", makeAbonoScript);
+    report::registerScript("frxRptNmAbono", makeAbonoScript);
     // TODO report::registerScript("frxRptNmConpl", makeConplScript);
     report::registerScript("frxRptNmRcomp", makeRcompScript);
     // TODO report::registerScript("frxRptNmRresu", makeRresuScript);

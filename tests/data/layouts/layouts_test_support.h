@@ -46,6 +46,7 @@ protected:
         for (auto& f : functions)
             rep->addFunction("function " + f + ": Boolean;");
         rep->onGetValue = [this](const std::string& name, rtl::Variant& v) {
+            if (value && value(name, v)) return;
             auto it = values.find(name);
             if (it != values.end()) v = it->second;
         };
@@ -73,6 +74,8 @@ protected:
 
     report::MemoryDataLink empre{"QryGnEmpre", {"NOM_EMPR", "NIT_EMPR", "BMP_REPO"}};
     std::map<std::string, rtl::Variant> values;
+    // Asked before the map: answers that depend on the run (the current record of a link).
+    std::function<bool(const std::string&, rtl::Variant&)> value;
     std::map<std::string, std::function<void()>> actions; // by upper-cased function name
     std::vector<std::string> calls;                       // upper-cased names, with where() appended when set
     std::function<std::string()> where; // where the run stands at a call (the master record, ...)
