@@ -1,7 +1,7 @@
 #include "platform/runtime/jxdbqbe.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -32,7 +32,9 @@ bool isIdentifier(std::string_view s) {
     return true;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 bool skipQuoted(std::string_view s, size_t& i);
 
@@ -79,8 +81,10 @@ std::vector<std::string> splitTopLevel(std::string_view s) {
     while (i < s.size()) {
         if (skipQuoted(s, i)) continue;
         char c = s[i];
-        if (c == '(') ++depth;
-        else if (c == ')' && depth > 0) --depth;
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && depth > 0)
+            --depth;
         else if (c == ',' && depth == 0) {
             parts.emplace_back(s.substr(start, i - start));
             start = i + 1;
@@ -100,8 +104,8 @@ struct SelectColumn {
 };
 
 bool isReservedWord(std::string_view w) {
-    static const char* const words[] = {"END", "NULL", "AND", "OR", "NOT", "THEN", "ELSE", "DISTINCT",
-                                        "SELECT", "AS", "IS", "TRUE", "FALSE"};
+    static const char* const words[] = {"END",      "NULL",   "AND", "OR", "NOT",  "THEN", "ELSE",
+                                        "DISTINCT", "SELECT", "AS",  "IS", "TRUE", "FALSE"};
     for (const char* k : words)
         if (rtl::SameText(w, k)) return true;
     return false;
@@ -110,7 +114,8 @@ bool isReservedWord(std::string_view w) {
 SelectColumn parseSelectItem(std::string item) {
     SelectColumn col;
     item = rtl::Trim(item);
-    if (item == "*" || (item.size() > 2 && item.ends_with(".*") && isIdentifier(item.substr(0, item.size() - 2)))) {
+    if (item == "*" ||
+        (item.size() > 2 && item.ends_with(".*") && isIdentifier(item.substr(0, item.size() - 2)))) {
         col.wildcard = true;
         col.wildcardPrefix = item == "*" ? "" : item.substr(0, item.size() - 1);
         return col;
@@ -119,7 +124,8 @@ SelectColumn parseSelectItem(std::string item) {
     size_t asPos = sql::FindTopLevelKeyword(item, "AS", 0, true);
     if (asPos != npos) {
         std::string alias = rtl::Trim(item.substr(asPos + 2));
-        if (alias.size() >= 2 && alias.front() == '"' && alias.back() == '"') alias = alias.substr(1, alias.size() - 2);
+        if (alias.size() >= 2 && alias.front() == '"' && alias.back() == '"')
+            alias = alias.substr(1, alias.size() - 2);
         if (isIdentifier(alias)) {
             col.name = alias;
             col.expression = rtl::Trim(item.substr(0, asPos));
@@ -141,8 +147,8 @@ SelectColumn parseSelectItem(std::string item) {
             while (wstart > 0 && isWordChar(expr[wstart - 1]))
                 --wstart;
             std::string prevWord = expr.substr(wstart);
-            static const char* const joiners[] = {"CASE", "WHEN", "THEN", "ELSE", "AND", "OR", "NOT",
-                                                  "IS", "LIKE", "IN", "BETWEEN", "DISTINCT"};
+            static const char* const joiners[] = {"CASE", "WHEN", "THEN", "ELSE", "AND",     "OR",
+                                                  "NOT",  "IS",   "LIKE", "IN",   "BETWEEN", "DISTINCT"};
             bool joined = false;
             for (const char* k : joiners)
                 if (rtl::SameText(prevWord, k)) joined = true;
@@ -199,8 +205,9 @@ BaseShape analyse(const std::string& base) {
             skipBlanks();
             next = word();
         }
-        static const char* const notAliases[] = {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
-                                                 "ORDER", "GROUP", "HAVING", "UNION", "ON", "LIMIT", "NATURAL"};
+        static const char* const notAliases[] = {"WHERE", "JOIN",  "INNER", "LEFT",   "RIGHT",
+                                                 "FULL",  "CROSS", "ORDER", "GROUP",  "HAVING",
+                                                 "UNION", "ON",    "LIMIT", "NATURAL"};
         bool isAlias = isIdentifier(next);
         for (const char* k : notAliases)
             if (rtl::SameText(next, k)) isAlias = false;
@@ -243,8 +250,8 @@ std::string normaliseOperator(const std::string& op) {
         blank = false;
         out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     }
-    static const char* const ops[] = {"=",    "<>", "<",       "<=",      ">",          ">=",
-                                      "LIKE", "IN", "BETWEEN", "IS NULL", "IS NOT NULL"};
+    static const char* const ops[] = {
+        "=", "<>", "<", "<=", ">", ">=", "LIKE", "IN", "BETWEEN", "IS NULL", "IS NOT NULL"};
     for (const char* k : ops)
         if (out == k) return out;
     throw rtl::Exception("Operador no válido: " + quoted(rtl::Trim(op)) +
@@ -311,7 +318,8 @@ std::vector<std::string> TJXDBQbe::CamposOfrecidos() const {
     return out;
 }
 
-void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& opIn, const std::string& value) {
+void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& opIn,
+                               const std::string& value) {
     if (base_.empty()) throw rtl::Exception("El control de selección no ha sido inicializado");
     const std::string field = rtl::Trim(fieldIn);
     BaseShape shape = analyse(base_);
@@ -338,7 +346,8 @@ void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& op
     const std::string op = normaliseOperator(opIn);
     for (char c : value)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-            throw rtl::EConvertError("El valor para el campo " + fieldName + " contiene caracteres no válidos");
+            throw rtl::EConvertError("El valor para el campo " + fieldName +
+                                     " contiene caracteres no válidos");
 
     rtl::TFormatSettings fs = rtl::FormatSettings();
     if (!FormatoFecha.empty()) fs.ShortDateFormat = FormatoFecha;
@@ -362,7 +371,8 @@ void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& op
             rtl::TFormatSettings dot = fs;
             dot.DecimalSeparator = '.';
             dot.ThousandSeparator = '\0';
-            if (v.empty() || !(rtl::TryStrToFloat(v, d, fs) || rtl::TryStrToFloat(v, d, dot)) || !std::isfinite(d))
+            if (v.empty() || !(rtl::TryStrToFloat(v, d, fs) || rtl::TryStrToFloat(v, d, dot)) ||
+                !std::isfinite(d))
                 refuse("un número");
             char buf[64];
             auto r = std::to_chars(buf, buf + sizeof buf, d);
@@ -397,7 +407,8 @@ void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& op
         rendered = *expr + " " + op;
     } else if (op == "LIKE") {
         if (kind != ValueKind::Text)
-            throw rtl::Exception("El operador LIKE solo se aplica a campos de texto; " + fieldName + " no lo es");
+            throw rtl::Exception("El operador LIKE solo se aplica a campos de texto; " + fieldName +
+                                 " no lo es");
         rendered = *expr + " LIKE " + literal(value);
     } else if (op == "IN") {
         std::string list = rtl::Trim(value);
@@ -417,7 +428,8 @@ void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& op
                 start = i + 1;
             }
         }
-        if (items.empty()) throw rtl::Exception("El operador IN necesita al menos un valor para el campo " + fieldName);
+        if (items.empty())
+            throw rtl::Exception("El operador IN necesita al menos un valor para el campo " + fieldName);
         rendered = *expr + " IN (";
         for (size_t i = 0; i < items.size(); ++i)
             rendered += (i ? ", " : "") + literal(items[i]);
@@ -451,7 +463,8 @@ void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& op
             throw rtl::EConvertError("Falta el valor para el campo " + fieldName);
         rendered = *expr + " " + op + " " + literal(kind == ValueKind::Text ? stripQuotes(value) : value);
     }
-    conditions_.push_back(QbeCondition{Mayusculas ? rtl::UpperCase(fieldName) : fieldName, op, value, rendered});
+    conditions_.push_back(
+        QbeCondition{Mayusculas ? rtl::UpperCase(fieldName) : fieldName, op, value, rendered});
 }
 
 void TJXDBQbe::QbeAddOrder(const std::string& fieldIn, bool descending) {
@@ -481,7 +494,8 @@ void TJXDBQbe::QbeClear() {
     orders_.clear();
 }
 
-std::string TJXDBQbe::compose(const std::vector<std::string>& lines, const std::vector<QbeOrder>& orders) const {
+std::string TJXDBQbe::compose(const std::vector<std::string>& lines,
+                              const std::vector<QbeOrder>& orders) const {
     if (base_.empty()) throw rtl::Exception("El control de selección no ha sido inicializado");
     std::string empresa = rtl::Trim(Empresa);
     int64_t company = 0;
@@ -537,9 +551,13 @@ void TJXDBQbe::open(const std::string& statement) {
     dataset_->Open();
 }
 
-void TJXDBQbe::Vquery(const std::string& extra) { open(SentenciaVquery(extra)); }
+void TJXDBQbe::Vquery(const std::string& extra) {
+    open(SentenciaVquery(extra));
+}
 
-void TJXDBQbe::QbeRun() { open(SentenciaSeleccion()); }
+void TJXDBQbe::QbeRun() {
+    open(SentenciaSeleccion());
+}
 
 void TJXDBQbe::Click() {
     ++dialogs_;

@@ -30,7 +30,8 @@ namespace runtime {
 // One condition of a selection, as asked and as written into the statement.
 struct QbeCondition {
     std::string Field;    // the field's name as offered
-    std::string Operator; // normalised: "=", "<>", "<", "<=", ">", ">=", "LIKE", "IN", "BETWEEN", "IS NULL", "IS NOT NULL"
+    std::string Operator; // normalised: "=", "<>", "<", "<=", ">", ">=", "LIKE", "IN", "BETWEEN", "IS NULL",
+                          // "IS NOT NULL"
     std::string Value;    // as the user typed it
     std::string Sql;      // the rendered condition, e.g. "p.cod_empl = 1001"
 };

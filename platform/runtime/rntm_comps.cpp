@@ -71,10 +71,13 @@ std::string glyphBitmap(uint32_t rgb) {
             bool frame = gx < 3 || gx >= kGlyph - 3 || y < 3 || y >= height - 3;
             bool inside = gx >= 6 && gx < kGlyph - 6 && y >= 6 && y < height - 6;
             uint8_t pr = 0xF0, pg = 0xF0, pb = 0xF0; // background
-            if (frame) pr = pg = pb = 0x40;
+            if (frame)
+                pr = pg = pb = 0x40;
             else if (inside) {
-                if (x < kGlyph) pr = r, pg = g, pb = b;
-                else pr = pg = pb = grey;
+                if (x < kGlyph)
+                    pr = r, pg = g, pb = b;
+                else
+                    pr = pg = pb = grey;
             }
             s.push_back(static_cast<char>(pb));
             s.push_back(static_cast<char>(pg));
@@ -89,11 +92,12 @@ void RegisterPackageResources() {
     static const struct {
         const char* name;
         uint32_t rgb;
-    } glyphs[] = {{"VPFIELD", 0x2E7D32}, {"NOTAS", 0xF9A825}, {"NOTASB", 0xC62828},
+    } glyphs[] = {{"VPFIELD", 0x2E7D32}, {"NOTAS", 0xF9A825},   {"NOTASB", 0xC62828},
                   {"Fecha", 0x1565C0},   {"VPQUERY", 0x6A1B9A}, {"JxDivPol", 0x00838F},
-                  {"JxHora", 0x4E342E},  {"QBE", 0x283593},    {"VNivel", 0xEF6C00}};
+                  {"JxHora", 0x4E342E},  {"QBE", 0x283593},     {"VNivel", 0xEF6C00}};
     for (const auto& g : glyphs)
-        if (!vcl::BitmapResourceExists(g.name)) vcl::RegisterBitmapResource(g.name, 2 * kGlyph, kGlyph, glyphBitmap(g.rgb));
+        if (!vcl::BitmapResourceExists(g.name))
+            vcl::RegisterBitmapResource(g.name, 2 * kGlyph, kGlyph, glyphBitmap(g.rgb));
 }
 
 namespace {

@@ -3,7 +3,7 @@
 namespace runtime {
 
 const std::array<std::string, vcl::NavigatorButtonCount> BtnHintOpcion = {
-    "Primer registro",  "Registro anterior", "Registro siguiente", "Último registro",
+    "Primer registro",   "Registro anterior", "Registro siguiente", "Último registro",
     "Insertar registro", "Eliminar registro", "Modificar registro", "Grabar cambios",
     "Cancelar cambios",  "Refrescar datos",   "Aplicar cambios",    "Descartar cambios pendientes"};
 

@@ -33,12 +33,11 @@ INSERT INTO nm_preno VALUES (1, 101, 1, 1000, 'N', '2026-01-10 00:00:00'), (1, 1
 )";
 
 // The program's way of writing statements: mixed case, one clause per line, date parameters.
-const char* kBase =
-    "select p.cod_empr, p.cod_empl, p.val_acum, p.tip_nomi, p.fec_acum\n"
-    "     , coalesce(p.cod_conc, 0) COD_CONC, b.nom_empl, b.ape_empl\n"
-    "from nm_preno p, bi_emple b\n"
-    "where b.cod_empr = p.cod_empr and b.cod_empl = p.cod_empl and\n"
-    "      (p.fec_acum >= :FecInic1 and p.fec_acum <= :FecFina1)\n";
+const char* kBase = "select p.cod_empr, p.cod_empl, p.val_acum, p.tip_nomi, p.fec_acum\n"
+                    "     , coalesce(p.cod_conc, 0) COD_CONC, b.nom_empl, b.ape_empl\n"
+                    "from nm_preno p, bi_emple b\n"
+                    "where b.cod_empr = p.cod_empr and b.cod_empl = p.cod_empl and\n"
+                    "      (p.fec_acum >= :FecInic1 and p.fec_acum <= :FecFina1)\n";
 
 class QbeTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -175,8 +174,11 @@ TEST_P(QbeTest, ConditionsAreTypedLiteralsAndSelectTheRightRows) {
         {"nom_empl", "=", ":FecInic1", "b.nom_empl = ':FecInic1'", {104}},
         {"cod_empl", "IN", "101, 103", "p.cod_empl IN (101, 103)", {101, 103}},
         {"tip_nomi", "IN", "'N';'P'", "p.tip_nomi IN ('N', 'P')", {101, 102, 104}},
-        {"fec_acum", "BETWEEN", "10/01/2026 AND 31/01/2026",
-         "p.fec_acum BETWEEN '2026-01-10 00:00:00' AND '2026-01-31 00:00:00'", {101, 102}},
+        {"fec_acum",
+         "BETWEEN",
+         "10/01/2026 AND 31/01/2026",
+         "p.fec_acum BETWEEN '2026-01-10 00:00:00' AND '2026-01-31 00:00:00'",
+         {101, 102}},
         {"fec_acum", ">=", "15/02/2026", "p.fec_acum >= '2026-02-15 00:00:00'", {103, 104}},
         {"tip_nomi", "IS NULL", "", "p.tip_nomi IS NULL", {103}},
         {"tip_nomi", "is  not null", "", "p.tip_nomi IS NOT NULL", {101, 102, 104}},
@@ -302,7 +304,8 @@ TEST(QbeStatement, FindsTheColumnsAndTheFirstTableOfOtherStatements) {
     qbe.SetDataset(&ds);
     qbe.Empresa = "7";
     // No WHERE, a table without alias, an AS alias, a final ORDER BY that a user ordering replaces.
-    ds.SetCommandText("SELECT NM_CONCE.COD_CONC, NOM_CONC AS NOMBRE, max(val_conc) VALOR FROM NM_CONCE ORDER BY 1");
+    ds.SetCommandText(
+        "SELECT NM_CONCE.COD_CONC, NOM_CONC AS NOMBRE, max(val_conc) VALOR FROM NM_CONCE ORDER BY 1");
     qbe.Inicializar(false);
     EXPECT_EQ(qbe.CamposOfrecidos(), (std::vector<std::string>{"COD_CONC", "NOMBRE", "VALOR"}));
     qbe.QbeAddCondition("nombre", "=", "Sueldo");
