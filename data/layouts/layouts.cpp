@@ -29,7 +29,7 @@ void RegisterQelvanLayouts() {
     using namespace qelvan_layouts;
     report::registerScript("frxRptQelvan", makeQelvanScript);
     report::registerScript("frxRptNmAbono", makeAbonoScript);
-    // TODO report::registerScript("frxRptNmConpl", makeConplScript);
+    report::registerScript("frxRptNmConpl", makeConplScript);
     report::registerScript("frxRptNmRcomp", makeRcompScript);
     // TODO report::registerScript("frxRptNmRresu", makeRresuScript);
     // TODO report::registerScript("frxRptNmRicts", makeRictsScript);

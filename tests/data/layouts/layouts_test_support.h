@@ -20,6 +20,11 @@ inline rtl::Variant date(int y, int m, int d) {
     return rtl::Variant::FromDateTime(rtl::EncodeDate(y, m, d));
 }
 
+// The current record's text of a field, or "eof".
+inline std::string fieldText(const report::DataLink& link, const char* field) {
+    return link.eof() ? std::string("eof") : link.fieldDisplayText(std::string_view(field));
+}
+
 class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
