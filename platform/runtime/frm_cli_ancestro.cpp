@@ -28,12 +28,12 @@ int TFrmCliAncestro::InicLanguage(YClientDataSet* cds, int16_t empresa, const st
                                                texto->AsString()});
         }
         cds->Close();
-    } catch (const rtl::Exception&) {
+    } catch (const std::exception&) {
         // The language texts are optional: a server without them leaves the forms as designed.
         textos_.clear();
         try {
             cds->Close();
-        } catch (const rtl::Exception&) {
+        } catch (const std::exception&) {
         }
     }
     return static_cast<int>(textos_.size());

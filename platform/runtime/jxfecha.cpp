@@ -7,7 +7,9 @@ namespace runtime {
 
 void TJxFecha::PickDate(const std::string& dateText) {
     std::string text = rtl::Trim(dateText);
-    if (text != kFechaDesconocida) {
+    if (rtl::SameText(text, kFechaDesconocida)) {
+        text = kFechaDesconocida;
+    } else {
         rtl::TDateTime dt = 0;
         if (!rtl::TryStrToDate(text, dt))
             throw rtl::EConvertError("\"" + text + "\" no es una fecha válida (formato " +

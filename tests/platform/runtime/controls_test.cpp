@@ -73,7 +73,7 @@ TEST_F(JxFechaTest, HoldsThePickedDateOrUnknown) {
     EXPECT_EQ(picker.Fecha(), "Unknown");
     picker.PickDate("5/3/2024");
     picker.Click(); // a later click with no answer picks nothing
-    picker.PickDate("Unknown");
+    picker.PickDate("unknown");
     EXPECT_EQ(seen, (std::vector<std::string>{"05/03/2024", "Unknown", "Unknown"}));
 
     picker.PickDate("29/02/2024");
