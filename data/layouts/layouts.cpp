@@ -31,7 +31,7 @@ void RegisterQelvanLayouts() {
     report::registerScript("frxRptNmAbono", makeAbonoScript);
     report::registerScript("frxRptNmConpl", makeConplScript);
     report::registerScript("frxRptNmRcomp", makeRcompScript);
-    // TODO report::registerScript("frxRptNmRresu", makeRresuScript);
+    report::registerScript("frxRptNmRresu", makeRresuScript);
     // TODO report::registerScript("frxRptNmRicts", makeRictsScript);
     // TODO report::registerScript("frxRptNmMects", makeMectsScript);
 }
