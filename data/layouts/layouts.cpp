@@ -32,6 +32,6 @@ void RegisterQelvanLayouts() {
     report::registerScript("frxRptNmConpl", makeConplScript);
     report::registerScript("frxRptNmRcomp", makeRcompScript);
     report::registerScript("frxRptNmRresu", makeRresuScript);
-    // TODO report::registerScript("frxRptNmRicts", makeRictsScript);
-    // TODO report::registerScript("frxRptNmMects", makeMectsScript);
+    report::registerScript("frxRptNmRicts", makeRictsScript);
+    report::registerScript("frxRptNmMects", makeMectsScript);
 }
