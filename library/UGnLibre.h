@@ -80,6 +80,41 @@ class TDtmGnLibre : public vcl::TDataModule {
     void ReConsultar(YQuery& pQuery, const std::vector<rtl::Variant>& pVaValores);
     void ReConsultar(YQuery& pQuery, const std::vector<rtl::Variant>& pVaValores, bool pBoForzar);
 
+    // ---- process error log
+    // Starts the server log on pDataBase, one row of GN_DLOGE per key (InicLog) or one row per entry
+    // sent in batches of 50 (InicLogCache); both also prepare the error list. The program code is
+    // looked up in GN_PROGR; without one (nor from the executable's name) the start raises.
+    void InicLog(const std::string& pStNomProg, int16_t pSmCodigoEmpresa, int32_t pInSessionID,
+                 YDatabase& pDataBase, const std::string& pStCodUsua, rtl::TDateTime pDtFecProc,
+                 const std::string& pStSqlQbe, int32_t pInThreadID);
+    void InicLogCache(const std::string& pStNomProg, int16_t pSmCodigoEmpresa, int32_t pInSessionID,
+                      YDatabase& pDataBase, const std::string& pStCodUsua, rtl::TDateTime pDtFecProc,
+                      const std::string& pStSqlQbe, int32_t pInThreadID);
+    // Starts the client log: the error list CdsRptErrores, emptied.
+    void InicLog();
+    void GrabarLog(rtl::Variant& pVaCodigo, const std::string& pStMenErro);
+    void GrabarLogQ2(const std::string& pStMenErro);
+    void GrabarLogCli(rtl::Variant& pVaCodigo, const std::string& pStMenErro);
+    void GrabarLogQ2Cli(const std::string& pStMenErro);
+    // A line of the error text file gTxArcErro; raises EInOutError when it is not open or fails.
+    void GrabarTitulo(const std::string& pStMenErro);
+    void CerrarLog(rtl::TDateTime pDtHorInic, rtl::TDateTime& pDtHorFina);
+    // Sends the pending batched rows in one transaction; on any failure they stay pending.
+    void AplicarLogCache();
+    // Appends the TEX_EROR texts of an error list received as a data packet to the error list.
+    void CopiarErrores(const data::DataPacket& pStErrores);
+
+    // ---- process flags and sequence counters (on DBGnLibre)
+    // Creates the flag file's folder and opens the file for appending; binds the module's queries to
+    // pDataBase and makes the flag writer on DBGnLibre.
+    void InicBanderas(const std::string& pStArchivoBanderas, YDatabase& pDataBase,
+                      const std::string& pStCodUsua, rtl::TDateTime pDtFecProc);
+    void GenerarBandera(const std::string& pStMenBand);
+    void CerrarBanderas(rtl::TDateTime pDtHorInic, rtl::TDateTime pDtHorFina);
+    // The next number for [company, table, column]: above the counter in GN_CORMT and above the largest
+    // number the table holds for the company; one transaction. Table and column must be plain names.
+    int32_t GenerarRMT(rtl::Variant& pDataIn);
+
     // ---- political divisions
     // The names of a country, department, municipality and locality from the division tables, loaded
     // once through DComConnection (provider "DtsPTemporal") and searched locally afterwards. A code not
@@ -189,6 +224,10 @@ private:
     bool gBoCacheLogErrores = false;
 
     void disenoComponentes();
+    std::string LimpiarMensajeError(const std::string& texto) const;
+    void iniciarListaErrores();
+    void agregarError(const std::string& texto);
+    void grabarServidor(const std::string& texto, bool cortar);
     void reConsultar(data::TDataSet& dataset, data::TParams& params, const std::vector<rtl::Variant>& valores,
                      bool forzar);
 };
