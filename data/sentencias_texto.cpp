@@ -1,0 +1,86 @@
+#include "data/sentencias_texto.h"
+
+#include <vector>
+
+namespace qelvan {
+
+namespace {
+
+// One flag per character: true when it belongs to a quoted literal (its quotes included).
+std::vector<bool> quotedMask(std::string_view text) {
+    std::vector<bool> mask(text.size(), false);
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote == 0) {
+            if (c == '\'' || c == '"') {
+                quote = c;
+                mask[i] = true;
+            }
+        } else {
+            mask[i] = true;
+            // A doubled quote inside a literal closes and reopens it: the toggle leaves it inside.
+            if (c == quote) quote = 0;
+        }
+    }
+    return mask;
+}
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool matchesAt(std::string_view text, size_t pos, std::string_view what, bool ignoreCase) {
+    if (pos + what.size() > text.size()) return false;
+    for (size_t k = 0; k < what.size(); ++k) {
+        const char a = text[pos + k];
+        const char b = what[k];
+        if (ignoreCase ? upper(a) != upper(b) : a != b) return false;
+    }
+    return true;
+}
+
+size_t findWithMask(std::string_view text, const std::vector<bool>& mask, std::string_view what, size_t from,
+                    bool ignoreCase) {
+    if (what.empty()) return kNoEncontrado;
+    for (size_t i = from; i + what.size() <= text.size(); ++i)
+        if (!mask[i] && matchesAt(text, i, what, ignoreCase)) return i;
+    return kNoEncontrado;
+}
+
+} // namespace
+
+std::string upperCaseOutsideQuotes(std::string_view text) {
+    const std::vector<bool> mask = quotedMask(text);
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!mask[i]) out[i] = upper(out[i]);
+    return out;
+}
+
+size_t findOutsideQuotes(std::string_view text, std::string_view what, size_t from, bool ignoreCase) {
+    return findWithMask(text, quotedMask(text), what, from, ignoreCase);
+}
+
+std::string replaceOutsideQuotes(std::string_view text, std::string_view what, std::string_view with,
+                                 bool ignoreCase) {
+    const std::vector<bool> mask = quotedMask(text);
+    std::string out;
+    size_t pos = 0;
+    for (;;) {
+        const size_t hit = findWithMask(text, mask, what, pos, ignoreCase);
+        if (hit == kNoEncontrado) break;
+        out.append(text.substr(pos, hit - pos));
+        out.append(with);
+        pos = hit + what.size();
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+bool insideQuotes(std::string_view text, size_t pos) {
+    if (pos >= text.size()) return false;
+    return quotedMask(text)[pos];
+}
+
+} // namespace qelvan
