@@ -1,0 +1,152 @@
+// Scripted host sessions of the real program against the demo database, one per outcome of the
+// start-up, on SQLite and (when TOLVEX_PG_DSN is set) on PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/os/library.h"
+#include "platform/sql/connection.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string output; // standard output and standard error together
+};
+
+RunResult run(const std::string& command) {
+    RunResult r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.output.append(buf.data(), n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+sql::ConnectionSettings database(const std::string& driver, const std::string& target) {
+    sql::ConnectionSettings s;
+    s.driver = driver;
+    s.database = target;
+    return s;
+}
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class HostSession : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("TOLVEX_BIN_DIR");
+        bin_ = bin && *bin ? bin : os::ExecutableFolder();
+        home_ = fs::temp_directory_path() / ("shell-host-" + std::to_string(::getpid()) + "-" + GetParam());
+        fs::remove_all(home_);
+        fs::create_directories(home_);
+        settings_ = (home_ / "server.json").string();
+        std::string target;
+        if (GetParam() == "sqlite") {
+            target = "--db " + quote((home_ / "demo.db").string());
+        } else {
+            const char* dsn = std::getenv("TOLVEX_PG_DSN");
+            if (!dsn || !*dsn) GTEST_SKIP() << "TOLVEX_PG_DSN no está definido";
+            dbName_ = "shell_host_" + std::to_string(::getpid());
+            sql::TConnection admin;
+            admin.Connect(database("PG", dsn));
+            admin.ExecSQL("DROP DATABASE IF EXISTS " + dbName_);
+            admin.ExecSQL("CREATE DATABASE " + dbName_);
+            pgDsn_ = std::string(dsn) + " dbname=" + dbName_;
+            target = "--dsn " + quote(pgDsn_);
+        }
+        const RunResult init = run(env() + quote(bin_ + "/tolvex") + " init --engine " + GetParam() + " " +
+                                   target + " --settings " + quote(settings_) + " --demo-password demo");
+        ASSERT_EQ(init.status, 0) << init.output;
+    }
+
+    void TearDown() override {
+        fs::remove_all(home_);
+        if (!dbName_.empty()) {
+            sql::TConnection admin;
+            admin.Connect(database("PG", std::getenv("TOLVEX_PG_DSN")));
+            admin.ExecSQL("DROP DATABASE IF EXISTS " + dbName_);
+        }
+    }
+
+    std::string env() const { return "TOLVEX_HOME=" + quote(home_.string()) + " "; }
+
+    RunResult session(const std::string& user, const std::string& secret, const std::string& script) {
+        const std::string scriptFile = (home_ / "guion.txt").string();
+        std::ofstream(scriptFile) << script;
+        return run(env() + "TOLVEX_PASSWORD=" + quote(secret) + " " + quote(bin_ + "/tolvex") +
+                   " run --settings " + quote(settings_) + " --login1 sesion-menu --user " + user +
+                   " --permissions 1CSSSSS --out " + quote((home_ / "out").string()) + " --script " +
+                   quote(scriptFile));
+    }
+
+    // The companies of the exits the server recorded, in order.
+    std::string exits() {
+        sql::TConnection c;
+        if (GetParam() == "sqlite")
+            c.Connect(database("SQLITE", (home_ / "demo.db").string()));
+        else
+            c.Connect(database("PG", pgDsn_));
+        std::string out;
+        for (const auto& row : c.Query("SELECT COD_EMPR FROM GN_SALPR ORDER BY 1").rows)
+            out += (out.empty() ? "" : ",") + row[0].AsString();
+        return out;
+    }
+
+    std::string bin_, settings_, dbName_, pgDsn_;
+    fs::path home_;
+};
+
+TEST_P(HostSession, SuccessListsAndChangesCompanies) {
+    const RunResult r = session("NOMINA", "demo",
+                                "choose cmbEmpresa INDUSTRIAS DEL VALLE S.A.S.\n"
+                                "choose cmbEmpresa TEXTILES ANDINOS S.A.C.\n"
+                                "choose cmbEmpresa INDUSTRIAS DEL VALLE S.A.S.\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("error:"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("message:"), std::string::npos) << r.output;
+    // The exit is recorded for the company the last change gave the server.
+    EXPECT_EQ(exits(), "2");
+}
+
+TEST_P(HostSession, EachRefusalShowsItsMessage) {
+    struct Case {
+        std::string user, secret, expected;
+    } cases[] = {
+        {"NOMINA", "otra",
+         "error: X | Reporte de Prenómina o Acum. Interfechas por Concepto | Error al iniciar "
+         "sesión: Usuario o clave incorrectos"},
+        {"BLOQUEO", "demo", "TolveX Usuario bloqueado por el administrador."},
+        {"SINPERM", "demo", "El usuario No Tiene Permisos Para Acceder Al programa"},
+        {"SINEMPR", "demo", "El Usuario \"SINEMPR\" no tiene permisos para la(s) empresa(s) del sistema."},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = session(c.user, c.secret, "");
+        EXPECT_EQ(r.status, 0) << c.user << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.user << "\n" << r.output;
+        // A session that never logged in, or was refused, chooses no company.
+        EXPECT_EQ(r.output.find("choose"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HostSession, ::testing::Values("sqlite", "pg"));
+
+} // namespace
