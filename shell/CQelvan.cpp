@@ -113,16 +113,7 @@ void CrearFormas() {
     gFrmReporte = FrmQelvan;
 }
 
-uint32_t AbrirPrograma(const TArgumentosApertura& args) {
-    // A second open without a close: the objects of the first open go first.
-    if (hayObjetos()) CerrarPrograma();
-
-    vcl::TApplication& app = vcl::Application();
-    gEstadoAplicacion.guardado = true;
-    gEstadoAplicacion.title = app.Title;
-    gEstadoAplicacion.onHint = app.OnHint;
-    gEstadoAplicacion.onException = app.OnException;
-
+void AsignarArgumentos(const TArgumentosApertura& args) {
     gStParServidor = args.servidor;
     gStParUsuario = args.usuario;
     gStParLogin2 = args.login2;
@@ -150,7 +141,19 @@ uint32_t AbrirPrograma(const TArgumentosApertura& args) {
         gStParFechaVersion =
             args.version.substr(sep + 1, second == std::string::npos ? std::string::npos : second - sep - 1);
     }
+}
 
+uint32_t AbrirPrograma(const TArgumentosApertura& args) {
+    // A second open without a close: the objects of the first open go first.
+    if (hayObjetos()) CerrarPrograma();
+
+    vcl::TApplication& app = vcl::Application();
+    gEstadoAplicacion.guardado = true;
+    gEstadoAplicacion.title = app.Title;
+    gEstadoAplicacion.onHint = app.OnHint;
+    gEstadoAplicacion.onException = app.OnException;
+
+    AsignarArgumentos(args);
     CrearFormas();
     return gFrmReporte ? gFrmReporte->Handle() : 0;
 }

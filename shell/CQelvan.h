@@ -20,6 +20,9 @@ struct TArgumentosApertura {
     std::string protocolo, login1, servidor, usuario, login2, permisos, filtro, version;
 };
 
+// Open steps 1 to 5: the arguments into the session globals, the filter tokens, the server identities
+// and the version texts.
+void AsignarArgumentos(const TArgumentosApertura& args);
 // The open entry's steps, common to VQuLoadDll and VQuLoadDllW; returns the form's window handle.
 uint32_t AbrirPrograma(const TArgumentosApertura& args);
 // The close entry's steps.

@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Tokenizer,
                                            TokenCase{"pa\"la b", {"pala", "b"}, ""}));
 
 TEST_F(ShellTest, BlankFilterCreatesNoTokenList) {
+    login.hasCompanies = false; // the entries, not the company change of the parameters form
     gSlParametros = nullptr;
     Open("12CSSSSS", "LOCAL", "ana", "3.1;15/01/2027", "   ");
     EXPECT_EQ(gSlParametros, nullptr);
@@ -43,6 +44,7 @@ TEST_F(ShellTest, BlankFilterCreatesNoTokenList) {
 }
 
 TEST_F(ShellTest, VersionArgumentSplitsAtTheFirstSemicolons) {
+    login.hasCompanies = false; // the entries, not the company change of the parameters form
     struct Case {
         std::string arg, version, date;
     } cases[] = {{"3.1;15/01/2027", "3.1", "15/01/2027"},
@@ -57,6 +59,7 @@ TEST_F(ShellTest, VersionArgumentSplitsAtTheFirstSemicolons) {
 }
 
 TEST_F(ShellTest, BothOpenEntriesLeaveTheSameSessionState) {
+    login.hasCompanies = false; // the entries, not the company change of the parameters form
     auto snapshot = [] {
         return std::vector<std::string>{gStParProtocolo, gStParLogin1, gStParServidor, gStParUsuario,
                                         gStParPermisos,  gStParFiltro, gStParVersion,  gStParFechaVersion,
@@ -127,6 +130,7 @@ TEST(ServerIdentity, SettingsOverrideTheDefaultsWhenWellFormed) {
 }
 
 TEST_F(ShellTest, ResizeEntriesChangeOnlyTheConstraints) {
+    login.hasCompanies = false; // the entries, not the company change of the parameters form
     Open("12CSSSSS");
     ASSERT_NE(gFrmReporte, nullptr);
     const int height = gFrmReporte->Height();
@@ -155,6 +159,7 @@ TEST_F(ShellTest, ResizeEntriesChangeOnlyTheConstraints) {
 }
 
 TEST_F(ShellTest, OpenCreatesTheObjectsAndCloseFreesThemAndRestoresTheApplication) {
+    login.hasCompanies = false; // the entries, not the company change of the parameters form
     bool oldHandlerRan = false;
     vcl::Application().OnException = [&](vcl::TObject*, const rtl::Exception*) { oldHandlerRan = true; };
     vcl::Application().OnHint = nullptr;

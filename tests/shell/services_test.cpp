@@ -5,7 +5,6 @@
 #include "platform/os/inifiles.h"
 #include "platform/os/paths.h"
 #include "platform/runtime/frm_gn_acerc.h"
-#include "selection/UQelvan.h"
 #include "shell/DLLUFORM.h"
 #include "shell_fixture.h"
 
@@ -19,8 +18,8 @@ std::string readFile(const std::filesystem::path& p) {
 }
 
 TEST_F(ShellTest, CommandPanelStaysCentred) {
-    Open("12CSSSSS");
-    TFrmQelvan& f = *FrmQelvan;
+    Start("12CSSSSS");
+    TfrmFormaReporte& f = *Form();
     f.SetClientWidth(806);
     EXPECT_EQ(f.PnlOkCancel->Width(), 317);
     EXPECT_EQ(f.PnlOkCancel->Left(), 244);
@@ -29,8 +28,8 @@ TEST_F(ShellTest, CommandPanelStaysCentred) {
 }
 
 TEST_F(ShellTest, HintsFollowTheMouseAndTheApplication) {
-    Open("12CSSSSS");
-    TFrmQelvan& f = *FrmQelvan;
+    Start("12CSSSSS");
+    TfrmFormaReporte& f = *Form();
     f.DBQbe1->MouseEnter();
     EXPECT_EQ(f.PnlHint->Caption(), "Selección y ordenamientos");
     f.BitBtnImprimir->Hint.clear();
@@ -43,8 +42,8 @@ TEST_F(ShellTest, HintsFollowTheMouseAndTheApplication) {
 }
 
 TEST_F(ShellTest, TabMovesTheFocusExceptInsideTheGrid) {
-    Open("12CSSSSS");
-    TFrmQelvan& f = *FrmQelvan;
+    Start("12CSSSSS");
+    TfrmFormaReporte& f = *Form();
     f.SetActiveControl(f.EdtTitulo);
     f.UserKeyPress('\t');
     EXPECT_EQ(f.ActiveControl(), f.cmbEmpresa);
@@ -60,8 +59,8 @@ TEST_F(ShellTest, TabMovesTheFocusExceptInsideTheGrid) {
 }
 
 TEST_F(ShellTest, RunTimeMenuItemsAndModalLock) {
-    Open("12CSSSSS");
-    TFrmQelvan& f = *FrmQelvan;
+    Start("12CSSSSS");
+    TfrmFormaReporte& f = *Form();
     vcl::TMenuItem* qbe = f.Exportar1->Find("QBE");
     ASSERT_NE(qbe, nullptr);
     EXPECT_EQ(vcl::ShortCutToText(qbe->ShortCut), "Ctrl+Q");
@@ -83,8 +82,8 @@ TEST_F(ShellTest, RunTimeMenuItemsAndModalLock) {
 }
 
 TEST_F(ShellTest, ModuleHelpComesFromHelpIni) {
-    Open("12CSSSSS");
-    TFrmQelvan& f = *FrmQelvan;
+    Start("12CSSSSS");
+    TfrmFormaReporte& f = *Form();
     const std::string file = os::VersionFile("help.ini");
     vcl::ClearDialogHistory();
     f.BitBtnAyudaClick(&f);
@@ -102,8 +101,8 @@ TEST_F(ShellTest, ModuleHelpComesFromHelpIni) {
 }
 
 TEST_F(ShellTest, AboutBoxGetsTheSessionTexts) {
-    Open("12CSSSSS", "LOCAL", "ana", "3.1;15/01/2027");
-    TFrmQelvan& f = *FrmQelvan;
+    Start("12CSSSSS", "LOCAL", "ana", "3.1;15/01/2027");
+    TfrmFormaReporte& f = *Form();
     std::string shownTitle;
     vcl::TModalDriver old = vcl::SetModalDriver([&](vcl::TCustomForm& form) {
         if (auto* about = dynamic_cast<TFrmGnAcerc*>(&form)) shownTitle = about->LblTitulo->Caption();
@@ -116,10 +115,10 @@ TEST_F(ShellTest, AboutBoxGetsTheSessionTexts) {
 }
 
 TEST_F(ShellTest, PreviewWindowsTakeTheApplicationTitle) {
-    Open("12CSSSSS");
+    Start("12CSSSSS");
     vcl::TDataModule module(nullptr);
     auto* rpt = new TfrxReport(&module);
-    FrmQelvan->CvAsignarRptPreview({&module});
+    Form()->CvAsignarRptPreview({&module});
     ASSERT_TRUE(rpt->OnPreview);
     rpt->Report.loadFromJson(R"({"name":"prueba","pages":[]})");
     try {
@@ -135,8 +134,8 @@ TEST_F(ShellTest, PreviewWindowsTakeTheApplicationTitle) {
 }
 
 TEST_F(ShellTest, ColourCommandsAskAtCloseAndSaveTheColours) {
-    Open("12CSSSSS");
-    TFrmQelvan& f = *FrmQelvan;
+    Start("12CSSSSS");
+    TfrmFormaReporte& f = *Form();
     gBoColoresCambiados = false;
     answers = {"Cancel"};
     f.ColorFilaA1Click(f.ColorFilaA1);
@@ -149,7 +148,7 @@ TEST_F(ShellTest, ColourCommandsAskAtCloseAndSaveTheColours) {
     f.ColorFilaB1Click(f.ColorFilaB1);
     EXPECT_EQ(f.DBGFrm->ColorFilaB, 0x123456);
     EXPECT_TRUE(gBoColoresCambiados);
-    VQuUnLoadDll();
+    Stop();
     const os::TIniFile ini(os::VersionFile("textos.ini"));
     EXPECT_EQ(ini.ReadString("GRILLA", "ColorFilaB", ""), "$00123456");
     EXPECT_EQ(ini.ReadString("GRILLA", "ColorFilaA", ""), "clWhite");
@@ -158,8 +157,8 @@ TEST_F(ShellTest, ColourCommandsAskAtCloseAndSaveTheColours) {
 }
 
 TEST_F(ShellTest, TextExportWritesEveryRowWithTheSameColumns) {
-    Open("12CSSSSS");
-    TFrmQelvan& f = *FrmQelvan;
+    Start("12CSSSSS");
+    TfrmFormaReporte& f = *Form();
     data::TClientDataSet ds("Cds");
     ds.FieldDefs() = {{"COD_EMPL", data::TFieldType::Integer, 0, false},
                       {"NOMBRE", data::TFieldType::String, 20, false},

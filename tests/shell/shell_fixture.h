@@ -132,6 +132,21 @@ private:
     std::shared_ptr<FakeSessionLog> log_;
 };
 
+// A report form with only what the start-up needs: the base form's own behaviour, whatever the
+// program's parameters form adds.
+class TFrmPrueba : public TfrmFormaReporte {
+    VCL_CLASS(TFrmPrueba, TfrmFormaReporte)
+    explicit TFrmPrueba(vcl::TComponent* AOwner) : TfrmFormaReporte(AOwner) {
+        SetName("FrmPrueba");
+        NotasTolvex->TituloForma = "Reporte de Prenómina o Acum. Interfechas por Concepto";
+        VisibleOnCreate = true;
+    }
+    void FormCreate(vcl::TObject* Sender) override {
+        gStPrograma = "VQelvan";
+        TfrmFormaReporte::FormCreate(Sender);
+    }
+};
+
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -179,6 +194,7 @@ protected:
     }
 
     void TearDown() override {
+        Stop();
         VQuUnLoadDll();
         for (const char* id :
              {shell::kNombreDcom, shell::kNombreNet, shell::kDefaultGuidDcom, shell::kDefaultGuidNet})
@@ -191,6 +207,27 @@ protected:
 
     void UseHostLibraries(bool on) {
         setenv("TOLVEX_HOSTLIB_DIR", on ? binDir_.c_str() : (home_ / "nolibs").c_str(), 1);
+    }
+
+    // Runs the base form's start-up on a form of its own, with the open entry's arguments.
+    TfrmFormaReporte* Start(const std::string& permissions, const std::string& protocol = "LOCAL",
+                            const std::string& user = "ana",
+                            const std::string& version = "3.1;15/01/2027 10:30:00") {
+        Stop();
+        if (login.permissions.empty()) login.permissions = permissions;
+        AsignarArgumentos({protocol, "sesion", "srvnomina", user, "s3creto", permissions, "", version});
+        form_ = vcl::Create<TFrmPrueba>(&vcl::Application());
+        return form_;
+    }
+    TfrmFormaReporte* Form() const { return form_; }
+    // Closes and frees the form of Start, and takes its handlers off the application.
+    void Stop() {
+        if (!form_) return;
+        form_->Close();
+        form_->Free();
+        form_ = nullptr;
+        vcl::Application().OnException = nullptr;
+        vcl::Application().OnHint = nullptr;
     }
 
     // Opens the program with the zero-terminated entry.
@@ -235,6 +272,7 @@ protected:
     std::vector<std::string> answers;
     std::filesystem::path home_;
     std::string binDir_;
+    TfrmFormaReporte* form_ = nullptr;
 
 private:
     vcl::TDialogAnswerer oldAnswerer_;

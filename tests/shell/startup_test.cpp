@@ -1,6 +1,5 @@
 // The session start-up, the company change and the error display, against a fake application server.
 #include "platform/os/registry.h"
-#include "selection/UQelvan.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -25,15 +24,15 @@ TEST_P(Permissions, DecideAccessAndAdministrator) {
     const PermissionCase& c = GetParam();
     login.permissions = c.answer;
     login.codes = "3,7,12";
-    Open(c.argument);
+    Start(c.argument);
     EXPECT_EQ(gBoAdministrador, c.admin);
     const bool refusedMessage = contains(DialogTexts(), kMsgSinPermisos);
     EXPECT_EQ(refusedMessage, !c.granted);
     EXPECT_EQ(vcl::Application().Terminated(), !c.granted);
     // A refusal stops the start-up: no company is set, and the form stays disabled.
     EXPECT_EQ(Called("AsignaEmpresa"), c.granted);
-    EXPECT_EQ(FrmQelvan->Enabled(), c.granted);
-    EXPECT_EQ(FrmQelvan->SesionRechazada(), !c.granted);
+    EXPECT_EQ(Form()->Enabled(), c.granted);
+    EXPECT_EQ(Form()->SesionRechazada(), !c.granted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Permissions,
@@ -47,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Permissions,
 
 TEST_F(ShellTest, TwelveDSendsTypeDInTheLoginRequest) {
     login.permissions = "12CSSSSS";
-    Open("12D");
+    Start("12D");
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0]->request[3].AsString(), "D");
     EXPECT_EQ(sessions[0]->request[4].AsInteger(), 12);
@@ -65,7 +64,7 @@ TEST_F(ShellTest, PermissionStringsThatFailBeforeTheLogin) {
     for (const Case& c : cases) {
         errors().clear();
         vcl::ClearDialogHistory();
-        Open(c.permissions);
+        Start(c.permissions);
         EXPECT_FALSE(Called("ProgramLogin") && c.kind == "X") << c.permissions;
         if (c.kind == "X") {
             // Before the error display is installed: the application's own display.
@@ -76,8 +75,8 @@ TEST_F(ShellTest, PermissionStringsThatFailBeforeTheLogin) {
             EXPECT_EQ(errors()[0].message, c.message);
             EXPECT_EQ(errors()[0].title, "Reporte de Prenómina o Acum. Interfechas por Concepto");
         }
-        EXPECT_NE(FrmQelvan, nullptr);
-        VQuUnLoadDll();
+        EXPECT_NE(Form(), nullptr);
+        Stop();
         sessions.clear();
     }
 }
@@ -108,12 +107,12 @@ TEST_F(ShellTest, RefusalsShowTheirMessageAndEndTheApplication) {
         vcl::Application().ResetTerminated();
         login.blocked = c.blocked;
         login.blockMessage = "Usuario bloqueado por el administrador";
-        Open("12CSSSSS", "LOCAL", c.user);
+        Start("12CSSSSS", "LOCAL", c.user);
         EXPECT_EQ(DialogTexts(), std::vector<std::string>{c.expected});
         EXPECT_TRUE(vcl::Application().Terminated());
-        EXPECT_FALSE(FrmQelvan->Enabled());
+        EXPECT_FALSE(Form()->Enabled());
         EXPECT_FALSE(Called("AsignaEmpresa"));
-        VQuUnLoadDll();
+        Stop();
         sessions.clear();
     }
 }
@@ -121,12 +120,12 @@ TEST_F(ShellTest, RefusalsShowTheirMessageAndEndTheApplication) {
 TEST_F(ShellTest, LoginFailureIsShownWithTheServerText) {
     login.result = 1;
     login.error = "Usuario o contraseña incorrectos";
-    Open("12CSSSSS");
+    Start("12CSSSSS");
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].kind, "X");
     EXPECT_EQ(errors()[0].message, "Error al iniciar sesión: Usuario o contraseña incorrectos");
     EXPECT_FALSE(vcl::Application().Terminated());
-    EXPECT_NE(FrmQelvan, nullptr);
+    EXPECT_NE(Form(), nullptr);
 }
 
 TEST_F(ShellTest, UserWithoutCompaniesGetsAMessageAndTheFormStaysOpen) {
@@ -134,15 +133,15 @@ TEST_F(ShellTest, UserWithoutCompaniesGetsAMessageAndTheFormStaysOpen) {
         vcl::ClearDialogHistory();
         login.hasCompanies = emptyList; // an empty list in a successful answer counts as none
         login.codes = emptyList ? "" : "1";
-        Open("12CSSSSS");
+        Start("12CSSSSS");
         EXPECT_EQ(DialogTexts(),
                   std::vector<std::string>{
                       "El Usuario \"ana\" no tiene permisos para la(s) empresa(s) del sistema."});
         EXPECT_FALSE(vcl::Application().Terminated());
-        EXPECT_TRUE(FrmQelvan->Enabled());
+        EXPECT_TRUE(Form()->Enabled());
         EXPECT_FALSE(Called("AsignaEmpresa"));
-        EXPECT_EQ(FrmQelvan->cmbEmpresa->Items().Count(), 0);
-        VQuUnLoadDll();
+        EXPECT_EQ(Form()->cmbEmpresa->Items().Count(), 0);
+        Stop();
         sessions.clear();
     }
 }
@@ -155,7 +154,7 @@ TEST_F(ShellTest, ProtocolChoosesTheServerIdentity) {
         bool bridge;
     } cases[] = {{"DCOM", false}, {"dcom", true}, {"TCP", true}};
     for (const Case& c : cases) {
-        Open("12CSSSSS", c.protocol);
+        Start("12CSSSSS", c.protocol);
         ASSERT_EQ(sessions.size(), 1u) << c.protocol;
         const FakeSessionLog& s = *sessions[0];
         EXPECT_EQ(s.progId, c.bridge ? "VQelvanBD.VQelvan" : "VQelvan.VQelvanDmr") << c.protocol;
@@ -166,7 +165,7 @@ TEST_F(ShellTest, ProtocolChoosesTheServerIdentity) {
             EXPECT_EQ(s.protocol, c.protocol);
             EXPECT_EQ(s.host, "srvnomina");
         }
-        VQuUnLoadDll();
+        Stop();
         sessions.clear();
     }
 }
@@ -189,13 +188,13 @@ TEST_F(ShellTest, ConnectionCaptionAndColourByEngineAndTrace) {
         login.engine = c.engine;
         login.database = "ORCL";
         login.trace = c.trace;
-        Open("12CSSSSS");
-        EXPECT_EQ(FrmQelvan->pnlMotor->Color(), c.colour) << c.engine;
-        EXPECT_EQ(FrmQelvan->InfoBde->Caption, c.caption);
+        Start("12CSSSSS");
+        EXPECT_EQ(Form()->pnlMotor->Color(), c.colour) << c.engine;
+        EXPECT_EQ(Form()->InfoBde->Caption, c.caption);
         EXPECT_EQ(gStServidorBD, "S1");
         EXPECT_EQ(gStBaseDatos, "ORCL");
         EXPECT_EQ(gStMotor, c.engine);
-        VQuUnLoadDll();
+        Stop();
     }
 }
 
@@ -212,22 +211,22 @@ TEST_F(ShellTest, AnswerUpperBoundDecidesThreadsAndTrace) {
         login.upperBound = c.upper;
         login.threads = c.threads;
         login.trace = c.trace;
-        Open("12CSSSSS");
-        EXPECT_EQ(FrmQelvan->gSmCantHilos, c.expectedThreads) << c.upper;
-        EXPECT_EQ(FrmQelvan->TrazaActiva(), c.expectedTrace) << c.upper;
+        Start("12CSSSSS");
+        EXPECT_EQ(Form()->gSmCantHilos, c.expectedThreads) << c.upper;
+        EXPECT_EQ(Form()->TrazaActiva(), c.expectedTrace) << c.upper;
         EXPECT_EQ(gInDatoLogin12, 77);
-        VQuUnLoadDll();
+        Stop();
     }
 }
 
 TEST_F(ShellTest, ServerDateFormatIsAppliedAndTheVersionDateRerendered) {
     login.dateFormat = "yyyy-mm-dd";
-    Open("12CSSSSS", "LOCAL", "ana", "3.1;15/01/2027 10:30:00");
+    Start("12CSSSSS", "LOCAL", "ana", "3.1;15/01/2027 10:30:00");
     EXPECT_EQ(rtl::FormatSettings().ShortDateFormat, "yyyy-mm-dd");
     EXPECT_FALSE(vcl::Application().UpdateFormatSettings);
-    EXPECT_EQ(FrmQelvan->DBQbe1->FormatoFecha, "yyyy-mm-dd");
+    EXPECT_EQ(Form()->DBQbe1->FormatoFecha, "yyyy-mm-dd");
     EXPECT_EQ(gStParFechaVersion.substr(0, 10), "2027-01-15");
-    EXPECT_EQ(FrmQelvan->ServerVersion(), "2.5");
+    EXPECT_EQ(Form()->ServerVersion(), "2.5");
 }
 
 // ---- hand-over --------------------------------------------------------------------------------------
@@ -240,7 +239,7 @@ TEST_F(ShellTest, HandOverServesOneLaunchWhenTheServerFindsNoSession) {
         reg.WriteString("CusVerV", "traspaso-1");
     }
     UseHostLibraries(false); // the registry value alone
-    Open("12CSSSSS");
+    Start("12CSSSSS");
     EXPECT_TRUE(Called("AsignaEmpresa"));
     EXPECT_TRUE(errors().empty());
     {
@@ -248,12 +247,12 @@ TEST_F(ShellTest, HandOverServesOneLaunchWhenTheServerFindsNoSession) {
         ASSERT_TRUE(reg.OpenKey("VaZizOrodIzo", false));
         EXPECT_EQ(reg.ReadString("CusVerV"), "");
     }
-    VQuUnLoadDll();
+    Stop();
     sessions.clear();
     vcl::ClearDialogHistory();
 
     // The second launch finds nothing: refused (shown by the default display: the library is absent).
-    Open("12CSSSSS");
+    Start("12CSSSSS");
     EXPECT_FALSE(Called("AsignaEmpresa"));
     EXPECT_TRUE(contains(DialogTexts(), kMsgSinLibreriaErrores));
 }
@@ -265,13 +264,13 @@ TEST_F(ShellTest, HandOverTextFromTheHostLibraryIsTakenOnce) {
     auto set = reinterpret_cast<SetParamsFunc>(dlsym(lib, "SetParams"));
     auto get = reinterpret_cast<GetParamsFunc>(dlsym(lib, "GetParams"));
     set(u"menu");
-    Open("12CSSSSS");
+    Start("12CSSSSS");
     EXPECT_TRUE(Called("AsignaEmpresa"));
     EXPECT_EQ(std::u16string(get()), u"");
-    VQuUnLoadDll();
+    Stop();
     sessions.clear();
 
-    Open("12CSSSSS");
+    Start("12CSSSSS");
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].message, kMsgSinTraspaso);
     EXPECT_EQ(errors()[0].kind, "X");
@@ -280,8 +279,8 @@ TEST_F(ShellTest, HandOverTextFromTheHostLibraryIsTakenOnce) {
 // ---- companies --------------------------------------------------------------------------------------
 
 TEST_F(ShellTest, SessionCompanyIsSelectedAndEveryChangeReachesTheServer) {
-    Open("12CSSSSS");
-    TFrmQelvan& f = *FrmQelvan;
+    Start("12CSSSSS");
+    TfrmFormaReporte& f = *Form();
     EXPECT_EQ(f.cmbEmpresa->Items().Items(),
               (std::vector<std::string>{"Empresa Uno", "Empresa Doce", "Siete"}));
     EXPECT_EQ(f.cmbEmpresa->ItemIndex(), 1);
@@ -301,27 +300,27 @@ TEST_F(ShellTest, SessionCompanyIsSelectedAndEveryChangeReachesTheServer) {
 
 TEST_F(ShellTest, HostCodeWithALeadingZeroFallsBackToTheFirstCompany) {
     login.permissions = "01CSSSSS";
-    Open("01CSSSSS");
-    EXPECT_EQ(FrmQelvan->cmbEmpresa->ItemIndex(), 0);
+    Start("01CSSSSS");
+    EXPECT_EQ(Form()->cmbEmpresa->ItemIndex(), 0);
     EXPECT_EQ(gStEmpresa, "1");
     EXPECT_EQ(gStEmpresaInicial, "01");
-    EXPECT_EQ(FrmQelvan->PnlHint->Color(), vcl::clInfoBk);
+    EXPECT_EQ(Form()->PnlHint->Color(), vcl::clInfoBk);
 }
 
 TEST_F(ShellTest, CompanyChangeEmptiesTheSelection) {
-    Open("12CSSSSS");
+    Start("12CSSSSS");
     YClientDataSet qry("QryNmRpren");
     qry.ProviderName = "DtsPNmRpren";
-    qry.RemoteServer = FrmQelvan->DCOMCnction.get();
+    qry.RemoteServer = Form()->DCOMCnction.get();
     qry.SetCommandText("SELECT p.cod_empl FROM NM_PRENO p WHERE 1=1");
-    FrmQelvan->DBQbe1->SetDataset(&qry);
-    FrmQelvan->InicializarQBE();
+    Form()->DBQbe1->SetDataset(&qry);
+    Form()->InicializarQBE();
     ASSERT_FALSE(sessions[0]->providers.empty());
     bool emptied = false;
     for (const auto& r : sessions[0]->providers)
         if (r.provider == "DtsPNmRpren" && r.commandText.find("AND 1=0") != std::string::npos) emptied = true;
     EXPECT_TRUE(emptied);
-    FrmQelvan->DBQbe1->SetDataset(nullptr);
+    Form()->DBQbe1->SetDataset(nullptr);
 }
 
 // ---- error display ----------------------------------------------------------------------------------
@@ -343,15 +342,15 @@ TEST(ErrorKinds, FollowTheFailureClass) {
 }
 
 TEST_F(ShellTest, UnhandledFailuresGoToTheHostDisplayAndResetTheCursor) {
-    Open("12CSSSSS");
-    FrmQelvan->BitBtnPrelimin->OnClick = [](vcl::TObject*) {
+    Start("12CSSSSS");
+    Form()->BitBtnPrelimin->OnClick = [](vcl::TObject*) {
         vcl::Screen().SetCursor(vcl::crHourGlass);
         throw rtl::EDatabaseError("QryNmRpren: Field 'X' not found");
     };
-    FrmQelvan->BitBtnPrelimin->UserClick();
-    FrmQelvan->BitBtnPrelimin->OnClick = [](vcl::TObject*) { throw rtl::EOutOfMemory("Out of memory"); };
+    Form()->BitBtnPrelimin->UserClick();
+    Form()->BitBtnPrelimin->OnClick = [](vcl::TObject*) { throw rtl::EOutOfMemory("Out of memory"); };
     vcl::ClearDialogHistory();
-    FrmQelvan->BitBtnPrelimin->UserClick();
+    Form()->BitBtnPrelimin->UserClick();
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].kind, "D");
     EXPECT_EQ(errors()[0].message, "QryNmRpren: Field 'X' not found");
@@ -362,10 +361,10 @@ TEST_F(ShellTest, UnhandledFailuresGoToTheHostDisplayAndResetTheCursor) {
 
 TEST_F(ShellTest, MissingErrorLibraryIsReportedInsteadOfTheFailure) {
     UseHostLibraries(false);
-    Open("12CSSSSS");
+    Start("12CSSSSS");
     vcl::ClearDialogHistory();
-    FrmQelvan->BitBtnPrelimin->OnClick = [](vcl::TObject*) { throw rtl::EConvertError("x"); };
-    FrmQelvan->BitBtnPrelimin->UserClick();
+    Form()->BitBtnPrelimin->OnClick = [](vcl::TObject*) { throw rtl::EConvertError("x"); };
+    Form()->BitBtnPrelimin->UserClick();
     EXPECT_EQ(DialogTexts(), std::vector<std::string>{kMsgSinLibreriaErrores});
     EXPECT_TRUE(errors().empty());
 }
