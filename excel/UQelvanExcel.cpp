@@ -1,5 +1,6 @@
 #include "excel/UQelvanExcel.h"
 
+#include "data/sentencias_texto.h"
 #include "library/UGnLibre.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
@@ -11,6 +12,16 @@ const std::string kTipoFecha = "F";
 const std::string kTipoDecimal = "D";
 const std::string kFormatoDecimal = "#.##0,00";
 } // namespace
+
+std::string colaDeSeleccion(const std::string& pStSentencia) {
+    std::string cola = pStSentencia;
+    const size_t desde = qelvan::findOutsideQuotes(cola, "FROM");
+    if (desde != qelvan::kNoEncontrado) cola.erase(0, desde);
+    const size_t orden = qelvan::findOutsideQuotes(cola, "ORDER BY");
+    if (orden != qelvan::kNoEncontrado) cola.erase(orden);
+    if (!cola.empty() && static_cast<unsigned char>(cola.back()) > ' ') cola += ' ';
+    return cola;
+}
 
 TQelvanExcel::TQelvanExcel() = default;
 
@@ -136,6 +147,11 @@ std::string TQelvanExcel::SiguienteCeldaCts() {
 std::string TQelvanExcel::DesplazarCelda(int16_t pSmDesplazamiento) {
     SmColumna = static_cast<int16_t>(SmColumna + pSmDesplazamiento);
     return direccionActual();
+}
+
+void TQelvanExcel::escribir(const std::string& pStCelda, int pInColorFondo, const std::string& pStValor,
+                            const std::string& pStTipo, bool pBoNegrita) {
+    EscribirCelda(pStCelda, pInColorFondo, kColorAzulMarino, pBoNegrita, pStValor, pStTipo, false, "");
 }
 
 void TQelvanExcel::conSesionExcel(const std::function<void()>& cuerpo) {

@@ -26,6 +26,11 @@ inline constexpr int kUltimaColumnaExcel = 702;
 // The last row the cell cursor may address: rows are counted in 16 bits.
 inline constexpr int kUltimaFilaExcel = 32767;
 
+// The part of a saved selection statement that the workbooks build on: from its first "FROM" (the
+// whole text when there is none) to just before its first "ORDER BY", ending in a blank so that what
+// is appended stays a word of its own. Quoted literals are never searched.
+std::string colaDeSeleccion(const std::string& pStSentencia);
+
 class TQelvanExcel {
 public:
     TQelvanExcel();
@@ -77,6 +82,9 @@ public:
     void ExcelCts();
 
 protected:
+    // A single cell in the navy font: EscribirCelda without merging.
+    void escribir(const std::string& pStCelda, int pInColorFondo, const std::string& pStValor,
+                  const std::string& pStTipo = "", bool pBoNegrita = true);
     // Runs `cuerpo` with the session open: DesconectarExcel runs afterwards, also when it raises.
     void conSesionExcel(const std::function<void()>& cuerpo);
     // The address of the cell cursor, refused with a clear message outside the sheet's reach.

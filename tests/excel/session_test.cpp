@@ -221,3 +221,26 @@ TEST_F(SessionTest, CellCursorRefusesAddressesBeyondItsReach) {
 
 } // namespace
 } // namespace qelvan_excel_test
+
+namespace qelvan_excel_test {
+namespace {
+
+TEST(ColaDeSeleccion, FromFirstFromToBeforeFirstOrderBy) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"SELECT P.COD_EMPL FROM NM_PRENO P WHERE P.COD_EMPR = 1 ORDER BY P.COD_EMPL",
+         "FROM NM_PRENO P WHERE P.COD_EMPR = 1 "},
+        {"SELECT P.A FROM NM_PRENO P\nWHERE B.APE_EMPL = 'FROM ORDER BY'\nORDER BY 1", // literals are not
+                                                                                       // searched
+         "FROM NM_PRENO P\nWHERE B.APE_EMPL = 'FROM ORDER BY'\n"},
+        {"SELECT P.A FROM NM_PRENO P WHERE P.FEC_ACUM BETWEEN :FECINIC1 AND :FECFINA1", // no ordering
+         "FROM NM_PRENO P WHERE P.FEC_ACUM BETWEEN :FECINIC1 AND :FECFINA1 "},
+        {"SELECT P.A FROM NM_PRENO P WHERE P.TIP_NOMI IN ('N')\n",
+         "FROM NM_PRENO P WHERE P.TIP_NOMI IN ('N')\n"},
+        {"NM_PRENO P ORDER BY 1", "NM_PRENO P "},
+    };
+    for (const auto& [sentencia, cola] : casos)
+        EXPECT_EQ(colaDeSeleccion(sentencia), cola) << sentencia;
+}
+
+} // namespace
+} // namespace qelvan_excel_test
