@@ -1,11 +1,176 @@
 #pragma once
-// The report data module. Minimal for now: the class and its constructor, so that the program's
-// entries can create and free it; its datasets and layouts come with the report data.
+// The report data module: every client dataset through which the program reads the payroll
+// database, the report links over them and the report layouts, and the public fields through which
+// the launchers and the workbooks hand counts, totals and texts to the layouts.
+//
+// Every dataset except CdsTotales is served by the parameters form's connection DCOMCnction
+// (AsignarConexion); none is opened before the form exists.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/data/client_dataset.h"
+#include "platform/report/dataset_link.h"
+#include "platform/report/report.h"
+#include "platform/rtl/variant.h"
+#include "platform/runtime/yclient_dataset.h"
+#include "platform/runtime/ydcom_connection.h"
 #include "platform/vcl/forms.h"
+#include "shell/UPARAREP.h"
+
+// One bank entity's payment totals.
+struct TRcEntidad {
+    int16_t CodigoEntidad = 0;
+    std::string NombreEntidad;
+    int16_t NroEmpleados = 0;
+    long double Total = 0;
+};
+
+// The per-bank totals, indexed by the entity code 1 to 36000. A code outside that range is refused
+// with rtl::ERangeError and a Spanish message; nothing is ever written outside the table.
+class TRcEntidades {
+public:
+    static constexpr int kMinimo = 1;
+    static constexpr int kMaximo = 36000;
+
+    TRcEntidades() : items_(kMaximo) {}
+    static bool Valido(int codigo) { return codigo >= kMinimo && codigo <= kMaximo; }
+    TRcEntidad& operator[](int codigo);
+    const TRcEntidad& operator[](int codigo) const;
+    // Every element from 1 to `hasta` (cut to the table) back to zero.
+    void Reiniciar(int hasta);
+
+private:
+    std::vector<TRcEntidad> items_;
+};
+
+// ---- unit globals
+// Written at every open of the main selection:
+extern std::string gStSentencia;   // the saved selection statement (upper case, filtered)
+extern std::string gStFiltroTipos; // the payroll-type filter, or empty
+extern std::string gStFiltroVacac; // the vacation filter, or empty
+extern std::string gStWhereBase;   // the WHERE part before this open's filters
+extern std::string gStUnionPropa;  // the provisions union (country 6)
+extern std::string gStTiposNomina; // the captions of the checked payroll types
+// Written by the parameters form:
+extern bool gBoAcumulados;    // origin: false pre-payroll (NM_PRENO), true accumulated (NM_ACUMU)
+extern int16_t gSmCodSueldo;  // the company's basic-salary concept
+extern int16_t gSmMaxEntidad; // the company's highest bank entity code
 
 class TDtmQelvan : public vcl::TDataModule {
     VCL_CLASS(TDtmQelvan, vcl::TDataModule)
     explicit TDtmQelvan(vcl::TComponent* AOwner);
+    ~TDtmQelvan() override;
+
+    // ---- datasets, in the order of the module
+    YClientDataSet QryNmRpren{"QryNmRpren"};
+    YClientDataSet QryEmplLiquP{"QryEmplLiquP"};
+    YClientDataSet QryEmplLiquA{"QryEmplLiquA"};
+    YClientDataSet QryEmpleado{"QryEmpleado"};
+    YClientDataSet QryNmConce{"QryNmConce"};
+    YClientDataSet QryNmBepro{"QryNmBepro"};
+    YClientDataSet QryNmNcrcc{"QryNmNcrcc"};
+    YClientDataSet QryNmParco{"QryNmParco"};
+    YClientDataSet QryNmProto{"QryNmProto"};
+    YClientDataSet QryEmplAcum{"QryEmplAcum"};
+    YClientDataSet QryEmplProp{"QryEmplProp"};
+    YClientDataSet QryAcumEmpls{"QryAcumEmpls"};
+    YClientDataSet QryEntidades{"QryEntidades"};
+    YClientDataSet QryGnPapai{"QryGnPapai"};
+    YClientDataSet QryAboEmpl{"QryAboEmpl"};
+    YClientDataSet QryNmAcumPren{"QryNmAcumPren"};
+    YClientDataSet QryNmCuent{"QryNmCuent"};
+    YClientDataSet QryNmBases{"QryNmBases"};
+    YClientDataSet QryNmParen{"QryNmParen"};
+    YClientDataSet QryNmPcesa{"QryNmPcesa"};
+    YClientDataSet QryTemporal{"QryTemporal"};
+    YClientDataSet QryNmDiasn{"QryNmDiasn"};
+    YClientDataSet QryBaseAporte{"QryBaseAporte"};
+    YClientDataSet QryBaseAporte2{"QryBaseAporte2"};
+    YClientDataSet QryGnEmpre{"QryGnEmpre"};
+    YClientDataSet QryBiCargo{"QryBiCargo"};
+    data::TClientDataSet CdsTotales{"CdsTotales"};
+
+    // The served datasets, in module order (every one but CdsTotales).
+    std::vector<YClientDataSet*> DatasetsRemotos();
+    // Points every served dataset at the connection (not owned).
+    void AsignarConexion(YDCOMConnection* conexion);
+
+    // ---- report links: the layouts reach the datasets by these user names
+    report::DataSetLink frxDBNmRpren{"QryNmRpren", QryNmRpren};
+    report::DataSetLink frxDBGnEmpre{"QryGnEmpre", QryGnEmpre};
+    report::DataSetLink frxDBEntidades{"QryEntidades", QryEntidades};
+    report::DataSetLink frxDBAcumEmpls{"QryAcumEmpls", QryAcumEmpls};
+    report::DataSetLink frxDBNmCuent{"QryNmCuent", QryNmCuent};
+
+    // ---- report layouts (components of the module), loaded by name with their links
+    TfrxReport* frxRptQelvan = nullptr;
+    TfrxReport* frxRptNmAbono = nullptr;
+    TfrxReport* frxRptNmConpl = nullptr;
+    TfrxReport* frxRptNmRcomp = nullptr;
+    TfrxReport* frxRptNmRresu = nullptr;
+    TfrxReport* frxRptNmRicts = nullptr;
+    TfrxReport* frxRptNmMects = nullptr;
+
+    // ---- public fields
+    std::string gStQuerySQL;
+    std::string gStFiltroSQL;
+    int32_t gInCantEmpl1 = 0;
+    int32_t gInCantEmpl2 = 0;
+    int32_t gInVarEmpl = 0;
+    double gDoPorEmpl = 0;
+    double gDoTotalCheques = 0;
+    double gDoNroEmplCheques = 0;
+    TRcEntidades RcEntidad;
+    std::string gStDescAbono;
+    std::string gStDescConpl;
+    std::string gStNitAbono;
+    bool lBoTuboIng = false;
+    int16_t SmCodConcRc = 0;
+    int16_t SmCodPri1Rc = 0;
+    int16_t SmCodConcRm = 0;
+    int16_t SmCodPri1Rm = 0;
+    long double ExTotalRm = 0;
+    long double TotalMetaRm = 0;
+    long double ExValTotaRc = 0;
+
+    // ---- handlers and methods
+    // Declares the layouts' script functions to the layouts that call them.
+    void DataModuleCreate(vcl::TObject* Sender);
+    // Rebuilds the statement of QryEmplAcum for the current origin and the saved filters; leaves it
+    // closed for the caller to bind and open.
+    void SentenciaQryEmplAcum();
+    void QryAcumEmplsCalcFields(data::TDataSet& DataSet);
+    void QryAcumEmplsReconcileError(data::TDataSet& DataSet, const rtl::Exception& E,
+                                    data::TUpdateKind UpdateKind, data::TReconcileAction& Action);
+
+    // The first column of the first row of a statement with positional values (null when no row);
+    // QryTemporal stays open on that row.
+    rtl::Variant Buscar(const std::string& pStSql, const std::vector<rtl::Variant>& pVaValores);
+    // The first column of "SELECT column FROM table WHERE key = value AND ..." for the current company.
+    rtl::Variant BuscarDato(const std::string& pStCampo, const std::string& pStTabla,
+                            const std::vector<std::string>& pArCampos,
+                            const std::vector<rtl::Variant>& pVaValores);
+    void AddGroupBy(YClientDataSet& pQuery, const std::string& pStGroupBy);
+    void AddOrderBy(YClientDataSet& pQuery, const std::string& pStOrderBy);
+
+    // The main selection's events.
+    void QryNmRprenBeforeOpen(data::TDataSet& DataSet);
+    void QryNmRprenAfterOpen(data::TDataSet& DataSet);
+    void QryNmRprenAfterClose(data::TDataSet& DataSet);
+    void QryNmRprenCalcFields(data::TDataSet& DataSet);
+    // The condition that the comparative counts reuse, from the statement lines of QryNmRpren.
+    void GenerarFiltro();
+    void ArmarSentenciaBaseAporte(const std::string& pStSentencia, const std::string& pStSentenciaFiltrada,
+                                  const std::string& pStWhere);
+    std::string DescTiposNomina();
+
+private:
+    void disenoDatasets();
+    void disenoReportes();
+    void disenoCamposNmRpren();
+    void disenoCamposAcumEmpls();
 };
 
 extern TDtmQelvan* DtmQelvan;

@@ -1,15 +1,124 @@
 #pragma once
-// The parameters form of the report. For now it carries only what the session start-up needs from it:
-// its name, the report title and the program code set before the base form's start-up runs; the
-// report's own controls and commands come with the parameters form.
+// The parameters form of the report "Reporte Prenóm. o Acum. Inter-Fechas por Concepto": the data
+// origin, two date intervals, the payroll types, the vacation options, the report kind and the
+// choice "Llevar cantidad al reporte", on top of the base report form's session, company list,
+// selection control and grid.
+#include <cstdint>
+#include <string>
+
+#include "platform/runtime/jxfecha.h"
+#include "platform/vcl/buttons.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "shell/UPARAREP.h"
+
+// ---- unit globals
+extern int16_t gSmPais;             // the current company's country (PAI_EMPR); 6 selects the country variant
+extern int16_t gSmTipoReporte;      // the report kind, 0 to 6
+extern std::string gStMascaraIdent; // as many "0" as the country's identification length
+
+// The report kinds.
+enum TTipoReporte : int16_t {
+    trComparativo = 0,
+    trResAbonos = 1,
+    trControlPlanilla = 2,
+    trEmpleado = 3,
+    trResumen = 4,
+    trCTS = 5,
+    trVacaciones = 6
+};
+
+// Colours of the second interval's edits: editable (kind 0) and not.
+inline constexpr vcl::TColor kColorIntervaloActivo = 0xFFFFFF;
+inline constexpr vcl::TColor kColorIntervaloInactivo = 0xE9E9E9;
 
 class TFrmQelvan : public TfrmFormaReporte {
     VCL_CLASS(TFrmQelvan, TfrmFormaReporte)
     explicit TFrmQelvan(vcl::TComponent* AOwner);
+    ~TFrmQelvan() override;
 
-    // The show handler: sets the program code, then runs the base form's start-up.
+    // ---- controls
+    vcl::TPanel* Panel1;
+    vcl::TLabel* Label2;
+    vcl::TComboBox* CmbBoxTabla;
+    vcl::TGroupBox* GrpBoxPrimerIntervalo;
+    vcl::TLabel* LblFecIni1;
+    vcl::TLabel* LblFecFin1;
+    vcl::TEdit* EdtFecIni1;
+    vcl::TEdit* EdtFecFin1;
+    TJxFecha* JxFecIni1;
+    TJxFecha* JxFecFin1;
+    vcl::TGroupBox* GrpBoxSegundoIntervalo;
+    vcl::TLabel* LblFecIni2;
+    vcl::TLabel* LblFecFin2;
+    vcl::TEdit* EdtFecIni2;
+    vcl::TEdit* EdtFecFin2;
+    TJxFecha* JxFecIni2;
+    TJxFecha* JxFecFin2;
+    vcl::TGroupBox* grpTiposNomina;
+    vcl::TCheckBox* chkNormal;
+    vcl::TCheckBox* chkExtranomina;
+    vcl::TCheckBox* chkAdicional;
+    vcl::TCheckBox* chkDefinitiva;
+    vcl::TCheckBox* chkCesantias;
+    vcl::TCheckBox* chkVacaciones;
+    vcl::TCheckBox* chkPrima;
+    vcl::TCheckBox* chkPrimaExtra;
+    vcl::TGroupBox* GroupBox1;
+    vcl::TRadioButton* rbComparativo;
+    vcl::TRadioButton* rbResAbonos;
+    vcl::TRadioButton* rbControlPlanilla;
+    vcl::TRadioButton* rbEmpleado;
+    vcl::TRadioButton* rbResumen;
+    vcl::TRadioButton* rbCTS;
+    vcl::TRadioButton* rbVacaciones;
+    vcl::TGroupBox* grpTipoVacac;
+    vcl::TCheckBox* chkTiempo;
+    vcl::TCheckBox* chkDinero;
+    vcl::TRadioGroup* grpRgrLlevarCant;
+    vcl::TLabel* LblCantidadRegistros;
+    vcl::TSpeedButton* BtnExcel;
+
+    // Read by the Excel export.
+    bool gBoLlevarCant = false;
+
+    // ---- handlers
     void FormCreate(vcl::TObject* Sender) override;
+    void cmbEmpresaChange(vcl::TObject* Sender) override;
+    void GroupBox1Click(vcl::TObject* Sender);
+    void CmbBoxTablaChange(vcl::TObject* Sender);
+    void chkVacacionesClick(vcl::TObject* Sender);
+    void JxFecIni1Click(vcl::TObject* Sender);
+    void JxFecFin1Click(vcl::TObject* Sender);
+    void JxFecIni2Click(vcl::TObject* Sender);
+    void JxFecFin2Click(vcl::TObject* Sender);
+    void EdtFecIni1DblClick(vcl::TObject* Sender);
+    void EdtFecFin1DblClick(vcl::TObject* Sender);
+    void EdtFecIni2DblClick(vcl::TObject* Sender);
+    void EdtFecFin2DblClick(vcl::TObject* Sender);
+    void DBQbe1SetupParametros(vcl::TObject* Sender);
+    void BitBtnCancelarClick(vcl::TObject* Sender) override;
+
+    // ---- operations
+    // The quoted codes of the checked payroll types, in the order N, E, A, D, C, V, P, X.
+    std::string TiposDeNominaSeleccionados();
+    // The country of the current company (0 when it has no row or no country).
+    int PaisEmpresa();
+    // Rebuilds the main selection for the origin and the report kind and opens it empty.
+    void ArmarSentenciaSeleccion();
+    // Stops with the message of the first date edit that does not hold a date.
+    void RevisarDatos();
+    // The statement of the provision concepts of a selection statement (country 6 only).
+    std::string sSqlParafiscales(const std::string& lSqlNmRpren);
+
+    // The payroll-type boxes in the order of the code list.
+    std::vector<vcl::TCheckBox*> CajasTiposNomina() const;
+    // The report-kind buttons, kind 0 to 6.
+    std::vector<vcl::TRadioButton*> BotonesTipoReporte() const;
+
+private:
+    void crearControles();
+    static void copiarFecha(TJxFecha* picker, vcl::TEdit* edit);
 };
 
 extern TFrmQelvan* FrmQelvan;
