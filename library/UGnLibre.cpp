@@ -180,6 +180,15 @@ void TDtmGnLibre::disenoComponentes() {
         c->Company = 0;
         c->YAuditFields = false;
     }
+
+    // The error report: the error list and the server log are linked now, the company when it runs.
+    RptErrores.setDataLink(frxDtsErrorres);
+    RptErrores.setDataLink(frxDtsGnDloge);
+    RptErrores.onGetValue = [this](const std::string& nombre, rtl::Variant& valor) {
+        RptErroresGetValue(nombre, valor);
+    };
+    RptErrores.previewOptions.allowEdit = false;
+    RptErrores.previewOptions.zoomPercent = 100;
 }
 
 void TDtmGnLibre::DBGnLibreAfterConnect(sql::TConnection& Sender) {

@@ -2,16 +2,21 @@
 // The general library shared by the report programs: a data module with its own database connection,
 // the queries and client datasets its operations work on and the session fields its callers set; the
 // re-query of parameterised datasets, calendar and date arithmetic, rounding and number and text
-// formatting, stopwatches and time arithmetic.
+// formatting, stopwatches and time arithmetic, the process error log and its report.
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/client_dataset.h"
+#include "platform/report/dataset_link.h"
+#include "platform/report/report.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/variant.h"
 #include "platform/runtime/yclient_dataset.h"
@@ -37,10 +42,31 @@ template <class Conexion> void EjecutarSentenciasDeSesion(Conexion& conexion) {
         conexion.ExecSQL(sentencia);
 }
 
-class TDtmGnLibre : public vcl::TDataModule {
+// The runtime's failure for a component taken as a class it is not.
+class EInvalidCast : public rtl::Exception {
+public:
+    EInvalidCast() : rtl::Exception("Invalid class typecast") {}
+    const char* ClassName() const override { return "EInvalidCast"; }
+    bool InheritsFrom(const std::string& className) const override {
+        return className == "EInvalidCast" || rtl::Exception::InheritsFrom(className);
+    }
+};
+
+// A form or data module whose datasets are members rather than owned components: it finds them by
+// name, so that a dataset can be looked up in another instance of the same module.
+class DataSetOwner {
+public:
+    virtual ~DataSetOwner() = default;
+    // The member dataset of that name (case ignored), nullptr when none.
+    virtual data::TDataSet* FindDataSet(std::string_view name) const = 0;
+    // Whether a member of that name exists that is not a dataset (a connection, a report...).
+    virtual bool HasOtherMember(std::string_view) const { return false; }
+};
+
+class TDtmGnLibre : public vcl::TDataModule, public DataSetOwner {
     VCL_CLASS(TDtmGnLibre, vcl::TDataModule)
     // The module with its components in their design state. The connection DBGnLibre is not opened.
-    // Named "DtmGnLibre", or "DtmGnLibre_2", "DtmGnLibre_3"... when the owner already holds that name.
+    // Named "DtmGnLibre", or "DtmGnLibre_1", "DtmGnLibre_2"... when the owner already holds that name.
     explicit TDtmGnLibre(vcl::TComponent* AOwner = nullptr);
     ~TDtmGnLibre() override;
 
@@ -60,6 +86,12 @@ class TDtmGnLibre : public vcl::TDataModule {
     YClientDataSet QryDpto{"QryDpto"};
     YClientDataSet QryMpio{"QryMpio"};
     YClientDataSet QryLoca{"QryLoca"};
+    // The error report and its dataset links: the error list, the caller's company (bound by
+    // GenerarRptError) and the server-side log rows.
+    report::Report RptErrores{"RptErrores"};
+    report::DataSetLink frxDtsErrorres{"CdsRptErrores", CdsRptErrores};
+    std::optional<report::DataSetLink> frxDtsGnEmpre;
+    report::DataSetLink frxDtsGnDloge{"QryGnDloge", QryGnDloge};
 
     // AfterConnect of DBGnLibre: the session statements of the connection's engine.
     void DBGnLibreAfterConnect(sql::TConnection& Sender);
@@ -104,6 +136,15 @@ class TDtmGnLibre : public vcl::TDataModule {
     // Appends the TEX_EROR texts of an error list received as a data packet to the error list.
     void CopiarErrores(const data::DataPacket& pStErrores);
 
+    // ---- error report
+    // Shows the preview of the error report: the error list, then the server log rows of the log's
+    // company and the session pInSessionID (read through pQryGnEmpre's server), under the company
+    // pQryGnEmpre is positioned on. pBoCliente is not used.
+    void GenerarRptError(int32_t pInSessionID, YClientDataSet& pQryGnEmpre, bool pBoCliente);
+    // The report's value event: the user, the program, the title and the definition line; any other
+    // name is left as it came.
+    void RptErroresGetValue(const std::string& VarName, rtl::Variant& Value);
+
     // ---- process flags and sequence counters (on DBGnLibre)
     // Creates the flag file's folder and opens the file for appending; binds the module's queries to
     // pDataBase and makes the flag writer on DBGnLibre.
@@ -134,6 +175,11 @@ class TDtmGnLibre : public vcl::TDataModule {
     // Closes the query, replaces its ordering clause by " ORDER BY " + pStFiltro (none when blank) and
     // reopens it.
     void VerOrden(YQuery& pQuery, const std::string& pStFiltro);
+    // The dataset of the same name in the application's component named like pDataset's owner, when
+    // that owner's name contains "_" (a further instance of a form or data module); nullptr when that
+    // component holds none of the name, EInvalidCast when what it holds is not a dataset. Otherwise
+    // (also without an owner among the application's components) pDataset itself.
+    data::TDataSet* BuscarDataset(data::TDataSet& pDataset);
     // The index from 0 of the grid's first column that shows the field (exact name), 0 when none.
     int NumeroColumna(vcl::TDBGrid& Grilla, const std::string& NomCampo) const;
     // The date in the pattern of [FormatoFechaServidor] Formato of textos.ini in the version folder.
@@ -219,6 +265,9 @@ class TDtmGnLibre : public vcl::TDataModule {
     int32_t gInRmtLogP = 0;
     int32_t gInRmtThrd = 0;
     rtl::Variant gDataIB;
+
+    data::TDataSet* FindDataSet(std::string_view name) const override;
+    bool HasOtherMember(std::string_view name) const override;
 
 private:
     bool gBoCacheLogErrores = false;

@@ -133,6 +133,51 @@ void TDtmGnLibre::VerOrden(YQuery& pQuery, const std::string& pStFiltro) {
     pQuery.Open();
 }
 
+namespace {
+
+// The form or data module among the application's components (at any depth) that holds the dataset
+// as a member.
+vcl::TComponent* duenoDe(const vcl::TComponent& raiz, const data::TDataSet& dataset) {
+    for (vcl::TComponent* c : raiz.ComponentList()) {
+        if (auto* dueno = dynamic_cast<DataSetOwner*>(c);
+            dueno && dueno->FindDataSet(dataset.Name) == &dataset)
+            return c;
+        if (vcl::TComponent* hallado = duenoDe(*c, dataset)) return hallado;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+data::TDataSet* TDtmGnLibre::BuscarDataset(data::TDataSet& pDataset) {
+    vcl::TComponent* dueno = duenoDe(vcl::Application(), pDataset);
+    // A further instance of a form or data module is named with "_" and a number.
+    if (!dueno || dueno->Name().find('_') == std::string::npos) return &pDataset;
+    vcl::TComponent* instancia = vcl::Application().FindComponent(dueno->Name());
+    if (!instancia) return &pDataset;
+    if (auto* conjuntos = dynamic_cast<DataSetOwner*>(instancia)) {
+        if (data::TDataSet* hallado = conjuntos->FindDataSet(pDataset.Name)) return hallado;
+        if (conjuntos->HasOtherMember(pDataset.Name)) throw EInvalidCast();
+    }
+    if (instancia->FindComponent(pDataset.Name)) throw EInvalidCast();
+    return nullptr;
+}
+
+data::TDataSet* TDtmGnLibre::FindDataSet(std::string_view name) const {
+    for (const data::TDataSet* ds : std::initializer_list<const data::TDataSet*>{
+             &QryTemporal, &QryInsGnDloge, &QryUpdGnDloge, &QryGnProgr, &QryGnDlogeCount, &QryGnDlogeIns,
+             &QryInsGnDlogeCache, &QryGnDloge, &CdsRptErrores, &CdsRptErrorAux, &QryPais, &QryDpto, &QryMpio,
+             &QryLoca})
+        if (rtl::SameText(ds->Name, name)) return const_cast<data::TDataSet*>(ds);
+    return nullptr;
+}
+
+bool TDtmGnLibre::HasOtherMember(std::string_view name) const {
+    for (const char* otro : {"DBGnLibre", "RptErrores", "frxDtsErrorres", "frxDtsGnEmpre", "frxDtsGnDloge"})
+        if (rtl::SameText(otro, name)) return true;
+    return false;
+}
+
 int TDtmGnLibre::NumeroColumna(vcl::TDBGrid& Grilla, const std::string& NomCampo) const {
     for (int i = 0; i < Grilla.Columns().Count(); ++i)
         if (Grilla.Columns()[i].FieldName == NomCampo) return i;
