@@ -68,6 +68,7 @@ TDtmQelvan::TDtmQelvan(vcl::TComponent* AOwner) : vcl::TDataModule(AOwner) {
     SetName("DtmQelvan");
     disenoDatasets();
     disenoReportes();
+    AsignarManejadoresReportes();
     OnCreate = [this](vcl::TObject* Sender) { DataModuleCreate(Sender); };
 }
 

@@ -13,6 +13,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/report/dataset_link.h"
 #include "platform/report/report.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/variant.h"
 #include "platform/runtime/yclient_dataset.h"
 #include "platform/runtime/ydcom_connection.h"
@@ -134,6 +135,9 @@ class TDtmQelvan : public vcl::TDataModule {
     long double ExTotalRm = 0;
     long double TotalMetaRm = 0;
     long double ExValTotaRc = 0;
+    // Payment-summary rows whose bank entity code lay outside the table, left out of the per-bank
+    // totals by the last run.
+    int32_t gInEntidadesFueraRango = 0;
 
     // ---- handlers and methods
     // Declares the layouts' script functions to the layouts that call them.
@@ -165,6 +169,59 @@ class TDtmQelvan : public vcl::TDataModule {
     void ArmarSentenciaBaseAporte(const std::string& pStSentencia, const std::string& pStSentenciaFiltrada,
                                   const std::string& pStWhere);
     std::string DescTiposNomina();
+
+    // ---- layouts: value and function handlers, band functions (DQelvan_reportes.cpp)
+    // Hooks every layout's handlers and sends the engine's files to the host.
+    void AsignarManejadoresReportes();
+    // The variables every value handler answers; true when `VarName` is one of them.
+    bool ValoresComunes(const std::string& VarName, rtl::Variant& Value);
+    void frxRptQelvanGetValue(const std::string& VarName, rtl::Variant& Value);
+    void frxRptNmAbonoGetValue(const std::string& VarName, rtl::Variant& Value);
+    void frxRptNmConplGetValue(const std::string& VarName, rtl::Variant& Value);
+    void frxRptNmRcompGetValue(const std::string& VarName, rtl::Variant& Value);
+    void frxRptNmRresuGetValue(const std::string& VarName, rtl::Variant& Value);
+    void frxRptNmRictsGetValue(const std::string& VarName, rtl::Variant& Value);
+    void frxRptNmMectsGetValue(const std::string& VarName, rtl::Variant& Value);
+    void frxRptNmConplUserFunction(const std::string& MethodName, const std::vector<rtl::Variant>& Params,
+                                   rtl::Variant& Result);
+    void frxRptNmRcompUserFunction(const std::string& MethodName, const std::vector<rtl::Variant>& Params,
+                                   rtl::Variant& Result);
+    void frxRptNmRresuUserFunction(const std::string& MethodName, const std::vector<rtl::Variant>& Params,
+                                   rtl::Variant& Result);
+    void frxRptNmRictsUserFunction(const std::string& MethodName, const std::vector<rtl::Variant>& Params,
+                                   rtl::Variant& Result);
+    void frxRptNmMectsUserFunction(const std::string& MethodName, const std::vector<rtl::Variant>& Params,
+                                   rtl::Variant& Result);
+
+    // Control Planilla
+    bool BeforePrintfrxRptNmConpl();
+    bool BeforePrintGrppHeadNmConpl();
+    bool BeforeSumaryNmConpl();
+    bool IniciarLabels();
+    bool ImprimirLabels();
+    // Country-6 comparative
+    bool BeforeSumaryNmRcomp();
+    // Resumen
+    bool BeforePrintfrxRptNmRresu();
+    bool BeforeMasterData1RptNmRresu();
+    bool GrpBeforeRptNmRresuPrint();
+    bool BeforeSumaryRresu();
+    // CTS detailed and by goals
+    bool BeforePageHeaderRptNmRicts();
+    bool BeforeMasterData1RptNmRicts();
+    bool BeforePageHeaderRptNmMects();
+    bool BeforeMasterData1RptNmMects();
+    bool BeforerGrpFooterRptNmMects();
+    bool BeforeSumaryRptNmMects();
+
+    // Payroll computations over one contract and a date range, for the current company.
+    std::string DiaTomaContrato(long double ExCodEmpl, const std::string& StNroCont);
+    long double DiasNoTrabajados(long double ExCodEmpl, const std::string& StNroCont, rtl::TDateTime DtFecIni,
+                                 rtl::TDateTime DtFecFin);
+    long double ValConcepto(int InCodConc, long double ExCodEmpl, const std::string& StNroCont,
+                            rtl::TDateTime DtFecInic, rtl::TDateTime DtFecFina);
+    long double NmCalBaseEspecial(int InCodProt, long double ExCodEmpl, const std::string& StNroCont,
+                                  rtl::TDateTime DtFecIni, rtl::TDateTime DtFecFin);
 
 private:
     void disenoDatasets();

@@ -38,6 +38,7 @@ TFrmQelvan::TFrmQelvan(vcl::TComponent* AOwner) : TfrmFormaReporte(AOwner) {
     NotasTolvex->TituloForma = "Reporte de Prenómina o Acum. Interfechas por Concepto";
     NotasTolvex->Forma = "FrmQelvan";
     crearControles();
+    asignarComandos();
     // The form is designed visible: it is shown, and its start-up runs, while it is being created.
     VisibleOnCreate = true;
 }

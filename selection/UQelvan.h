@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/rtl/datetime.h"
 #include "platform/runtime/jxfecha.h"
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/extctrls.h"
@@ -99,6 +100,26 @@ class TFrmQelvan : public TfrmFormaReporte {
     void DBQbe1SetupParametros(vcl::TObject* Sender);
     void BitBtnCancelarClick(vcl::TObject* Sender) override;
 
+    // ---- commands (UQelvan_comandos.cpp)
+    void BitBtnPreliminClick(vcl::TObject* Sender);
+    void BitBtnImprimirClick(vcl::TObject* Sender);
+    void PresentacinPreliminar1Click(vcl::TObject* Sender);
+    void Imprimir1Click(vcl::TObject* Sender);
+    void PrepararPgina1Click(vcl::TObject* Sender);
+
+    // ---- launchers (UQelvan_lanzadores.cpp): each prepares what its layout reads and starts it
+    void ReporteComparativo(bool pBoImprimir);
+    void ReporteResumenAbonos();
+    void ReporteControlPlanilla();
+    void ReporteResumen();
+    void ReporteCtsDetallado();
+    void ReporteCtsPorMetas();
+    // The employee counts of the comparative: the selection's employees with values in each
+    // interval, their variation and its percentage.
+    void ContarEmpleadosLiquidados();
+    // The per-bank and cheque totals of the payment summary over the open employee list.
+    void TotalizarAbonos(rtl::TDateTime pDtFecIni, rtl::TDateTime pDtFecFin);
+
     // ---- operations
     // The quoted codes of the checked payroll types, in the order N, E, A, D, C, V, P, X.
     std::string TiposDeNominaSeleccionados();
@@ -118,6 +139,12 @@ class TFrmQelvan : public TfrmFormaReporte {
 
 private:
     void crearControles();
+    void asignarComandos();
+    // Reopens the main selection with the saved statement in the report's order.
+    void reabrirSeleccion();
+    // Shows a layout, or prints it while "Imprimir" runs; a layout that cannot run is refused.
+    void lanzar(TfrxReport* reporte);
+    bool imprimiendo_ = false;
     static void copiarFecha(TJxFecha* picker, vcl::TEdit* edit);
 };
 

@@ -1,0 +1,119 @@
+// "Preliminar" and "Imprimir": reopen the saved selection in the report's order, check the dates
+// and start the report that the country and the report kind select.
+#include "data/DQelvan.h"
+#include "data/sentencias_texto.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
+#include "selection/UNmRMenu.h"
+#include "selection/UQelvan.h"
+
+namespace {
+
+const char* const kOrdenPais6 = "order by TIP_CONC DESC, cod_conc, cod_empl, nro_cont, fec_acum";
+const char* const kOrdenGeneral = "order by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum";
+
+} // namespace
+
+void TFrmQelvan::asignarComandos() {
+    BitBtnPrelimin->OnClick = [this](vcl::TObject* s) { BitBtnPreliminClick(s); };
+    BitBtnImprimir->OnClick = [this](vcl::TObject* s) { BitBtnImprimirClick(s); };
+    PresentacionPreliminar1->OnClick = [this](vcl::TObject* s) { PresentacinPreliminar1Click(s); };
+    Imprimir1->OnClick = [this](vcl::TObject* s) { Imprimir1Click(s); };
+    PrepararPagina1->OnClick = [this](vcl::TObject* s) { PrepararPgina1Click(s); };
+}
+
+void TFrmQelvan::reabrirSeleccion() {
+    const std::string s = gStSentencia;
+    YClientDataSet& q = DtmQelvan->QryNmRpren;
+    q.Close();
+    if (rtl::Trim(s).empty()) throw rtl::Exception("No se ha realizado la selección");
+    if (qelvan::containsOutsideQuotes(s, "ORDER BY ")) throw rtl::Exception("No es  Necesario Ordenar la Selección.");
+    q.SetCommandText(s);
+    DtmQelvan->GenerarFiltro();
+    q.SQL().Add(gSmPais == 6 ? kOrdenPais6 : kOrdenGeneral);
+    // The selection's parameters keep the dates of the user's last selection.
+    q.Open();
+}
+
+void TFrmQelvan::BitBtnPreliminClick(vcl::TObject* /*Sender*/) {
+    imprimiendo_ = false;
+    reabrirSeleccion();
+    RevisarDatos();
+    switch (gSmTipoReporte) {
+    case trComparativo:
+        if (gSmPais == 6)
+            lanzar(DtmQelvan->frxRptNmRcomp);
+        else
+            ReporteComparativo(false);
+        break;
+    case trResAbonos:
+        ReporteResumenAbonos();
+        break;
+    case trControlPlanilla:
+        ReporteControlPlanilla();
+        break;
+    case trResumen:
+        if (gSmPais == 6) ReporteResumen();
+        break;
+    case trCTS:
+        if (gSmPais == 6 && FrmMenu != nullptr && FrmMenu->ShowModal() == vcl::mrOk) {
+            if (FrmMenu->RdGrpOpciones->ItemIndex() == 1)
+                ReporteCtsPorMetas();
+            else
+                ReporteCtsDetallado();
+        }
+        break;
+    default:
+        break;
+    }
+    DtmQelvan->QryNmRpren.Close();
+}
+
+// Kind 0 prints the comparative layout in every country; any other kind prints the layout that
+// "Preliminar" shows for it.
+void TFrmQelvan::BitBtnImprimirClick(vcl::TObject* /*Sender*/) {
+    RevisarDatos();
+    reabrirSeleccion();
+    RevisarDatos();
+    imprimiendo_ = true;
+    try {
+        switch (gSmTipoReporte) {
+        case trComparativo:
+            ReporteComparativo(true);
+            break;
+        case trResAbonos:
+            ReporteResumenAbonos();
+            break;
+        case trControlPlanilla:
+            ReporteControlPlanilla();
+            break;
+        case trResumen:
+            if (gSmPais == 6) ReporteResumen();
+            break;
+        case trCTS:
+            if (gSmPais == 6 && FrmMenu != nullptr && FrmMenu->ShowModal() == vcl::mrOk) {
+                if (FrmMenu->RdGrpOpciones->ItemIndex() == 1)
+                    ReporteCtsPorMetas();
+                else
+                    ReporteCtsDetallado();
+            }
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        imprimiendo_ = false;
+        throw;
+    }
+    imprimiendo_ = false;
+}
+
+void TFrmQelvan::PresentacinPreliminar1Click(vcl::TObject* Sender) {
+    BitBtnPreliminClick(Sender);
+}
+
+void TFrmQelvan::Imprimir1Click(vcl::TObject* Sender) {
+    BitBtnImprimirClick(Sender);
+}
+
+void TFrmQelvan::PrepararPgina1Click(vcl::TObject* /*Sender*/) {}

@@ -1,0 +1,241 @@
+// The report launchers: each derives its own statements from the saved selection (its part from the
+// first FROM, without an ordering), leaves in the data module what its layout prints, and starts it.
+#include <set>
+
+#include "data/DQelvan.h"
+#include "data/layouts/layouts.h"
+#include "data/sentencias_texto.h"
+#include "library/UGnLibre.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/vcl/dialogs.h"
+#include "selection/UQelvan.h"
+
+namespace {
+
+// The saved selection from its first FROM to its end, cut before its first ORDER BY.
+std::string parteSeleccion() {
+    std::string t = gStSentencia;
+    const size_t from = qelvan::findOutsideQuotes(t, "FROM");
+    if (from == qelvan::kNoEncontrado) throw rtl::Exception("No se ha realizado la selección");
+    t = t.substr(from);
+    const size_t order = qelvan::findOutsideQuotes(t, "ORDER BY");
+    if (order != qelvan::kNoEncontrado) t = t.substr(0, order);
+    return t;
+}
+
+int empresa() {
+    return static_cast<int>(vcl::Application().Tag);
+}
+
+// Points a statement at the payroll table of the origin.
+void tablaDelOrigen(YClientDataSet& ds, bool acumulados) {
+    ds.Close();
+    const std::string texto = ds.CommandText();
+    ds.SetCommandText(acumulados ? qelvan::replaceOutsideQuotes(texto, "NM_PRENO", "NM_ACUMU")
+                                 : qelvan::replaceOutsideQuotes(texto, "NM_ACUMU", "NM_PRENO"));
+}
+
+// Sets the employee list's statement and opens it for the first interval.
+void abrirEmpleados(TDtmQelvan& dm, const std::string& sentencia, rtl::TDateTime fi, rtl::TDateTime ff) {
+    YClientDataSet& q = dm.QryAcumEmpls;
+    q.Close();
+    q.SetCommandText(sentencia);
+    DtmGnLibre->ReConsultar(q, {rtl::Variant::FromDateTime(fi), rtl::Variant::FromDateTime(ff)}, true);
+    q.First();
+}
+
+} // namespace
+
+void TFrmQelvan::lanzar(TfrxReport* reporte) {
+    bool disponible = false;
+    if (reporte != nullptr) try {
+            const report::Layout& l = reporte->Report.layout();
+            disponible = l.page != nullptr && !l.page->bands.empty();
+        } catch (const rtl::Exception&) {
+        }
+    if (!disponible) throw rtl::Exception("El formato de este reporte no está disponible en el programa");
+    if (imprimiendo_)
+        reporte->Report.print();
+    else
+        reporte->Report.showReport();
+}
+
+// ---- comparative
+
+void TFrmQelvan::ContarEmpleadosLiquidados() {
+    TDtmQelvan& dm = *DtmQelvan;
+    YClientDataSet& q = gBoAcumulados ? dm.QryEmplLiquA : dm.QryEmplLiquP;
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add("SELECT COUNT(P.COD_EMPL)LIQUIDADOS");
+    q.SQL().Add(gBoAcumulados ? "FROM NM_ACUMU P, NM_CONTR C" : "FROM NM_PRENO P, NM_CONTR C");
+    q.SQL().Add("WHERE P.COD_EMPL = C.COD_EMPL");
+    q.SQL().Add("  AND P.NRO_CONT = C.NRO_CONT");
+    q.SQL().Add("  AND P.COD_EMPR = C.COD_EMPR");
+    q.SQL().Add("  AND P.COD_EMPR = :COD_EMPR");
+    q.SQL().Add("  AND P.COD_EMPL > 0");
+    q.SQL().Add((gBoAcumulados ? "AND  (" : "  AND (") + dm.gStQuerySQL);
+    q.SQL().Add("GROUP BY P.COD_EMPL");
+    if (q.Params().FindParam("FecInic2") == nullptr || q.Params().FindParam("FecFina2") == nullptr)
+        throw rtl::Exception("La selección no tiene el segundo intervalo: elija el reporte Comparativo y "
+                             "realice la selección de nuevo");
+
+    // The dates go to the server as date-time values, read from the edits in the short date format.
+    auto contar = [&](vcl::TEdit* ini, vcl::TEdit* fin) {
+        q.Close();
+        q.ParamByName("FecFina2").SetAsDateTime(rtl::StrToDate(fin->Text()));
+        q.ParamByName("cod_empr").SetAsInteger(empresa());
+        q.ParamByName("FecInic2").SetAsDateTime(rtl::StrToDate(ini->Text()));
+        q.Open();
+        return q.IsEmpty() ? 0 : q.RecordCount();
+    };
+    dm.gInCantEmpl1 = contar(EdtFecIni1, EdtFecFin1);
+    q.Close();
+    dm.gInCantEmpl2 = contar(EdtFecIni2, EdtFecFin2);
+    dm.gInVarEmpl = dm.gInCantEmpl2 - dm.gInCantEmpl1;
+    dm.gDoPorEmpl = PorcentajeVariacion(dm.gInCantEmpl1, dm.gInCantEmpl2);
+}
+
+void TFrmQelvan::ReporteComparativo(bool pBoImprimir) {
+    ContarEmpleadosLiquidados();
+    const bool antes = imprimiendo_;
+    imprimiendo_ = pBoImprimir;
+    try {
+        lanzar(DtmQelvan->frxRptQelvan);
+    } catch (...) {
+        imprimiendo_ = antes;
+        throw;
+    }
+    imprimiendo_ = antes;
+}
+
+// ---- payment summary
+
+void TFrmQelvan::TotalizarAbonos(rtl::TDateTime pDtFecIni, rtl::TDateTime pDtFecFin) {
+    TDtmQelvan& dm = *DtmQelvan;
+    dm.gDoTotalCheques = 0;
+    dm.gDoNroEmplCheques = 0;
+    dm.gInEntidadesFueraRango = 0;
+    dm.RcEntidad.Reiniciar(gSmMaxEntidad);
+    // The net pay reads the table of the chosen origin.
+    tablaDelOrigen(dm.QryAboEmpl, CmbBoxTabla->ItemIndex() == 1);
+
+    std::set<int> tocadas;
+    YClientDataSet& e = dm.QryAcumEmpls;
+    for (e.First(); !e.Eof(); e.Next()) {
+        YClientDataSet& a = dm.QryAboEmpl;
+        a.Close();
+        a.ParamByName("COD_EMPR").SetAsInteger(empresa());
+        a.ParamByName("COD_EMPL").SetAsFloat(e.FieldByName("COD_EMPL").AsFloat());
+        a.ParamByName("NRO_CONT").SetAsString(e.FieldByName("NRO_CONT").AsString());
+        a.ParamByName("FEC_INIC").SetAsDateTime(pDtFecIni);
+        a.ParamByName("FEC_FINA").SetAsDateTime(pDtFecFin);
+        a.Open();
+        const data::TField& v = a.FieldByName("VAL_ACUM");
+        const double neto = a.IsEmpty() || v.IsNull() ? 0.0 : v.AsFloat();
+
+        const std::string forma = rtl::Trim(e.FieldByName("FOR_PAGO").AsString());
+        if (forma == "G") {
+            const data::TField& c = e.FieldByName("DtfCodEnti");
+            const int codigo = c.IsNull() ? 0 : c.AsInteger();
+            if (codigo <= 0) continue;
+            if (!TRcEntidades::Valido(codigo)) {
+                ++dm.gInEntidadesFueraRango;
+                continue;
+            }
+            // Every entry the run touches starts from zero, also above the company's highest code.
+            if (tocadas.insert(codigo).second && codigo > gSmMaxEntidad) dm.RcEntidad[codigo] = TRcEntidad{};
+            dm.RcEntidad[codigo].Total += neto;
+            dm.RcEntidad[codigo].NroEmpleados = static_cast<int16_t>(dm.RcEntidad[codigo].NroEmpleados + 1);
+        } else if (forma == "C") {
+            dm.gDoTotalCheques += neto;
+            dm.gDoNroEmplCheques += 1;
+        }
+    }
+    if (dm.gInEntidadesFueraRango > 0)
+        vcl::ShowMessage(std::to_string(dm.gInEntidadesFueraRango) +
+                         " pago(s) por transferencia tienen un código de entidad fuera del rango " +
+                         std::to_string(TRcEntidades::kMinimo) + " a " + std::to_string(TRcEntidades::kMaximo) +
+                         " y no se incluyen en los totales por banco.");
+}
+
+void TFrmQelvan::ReporteResumenAbonos() {
+    TDtmQelvan& dm = *DtmQelvan;
+    const std::string t = parteSeleccion();
+    const rtl::TDateTime fi = rtl::StrToDate(EdtFecIni1->Text()), ff = rtl::StrToDate(EdtFecFin1->Text());
+
+    YClientDataSet& e = dm.QryAcumEmpls;
+    e.Close();
+    e.SQL().Clear();
+    e.SQL().Add("SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO  " + t +
+                " ORDER BY P.COD_EMPL, P.NRO_CONT");
+    e.ParamByName("FECINIC1").SetAsDateTime(fi);
+    e.ParamByName("FECFINA1").SetAsDateTime(ff);
+    e.Open();
+    TotalizarAbonos(fi, ff);
+
+    // The payroll groups of the selection's contracts: the selection stays whole, as a subquery.
+    dm.Buscar("SELECT DISTINCT G.NOM_GPRO FROM NM_GPROT G WHERE G.COD_EMPR = " + std::to_string(empresa()) +
+                  " AND G.COD_GPRO IN (SELECT C.COD_GPRO " + t + ") ORDER BY G.NOM_GPRO",
+              {rtl::Variant::FromDateTime(fi), rtl::Variant::FromDateTime(ff)});
+    std::string nombres;
+    YClientDataSet& g = dm.QryTemporal;
+    for (g.First(); !g.Eof(); g.Next()) {
+        if (!nombres.empty()) nombres += ", ";
+        nombres += rtl::Trim(g.FieldByName("NOM_GPRO").AsString());
+    }
+    dm.gStDescAbono = rtl::AnsiUpperCase("PLANILLA " + gStTiposNomina + " - " + nombres);
+    dm.gStNitAbono = std::string(gSmPais == 6 ? "RUC: " : "NIT: ") + dm.QryGnEmpre.FieldByName("NIT_EMPR").AsString();
+    lanzar(dm.frxRptNmAbono);
+}
+
+// ---- Control Planilla, Resumen, CTS
+
+void TFrmQelvan::ReporteControlPlanilla() {
+    abrirEmpleados(*DtmQelvan,
+                   "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO, B.NOM_EMPL, "
+                   "B.APE_EMPL " +
+                       parteSeleccion() + " ORDER BY B.APE_EMPL, B.NOM_EMPL",
+                   rtl::StrToDate(EdtFecIni1->Text()), rtl::StrToDate(EdtFecFin1->Text()));
+    lanzar(DtmQelvan->frxRptNmConpl);
+}
+
+void TFrmQelvan::ReporteResumen() {
+    lanzar(DtmQelvan->frxRptNmRresu);
+}
+
+void TFrmQelvan::ReporteCtsDetallado() {
+    TDtmQelvan& dm = *DtmQelvan;
+    auto concepto = [&](const char* campo) {
+        const data::TField* f = dm.QryNmParco.FindField(campo);
+        return static_cast<int16_t>(f == nullptr || f->IsNull() || dm.QryNmParco.IsEmpty() ? 0 : f->AsInteger());
+    };
+    dm.SmCodConcRc = concepto("COD_CESA");
+    dm.SmCodPri1Rc = concepto("COD_PRI1");
+    abrirEmpleados(dm,
+                   "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO, B.NOM_EMPL, "
+                   "B.APE_EMPL " +
+                       parteSeleccion() + " ORDER BY APE_EMPL,NOM_EMPL,COD_EMPL,NRO_CONT",
+                   rtl::StrToDate(EdtFecIni1->Text()), rtl::StrToDate(EdtFecFin1->Text()));
+    tablaDelOrigen(dm.QryNmAcumPren, CmbBoxTabla->ItemIndex() == 1);
+    lanzar(dm.frxRptNmRicts);
+}
+
+void TFrmQelvan::ReporteCtsPorMetas() {
+    TDtmQelvan& dm = *DtmQelvan;
+    auto concepto = [&](const char* campo) {
+        const data::TField* f = dm.QryNmParco.FindField(campo);
+        return static_cast<int16_t>(f == nullptr || f->IsNull() || dm.QryNmParco.IsEmpty() ? 0 : f->AsInteger());
+    };
+    dm.SmCodConcRm = concepto("COD_CESA");
+    dm.SmCodPri1Rm = concepto("COD_PRI1");
+    dm.ExTotalRm = 0;
+    dm.TotalMetaRm = 0;
+    abrirEmpleados(dm,
+                   "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO " + parteSeleccion() +
+                       " ORDER BY COD_CCOS",
+                   rtl::StrToDate(EdtFecIni1->Text()), rtl::StrToDate(EdtFecFin1->Text()));
+    tablaDelOrigen(dm.QryNmAcumPren, CmbBoxTabla->ItemIndex() == 1);
+    lanzar(dm.frxRptNmMects);
+}
