@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/data/statement_scan.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
@@ -215,28 +216,9 @@ std::vector<ParamMarker> FindParamMarkers(const std::string& sql) {
     const size_t n = sql.size();
     size_t i = 0;
     while (i < n) {
+        if (SkipNonCode(sql, i)) continue;
         char c = sql[i];
-        if (c == '\'' || c == '"') {
-            // A quoted literal or identifier; a doubled quote stays inside it.
-            ++i;
-            while (i < n) {
-                if (sql[i] == c) {
-                    if (i + 1 < n && sql[i + 1] == c) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            while (i < n && sql[i] != '\n')
-                ++i;
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            auto end = sql.find("*/", i + 2);
-            i = end == std::string::npos ? n : end + 2;
-        } else if (c == ':') {
+        if (c == ':') {
             if (i + 1 < n && sql[i + 1] == ':') {
                 i += 2; // a cast, not a marker
             } else if (i + 1 < n && isNameStart(sql[i + 1])) {

@@ -36,16 +36,14 @@ std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
 
-bool skipQuoted(std::string_view s, size_t& i);
-
 // Capitals outside quoted literals, so that a literal inside a column expression keeps its value.
 std::string upperOutsideQuotes(const std::string& s) {
     std::string out;
     size_t i = 0;
     while (i < s.size()) {
         size_t start = i;
-        if (skipQuoted(s, i)) {
-            out += s.substr(start, std::min(i, s.size()) - start);
+        if (sql::SkipQuotedLiteral(s, i)) {
+            out += s.substr(start, i - start);
             continue;
         }
         out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(s[i]))));
@@ -54,32 +52,13 @@ std::string upperOutsideQuotes(const std::string& s) {
     return out;
 }
 
-// Advances i past a quoted literal at i; true when one was there.
-bool skipQuoted(std::string_view s, size_t& i) {
-    char q = s[i];
-    if (q != '\'' && q != '"') return false;
-    ++i;
-    while (i < s.size()) {
-        if (s[i] == q) {
-            if (i + 1 < s.size() && s[i + 1] == q) {
-                i += 2;
-                continue;
-            }
-            break;
-        }
-        ++i;
-    }
-    ++i;
-    return true;
-}
-
 // Splits on commas outside quotes and parentheses.
 std::vector<std::string> splitTopLevel(std::string_view s) {
     std::vector<std::string> parts;
     int depth = 0;
     size_t start = 0, i = 0;
     while (i < s.size()) {
-        if (skipQuoted(s, i)) continue;
+        if (sql::SkipQuotedLiteral(s, i)) continue;
         char c = s[i];
         if (c == '(')
             ++depth;
@@ -91,7 +70,7 @@ std::vector<std::string> splitTopLevel(std::string_view s) {
         }
         ++i;
     }
-    parts.emplace_back(s.substr(start, std::min(i, s.size()) - start));
+    parts.emplace_back(s.substr(start, i - start));
     return parts;
 }
 
@@ -417,9 +396,10 @@ void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& op
         size_t start = 0;
         for (size_t i = 0; i <= list.size(); ++i) {
             if (i < list.size() && (list[i] == '\'' || list[i] == '"')) {
-                size_t j = i;
-                skipQuoted(list, j);
-                i = j - 1;
+                // An unclosed quote ends the list; what follows it is not taken.
+                size_t end = sql::QuotedEnd(list, i);
+                if (end == npos) break;
+                i = end - 1;
                 continue;
             }
             if (i == list.size() || list[i] == sep) {

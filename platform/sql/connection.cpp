@@ -4,6 +4,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/sql/sql_text.h"
 
 namespace sql {
 
@@ -41,23 +42,13 @@ std::string ApplyConditionalText(const std::string& sql, const std::string& driv
     out.reserve(sql.size());
     size_t i = 0;
     while (i < sql.size()) {
+        const size_t start = i;
+        if (SkipQuotedLiteral(sql, i)) {
+            out.append(sql, start, i - start);
+            continue;
+        }
         char c = sql[i];
-        if (c == '\'' || c == '"') {
-            size_t j = i + 1;
-            while (j < sql.size()) {
-                if (sql[j] == c) {
-                    if (j + 1 < sql.size() && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, sql.size());
-            out.append(sql, i, j - i);
-            i = j;
-        } else if (c == '{' && startsWithNoCase(sql, i, "{IF ")) {
+        if (c == '{' && startsWithNoCase(sql, i, "{IF ")) {
             size_t close = sql.find('}', i);
             if (close == std::string::npos)
                 throw rtl::EDatabaseError("Texto condicional sin cerrar: " + sql.substr(i));

@@ -9,38 +9,6 @@ bool isWordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
 }
 
-// Advances i past a quoted literal, comment or the character at i; returns true when i stood on one of
-// the skipped constructs.
-bool skipNonCode(std::string_view s, size_t& i) {
-    char c = s[i];
-    if (c == '\'' || c == '"') {
-        ++i;
-        while (i < s.size()) {
-            if (s[i] == c) {
-                if (i + 1 < s.size() && s[i + 1] == c) {
-                    i += 2;
-                    continue;
-                }
-                break;
-            }
-            ++i;
-        }
-        ++i;
-        return true;
-    }
-    if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-        while (i < s.size() && s[i] != '\n')
-            ++i;
-        return true;
-    }
-    if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-        auto end = s.find("*/", i + 2);
-        i = end == std::string_view::npos ? s.size() : end + 2;
-        return true;
-    }
-    return false;
-}
-
 bool matchesWord(std::string_view s, size_t i, std::string_view word) {
     if (i + word.size() > s.size()) return false;
     if (i > 0 && isWordChar(s[i - 1])) return false;
@@ -58,7 +26,7 @@ size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword, size_
     int depth = 0;
     size_t i = 0;
     while (i < sql.size()) {
-        if (skipNonCode(sql, i)) continue;
+        if (SkipNonCode(sql, i)) continue;
         char c = sql[i];
         if (c == '(') {
             ++depth;
@@ -102,7 +70,7 @@ std::string FirstFromTable(std::string_view sql) {
 bool HasQualifiedName(std::string_view sql) {
     size_t i = 0;
     while (i < sql.size()) {
-        if (skipNonCode(sql, i)) continue;
+        if (SkipNonCode(sql, i)) continue;
         if (sql[i] == '.' && i > 0 &&
             (std::isalpha(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == '_' || sql[i - 1] == '"'))
             return true;

@@ -4,7 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/data/statement_scan.h"
+
 namespace sql {
+
+// The scanners that step over quoted literals, quoted names and comments (see statement_scan.h):
+// QuotedEnd, SkipQuotedLiteral and SkipNonCode.
+using data::QuotedEnd;
+using data::SkipNonCode;
+using data::SkipQuotedLiteral;
 
 // Position of the keyword (a whole word, letter case ignored) at parenthesis depth 0 and outside
 // quotes and comments, searching from `from`; npos when absent. `last` finds the last one instead.

@@ -35,6 +35,36 @@ TEST(StatementScan, FinalOrderByAndFirstTable) {
     EXPECT_TRUE(HasQualifiedName("order by a.TIP_CONC, p.cod_conc"));
 }
 
+TEST(StatementScan, StepsOverLiteralsNamesAndComments) {
+    struct Case {
+        const char* text;
+        size_t at;
+        bool skipped; // SkipNonCode
+        size_t after;
+        bool quoted; // SkipQuotedLiteral
+    } cases[] = {
+        {"x = 'it''s' AND", 4, true, 11, true},
+        {"\"a\"\"b\".c", 0, true, 6, true},
+        {"'unclosed", 0, true, 9, true},
+        {"a -- note\nb", 2, true, 9, false},
+        {"a /* x */ b", 2, true, 9, false},
+        {"a /* open", 2, true, 9, false},
+        {"a - b", 2, false, 2, false},
+        {"a / b", 2, false, 2, false},
+        {"abc", 1, false, 1, false},
+    };
+    for (const auto& c : cases) {
+        size_t i = c.at;
+        EXPECT_EQ(SkipNonCode(c.text, i), c.skipped) << c.text;
+        EXPECT_EQ(i, c.after) << c.text;
+        size_t j = c.at;
+        EXPECT_EQ(SkipQuotedLiteral(c.text, j), c.quoted) << c.text;
+        EXPECT_EQ(j, c.quoted ? c.after : c.at) << c.text;
+    }
+    EXPECT_EQ(QuotedEnd("'a''b' c", 0), 6u);
+    EXPECT_EQ(QuotedEnd("'a''", 0), std::string::npos);
+}
+
 TEST(Drivers, UnknownNameRefused) {
     EXPECT_THROW(CreateDriver("MSSQL"), rtl::EDatabaseError);
     EXPECT_EQ(CreateDriver("sqlite")->Name(), "SQLITE");
