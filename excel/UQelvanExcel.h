@@ -48,7 +48,7 @@ public:
     // raised as "Error al Conectarse a Excel: " and its cause; nothing stays connected then.
     void ConectarExcel();
     // Shows Excel with the workbook and releases the wrappers; the instance stays with the user.
-    void DesconectarExcel();
+    virtual void DesconectarExcel();
 
     // "A" to "ZZ" for columns 1 to 702; below 1 "A", above 702 "ZZ".
     std::string LetraColumna(int pInColumna) const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,30 @@
 #include "library/UGnLibre.h"
 #include "platform/excel/object_model.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/forms.h"
 
 namespace qelvan_excel_test {
 
-// Opens the protected session guard to the tests.
+// Opens the protected session guard to the tests and keeps the last instance it handed over.
 class ExcelDePrueba : public TQelvanExcel {
 public:
     using TQelvanExcel::conSesionExcel;
+    void DesconectarExcel() override {
+        if (FExcelApplication && FExcelApplication->Connected())
+            ultima = FExcelApplication->DefaultInterface();
+        cursorAlMostrar = vcl::Screen().Cursor();
+        TQelvanExcel::DesconectarExcel();
+    }
+    // The worksheet of the last session.
+    excel::Worksheet hoja() const { return ultima->Workbooks().Item(1).Worksheets().Item(1); }
+    // What a cell of that worksheet displays.
+    std::string texto(const std::string& celda) const {
+        const rtl::Variant t = hoja().Range(celda).Text();
+        return t.IsNull() ? std::string() : t.AsString();
+    }
+    std::optional<excel::ExcelApplication> ultima;
+    vcl::TCursor cursorAlMostrar = vcl::crDefault; // the screen cursor while the workbook was written
 };
 
 class ExcelSessionFixture : public ::testing::Test {

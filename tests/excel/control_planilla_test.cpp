@@ -1,0 +1,215 @@
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/excel/libros_fixture.h"
+
+namespace qelvan_excel_test {
+namespace {
+
+using Celdas = std::vector<std::pair<const char*, const char*>>;
+
+class ControlPlanillaTest : public LibrosFixture {
+protected:
+    void SetUp() override {
+        LibrosFixture::SetUp();
+        gSmTipoReporte = trControlPlanilla;
+    }
+    void esperar(const Celdas& celdas) {
+        for (const auto& [celda, valor] : celdas)
+            EXPECT_EQ(x.texto(celda), valor) << celda;
+    }
+};
+
+TEST_F(ControlPlanillaTest, WorkbookOfTwoWrittenEmployees) {
+    x.ExcelControlPlanilla();
+    ASSERT_EQ(handedOver.size(), 1u);
+    esperar({// title block
+             {"B2", "Planilla de marzo"},
+             {"B3", "EMPRESA DEMO"},
+             {"B4", "NIT: 900123456"},
+             {"J1", "01/03/2027 al 31/03/2027"},
+             {"J2", "USUARIO: ANA"},
+             {"J3", "FECHA: 02/04/2027"},
+             {"J4", "HORA: 09:05"},
+             // codes and captions: incomes, TOTAL INGRESOS, deductions, a pair of another type
+             {"A8", "REGISTRO"},
+             {"M8", "DIAS NO TRA."},
+             {"N7", ""},
+             {"O7", "100"},
+             {"N8", "CANT / '%'"},
+             {"O8", "SUELDO"},
+             {"Q7", "110"},
+             {"R7", ""},
+             {"R8", "TOTAL INGRESOS"},
+             {"T7", "200"},
+             {"T8", "SALUD"},
+             {"V7", "300"},
+             {"V8", "APORTE"},
+             {"W8", "TOTAL EGRESOS"},
+             {"X8", "NETO A PAGAR"},
+             {"Y8", ""},
+             // first employee
+             {"A10", "1"},
+             {"B10", "I1001"},
+             {"C10", "PEREZ"},
+             {"D10", "ANA"},
+             {"E10", "1001"},
+             {"F10", "ADMINISTRACION"},
+             {"G10", "10"},
+             {"H10", ""},
+             {"I10", "15/01/2020"},
+             {"J10", "3000"},
+             {"K10", "100"},
+             {"L10", ""},
+             {"N10", "30,00"},
+             {"O10", "3000"},
+             {"P10", "2,50"},
+             {"Q10", "500,5"},
+             {"R10", "3500,5"},
+             {"S10", "0,00"},
+             {"T10", "400"},
+             {"U10", ""},
+             {"V10", ""},
+             {"W10", "400"},
+             {"X10", "3100,50"},
+             // second employee; the third has deductions only and is not written
+             {"A11", "2"},
+             {"E11", "1002"},
+             {"J11", "2000"},
+             {"K11", ""},
+             {"P11", ""},
+             {"R11", "2000"},
+             {"X11", "1850,00"},
+             {"A12", ""},
+             // totals row, the decimal type on the fixed columns 14, 16, 18, 21 and 23
+             {"I13", "TOTALES:"},
+             {"J13", "5000"},
+             {"K13", "100"},
+             {"L13", "0"},
+             {"N13", "60,00"},
+             {"O13", "5000"},
+             {"P13", "2,50"},
+             {"R13", "5.500,50"},
+             {"S13", "0"},
+             {"T13", "550"},
+             {"U13", "0,00"},
+             {"W13", "550,00"},
+             {"X13", "4950,5"},
+             {"Y13", ""},
+             // payments summary under TOTAL EGRESOS: bank 9 has no payment, no line
+             {"W15", "NRO. EMPLEADOS"},
+             {"X15", "VALOR"},
+             {"Y15", "BANCO"},
+             {"W16", "1"},
+             {"X16", "3100,50"},
+             {"Y16", "BANCO SIETE"},
+             {"W17", "1"},
+             {"X17", "1850,00"},
+             {"Y17", "CHEQUES"},
+             {"W18", "2"},
+             {"X18", "4950,50"},
+             {"Y18", "TOTAL"}});
+
+    const excel::Worksheet h = x.hoja();
+    EXPECT_EQ(h.CellAt("B3").InteriorColor, kColorPlata);
+    EXPECT_EQ(h.CellAt("O7").InteriorColor, kColorPlata);
+    EXPECT_EQ(h.CellAt("O10").InteriorColor, kColorBlanco);
+    EXPECT_EQ(h.CellAt("O10").FontColor, kColorAzulMarino);
+    EXPECT_EQ(h.CellAt("A10").NumberFormat, "0");
+    EXPECT_EQ(h.CellAt("I10").Value.Type, excel::ValueType::Date);
+    EXPECT_EQ(h.CellAt("N10").Value.Type, excel::ValueType::Number);
+    EXPECT_FALSE(h.CellAt("W16").Bold);
+    EXPECT_FALSE(h.CellAt("X17").Bold);
+    EXPECT_TRUE(h.CellAt("Y16").Bold);
+    EXPECT_EQ(h.CellAt("W18").InteriorColor, kColorPlata);
+    EXPECT_TRUE(h.CellAt("W18").Bold);
+    EXPECT_FALSE(h.CellAt("L10").InteriorColor.has_value()); // a zero leaves the cell as Excel made it
+    EXPECT_TRUE(h.Data().MergeAreas.empty());
+
+    EXPECT_EQ(static_cast<double>(dtm->RcEntidad[7].Total), 3100.5);
+    EXPECT_EQ(dtm->RcEntidad[7].NroEmpleados, 1);
+    EXPECT_EQ(dtm->RcEntidad[7].NombreEntidad, "BANCO SIETE");
+    EXPECT_EQ(static_cast<double>(dtm->RcEntidad[9].Total), 0.0);
+}
+
+// Only deductions selected: TOTAL INGRESOS right after the fixed columns, nobody written.
+TEST_F(ControlPlanillaTest, DeductionsOnlyWritesNoEmployee) {
+    gStSentencia = sentenciaGuardada(" AND A.TIP_CONC = 'E'");
+    x.ExcelControlPlanilla();
+    esperar({{"N8", "TOTAL INGRESOS"},
+             {"O7", ""},
+             {"P7", "200"},
+             {"Q8", "TOTAL EGRESOS"},
+             {"R8", "NETO A PAGAR"},
+             {"A10", ""},
+             {"I11", "TOTALES:"},
+             {"J11", "0"},
+             {"N11", "0,00"},
+             {"P11", "0,00"},
+             {"R11", "0,00"},
+             {"S11", ""},
+             {"Q13", "NRO. EMPLEADOS"},
+             {"Q14", ""},
+             {"Q15", "0"},
+             {"R15", "0,00"},
+             {"S15", "TOTAL"}});
+}
+
+TEST_F(ControlPlanillaTest, HireDateMissingStopsAfterShowingWhatWasWritten) {
+    exec("UPDATE NM_CONTR SET FEC_INGR = NULL WHERE COD_EMPL = 1002");
+    EXPECT_THROW(x.ExcelControlPlanilla(), rtl::EConvertError);
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_EQ(x.texto("X10"), "3100,50");
+    EXPECT_EQ(x.texto("H11"), "");
+    EXPECT_EQ(x.texto("A11"), "2");
+}
+
+} // namespace
+} // namespace qelvan_excel_test
+
+namespace qelvan_excel_test {
+namespace {
+
+// The handed-over file, read back by an independent reader.
+TEST_F(LibrosFixture, ControlPlanillaFileReadsBackWithOpenpyxl) {
+    if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openpyxl is not installed";
+    gSmTipoReporte = trControlPlanilla;
+    x.ExcelControlPlanilla();
+    ASSERT_EQ(handedOver.size(), 1u);
+    const std::string salida = folder + "/celdas.txt";
+    const std::string script =
+        "import openpyxl,sys\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "out = open(sys.argv[2], 'w')\n"
+        "for ref in ['B3', 'O7', 'X8', 'A10', 'I10', 'N10', 'O10', 'X10', 'R13', 'Y18']:\n"
+        "    c = ws[ref]\n"
+        "    v = c.value.date().isoformat() if hasattr(c.value, 'date') else c.value\n"
+        "    out.write('%s|%s|%r|%s|%s|%s\\n' % (ref, type(c.value).__name__, v, c.number_format,\n"
+        "              c.fill.fgColor.rgb if c.fill.fill_type else '', c.font.b))\n";
+    const std::string archivo = folder + "/leer.py";
+    std::ofstream(archivo) << script;
+    ASSERT_EQ(
+        std::system(("/usr/bin/python3 " + archivo + " '" + handedOver[0] + "' '" + salida + "'").c_str()),
+        0);
+    std::ifstream in(salida);
+    std::vector<std::string> lineas;
+    for (std::string l; std::getline(in, l);)
+        lineas.push_back(l);
+    const std::vector<std::string> esperadas = {
+        "B3|str|'EMPRESA DEMO'|General|FFC0C0C0|True",
+        "O7|str|'100'|General|FFC0C0C0|True",
+        "X8|str|'NETO A PAGAR'|General|FFC0C0C0|True",
+        "A10|str|'1'|0|FFFFFFFF|True",
+        "I10|datetime|'2020-01-15'|dd/mm/yyyy|FFFFFFFF|True",
+        "N10|int|30|#,##0.00|FFFFFFFF|True",
+        "O10|str|'3000'|General|FFFFFFFF|True",
+        "X10|str|'3100,50'|General|FFFFFFFF|True",
+        "R13|float|5500.5|#,##0.00|FFC0C0C0|True",
+        "Y18|str|'TOTAL'|General|FFC0C0C0|True",
+    };
+    EXPECT_EQ(lineas, esperadas);
+}
+
+} // namespace
+} // namespace qelvan_excel_test
