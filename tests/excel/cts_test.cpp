@@ -102,6 +102,19 @@ TEST_F(CtsTest, AccumulatedOriginReadsTheAccumulatedTable) {
     esperar({{"A8", "00001001"}, {"S8", "0,00"}, {"S11", ""}}); // nothing accumulated: no total
 }
 
+// A contract without a calendar type stops the export in its row; the rows before it stay.
+TEST_F(CtsTest, ContractWithoutCalendarStopsInItsRow) {
+    exec("UPDATE NM_CONTR SET COD_GPRO = NULL WHERE COD_EMPL = 1002");
+    try {
+        x.ExcelCts();
+        FAIL() << "no failure";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Tipo de Calendario no Encontrado");
+    }
+    ASSERT_EQ(handedOver.size(), 1u);
+    esperar({{"S8", "2.000,00"}, {"A9", "00001002"}, {"P9", "0"}, {"Q9", ""}, {"A10", ""}});
+}
+
 TEST_F(CtsTest, BadDateStopsBeforeAnyCellButShowsExcel) {
     frm->EdtFecIni1->SetText("");
     EXPECT_THROW(x.ExcelCts(), rtl::EConvertError);
