@@ -180,6 +180,22 @@ TEST_F(SessionTest, BadDecimalFails) {
     x.DesconectarExcel();
 }
 
+// A workbook that cannot be handed over is reported, and nothing stays connected or running hidden.
+TEST_F(SessionTest, HandOverFailureIsRaisedAfterReleasing) {
+    EXPECT_THROW(x.conSesionExcel([&] {
+        app = x.FExcelApplication->DefaultInterface();
+        escribir("A1", "uno", "");
+        std::filesystem::remove_all(folder);
+        std::ofstream(folder) << "not a folder";
+    }),
+                 rtl::Exception);
+    EXPECT_FALSE(x.FExcelApplication || x.FExcelWorkbook || x.FExcelWorksheet);
+    EXPECT_FALSE(app->Running());
+    EXPECT_TRUE(handedOver.empty());
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder);
+}
+
 TEST_F(SessionTest, TwoExportsLeaveTwoInstances) {
     std::vector<excel::ExcelApplication> instancias;
     for (int i = 0; i < 2; ++i)
