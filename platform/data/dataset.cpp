@@ -9,21 +9,6 @@
 namespace data {
 
 namespace {
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
-
 rtl::Variant fitToField(const TField& field, const rtl::Variant& value) {
     rtl::Variant v = ConvertToFieldType(value, field.DataType);
     if (field.Size > 0 && v.IsString() && field.DataType != TFieldType::Memo) {
@@ -119,7 +104,7 @@ private:
                        (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_' || s[j] == '.'))
                     ++j;
                 std::string w = s.substr(i, j - i);
-                std::string u = upperAscii(w);
+                std::string u = rtl::UpperCase(w);
                 Tok k = u == "AND"    ? Tok::And
                         : u == "OR"   ? Tok::Or
                         : u == "NOT"  ? Tok::Not
@@ -351,7 +336,7 @@ TField& TDataSet::Fields(int index) const {
 
 TField* TDataSet::FindField(const std::string& name) const {
     for (auto& f : fields_)
-        if (sameName(f->FieldName, name)) return f.get();
+        if (rtl::SameText(f->FieldName, name)) return f.get();
     return nullptr;
 }
 
@@ -469,7 +454,7 @@ void TDataSet::loadPacket(const DataPacket& packet) {
             int col = -1;
             if (!f->IsCalculated()) {
                 for (size_t i = 0; i < packet.fields.size(); ++i)
-                    if (sameName(packet.fields[i].name, f->FieldName)) {
+                    if (rtl::SameText(packet.fields[i].name, f->FieldName)) {
                         col = static_cast<int>(i);
                         break;
                     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
 
 namespace excel {
 
@@ -78,10 +79,7 @@ char lower(char c) {
 }
 
 bool startsNoCase(std::string_view s, size_t i, std::string_view word) {
-    if (s.size() - i < word.size()) return false;
-    for (size_t k = 0; k < word.size(); ++k)
-        if (lower(s[i + k]) != lower(word[k])) return false;
-    return true;
+    return rtl::SameText(s.substr(i, word.size()), word);
 }
 
 bool isColourName(std::string_view s) {

@@ -16,6 +16,7 @@
 #include "platform/excel/xlsx_export.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
 
 namespace excel {
 
@@ -566,10 +567,7 @@ Worksheet Worksheets::Item(const rtl::Variant& index) const {
     if (index.IsString()) {
         std::string name = index.AsString();
         for (auto& s : book_->sheets)
-            if (s->data.Name.size() == name.size() &&
-                std::equal(name.begin(), name.end(), s->data.Name.begin(),
-                           [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-                found = s;
+            if (rtl::SameText(s->data.Name, name)) found = s;
     } else if (index.IsNumeric()) {
         double d = index.AsDouble();
         if (d >= 1 && d <= static_cast<double>(book_->sheets.size()) && d == std::floor(d))

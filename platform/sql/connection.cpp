@@ -1,7 +1,5 @@
 #include "platform/sql/connection.h"
 
-#include <cctype>
-
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/sql/sql_text.h"
@@ -11,26 +9,8 @@ namespace sql {
 std::unique_ptr<Driver> CreateSqliteDriver();
 std::unique_ptr<Driver> CreatePgDriver();
 
-namespace {
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
-
-bool startsWithNoCase(std::string_view s, size_t i, std::string_view word) {
-    if (i + word.size() > s.size()) return false;
-    for (size_t k = 0; k < word.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(s[i + k])) !=
-            std::toupper(static_cast<unsigned char>(word[k])))
-            return false;
-    return true;
-}
-} // namespace
-
 std::unique_ptr<Driver> CreateDriver(const std::string& driverName) {
-    std::string name = upperAscii(rtl::Trim(driverName));
+    std::string name = rtl::UpperCase(rtl::Trim(driverName));
     if (name == "SQLITE") return CreateSqliteDriver();
     if (name == "PG") return CreatePgDriver();
     throw rtl::EDatabaseError("Controlador de base de datos desconocido: '" + driverName + "'");
@@ -48,20 +28,20 @@ std::string ApplyConditionalText(const std::string& sql, const std::string& driv
             continue;
         }
         char c = sql[i];
-        if (c == '{' && startsWithNoCase(sql, i, "{IF ")) {
+        if (c == '{' && rtl::SameText(std::string_view(sql).substr(i, 4), "{IF ")) {
             size_t close = sql.find('}', i);
             if (close == std::string::npos)
                 throw rtl::EDatabaseError("Texto condicional sin cerrar: " + sql.substr(i));
             std::string name = rtl::Trim(sql.substr(i + 4, close - i - 4));
             size_t fi = std::string::npos;
             for (size_t k = close + 1; k + 4 <= sql.size(); ++k)
-                if (startsWithNoCase(sql, k, "{FI}")) {
+                if (rtl::SameText(std::string_view(sql).substr(k, 4), "{FI}")) {
                     fi = k;
                     break;
                 }
             if (fi == std::string::npos)
                 throw rtl::EDatabaseError("Texto condicional sin {fi}: " + sql.substr(i));
-            if (upperAscii(name) == upperAscii(driverName)) out.append(sql, close + 1, fi - close - 1);
+            if (rtl::SameText(name, driverName)) out.append(sql, close + 1, fi - close - 1);
             i = fi + 4;
         } else {
             out += c;
@@ -85,12 +65,12 @@ std::string TConnection::DriverName() const {
 }
 
 void TConnection::SetDriverName(const std::string& driverName) {
-    driverName_ = upperAscii(rtl::Trim(driverName));
+    driverName_ = rtl::UpperCase(rtl::Trim(driverName));
 }
 
 void TConnection::Connect(const ConnectionSettings& settings) {
     Disconnect();
-    driverName_ = upperAscii(rtl::Trim(settings.driver));
+    driverName_ = rtl::UpperCase(rtl::Trim(settings.driver));
     auto d = CreateDriver(settings.driver);
     d->Connect(settings);
     driver_ = std::move(d);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/rtl/sysutils.h"
+
 namespace sql {
 
 namespace {
@@ -12,10 +14,7 @@ bool isWordChar(char c) {
 bool matchesWord(std::string_view s, size_t i, std::string_view word) {
     if (i + word.size() > s.size()) return false;
     if (i > 0 && isWordChar(s[i - 1])) return false;
-    for (size_t k = 0; k < word.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(s[i + k])) !=
-            std::toupper(static_cast<unsigned char>(word[k])))
-            return false;
+    if (!rtl::SameText(s.substr(i, word.size()), word)) return false;
     size_t after = i + word.size();
     return after >= s.size() || !isWordChar(s[after]);
 }
