@@ -82,6 +82,31 @@ bool IsBlobType(TFieldType t) {
            t == TFieldType::Graphic;
 }
 
+TFieldType FieldTypeOfVariant(const rtl::Variant& value) {
+    switch (value.Type()) {
+    case rtl::VarType::Boolean:
+        return TFieldType::Boolean;
+    case rtl::VarType::SmallInt:
+        return TFieldType::SmallInt;
+    case rtl::VarType::Integer:
+        return TFieldType::Integer;
+    case rtl::VarType::Int64:
+        return TFieldType::LargeInt;
+    case rtl::VarType::Double:
+        return TFieldType::Float;
+    case rtl::VarType::Currency:
+        return TFieldType::Currency;
+    case rtl::VarType::Date:
+        return TFieldType::DateTime;
+    case rtl::VarType::String:
+        return TFieldType::String;
+    case rtl::VarType::Blob:
+        return TFieldType::Blob;
+    default:
+        return TFieldType::Unknown;
+    }
+}
+
 std::string IsoDateTimeText(rtl::TDateTime value) {
     int y, mo, d, h, mi, s, ms;
     rtl::DecodeDateTime(value, y, mo, d, h, mi, s, ms);

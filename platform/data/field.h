@@ -44,6 +44,10 @@ bool IsNumericType(TFieldType type);  // integer and float kinds
 bool IsDateTimeType(TFieldType type); // Date, Time, DateTime
 bool IsBlobType(TFieldType type);     // Bytes, VarBytes, Blob, Graphic
 
+// The field type that holds a value of this kind: Boolean, SmallInt, Integer, LargeInt (Int64), Float
+// (Double), Currency, DateTime (Date), String, Blob; Unknown for anything else (Empty, Null, arrays).
+TFieldType FieldTypeOfVariant(const rtl::Variant& value);
+
 // Converts a value to the storage kind of a field type: Null and Empty give Null; strings are parsed
 // (date-times also from the canonical "YYYY-MM-DD HH:MM:SS" text); a failed conversion raises the
 // runtime's conversion error.

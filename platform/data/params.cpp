@@ -11,51 +11,11 @@
 namespace data {
 
 namespace {
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool isNameStart(char c) {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
 }
 bool isNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
-}
-
-TFieldType typeOfVariant(const rtl::Variant& v) {
-    switch (v.Type()) {
-    case rtl::VarType::Boolean:
-        return TFieldType::Boolean;
-    case rtl::VarType::SmallInt:
-        return TFieldType::SmallInt;
-    case rtl::VarType::Integer:
-        return TFieldType::Integer;
-    case rtl::VarType::Int64:
-        return TFieldType::LargeInt;
-    case rtl::VarType::Double:
-        return TFieldType::Float;
-    case rtl::VarType::Currency:
-        return TFieldType::Currency;
-    case rtl::VarType::Date:
-        return TFieldType::DateTime;
-    case rtl::VarType::String:
-        return TFieldType::String;
-    case rtl::VarType::Blob:
-        return TFieldType::Blob;
-    default:
-        return TFieldType::Unknown;
-    }
 }
 
 [[noreturn]] void paramNotFound(const std::string& name) {
@@ -66,7 +26,7 @@ TFieldType typeOfVariant(const rtl::Variant& v) {
 // ---------------------------------------------------------------- TParam
 
 void TParam::SetValue(const rtl::Variant& value) {
-    if (dataType_ == TFieldType::Unknown) dataType_ = typeOfVariant(value);
+    if (dataType_ == TFieldType::Unknown) dataType_ = FieldTypeOfVariant(value);
     value_ = value.IsEmpty() ? rtl::Variant::Null() : value;
 }
 
@@ -146,7 +106,7 @@ bool TParam::AsBoolean() const {
 std::vector<TParam*> TParamGroup::Entries() const {
     std::vector<TParam*> r;
     for (auto& p : params_->items_)
-        if (sameName(p->Name(), name_)) r.push_back(p.get());
+        if (rtl::SameText(p->Name(), name_)) r.push_back(p.get());
     return r;
 }
 
@@ -271,7 +231,7 @@ TParamGroup TParams::ParamByName(const std::string& name) {
 
 TParam* TParams::FindParam(const std::string& name) {
     for (auto& p : items_)
-        if (sameName(p->Name(), name)) return p.get();
+        if (rtl::SameText(p->Name(), name)) return p.get();
     return nullptr;
 }
 
@@ -299,11 +259,11 @@ void TParams::Clear() {
 void TParams::ParseSQL(const std::string& sql) {
     std::map<std::string, std::vector<const TParam*>> old;
     for (auto& p : items_)
-        old[upperAscii(p->Name())].push_back(p.get());
+        old[rtl::UpperCase(p->Name())].push_back(p.get());
     std::map<std::string, size_t> seen;
     std::vector<std::unique_ptr<TParam>> fresh;
     for (const auto& m : FindParamMarkers(sql)) {
-        std::string key = upperAscii(m.name);
+        std::string key = rtl::UpperCase(m.name);
         size_t occurrence = seen[key]++;
         auto it = old.find(key);
         if (it != old.end()) {
@@ -322,11 +282,11 @@ BoundStatement TParams::Bind(const std::string& sql, PlaceholderStyle style) con
     BoundStatement out;
     std::map<std::string, std::vector<const TParam*>> byName;
     for (auto& p : items_)
-        byName[upperAscii(p->Name())].push_back(p.get());
+        byName[rtl::UpperCase(p->Name())].push_back(p.get());
     std::map<std::string, size_t> seen;
     size_t last = 0;
     for (const auto& m : FindParamMarkers(sql)) {
-        std::string key = upperAscii(m.name);
+        std::string key = rtl::UpperCase(m.name);
         auto it = byName.find(key);
         if (it == byName.end()) paramNotFound(m.name);
         size_t occurrence = seen[key]++;

@@ -167,40 +167,7 @@ private:
         using T = data::TFieldType;
         const rtl::Variant& v = p.Value();
         T type = p.DataType();
-        if (type == T::Unknown || type == T::Variant) {
-            switch (v.Type()) {
-            case rtl::VarType::Boolean:
-                type = T::Boolean;
-                break;
-            case rtl::VarType::SmallInt:
-                type = T::SmallInt;
-                break;
-            case rtl::VarType::Integer:
-                type = T::Integer;
-                break;
-            case rtl::VarType::Int64:
-                type = T::LargeInt;
-                break;
-            case rtl::VarType::Double:
-                type = T::Float;
-                break;
-            case rtl::VarType::Currency:
-                type = T::Currency;
-                break;
-            case rtl::VarType::Date:
-                type = T::DateTime;
-                break;
-            case rtl::VarType::Blob:
-                type = T::Blob;
-                break;
-            case rtl::VarType::String:
-                type = T::String;
-                break;
-            default:
-                type = T::Unknown;
-                break;
-            }
-        }
+        if (type == T::Unknown || type == T::Variant) type = data::FieldTypeOfVariant(v);
         format = 0;
         switch (type) {
         case T::SmallInt:

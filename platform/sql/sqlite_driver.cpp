@@ -5,7 +5,6 @@
 // blobs give Blob, and a column with only nulls gives Float.
 #include <sqlite3.h>
 
-#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -18,13 +17,6 @@
 namespace sql {
 
 namespace {
-
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
 
 int sizeIn(const std::string& decl) {
     auto open = decl.find('(');
@@ -40,7 +32,7 @@ bool starts(const std::string& s, const char* prefix) {
 data::TFieldType declaredType(const char* decl, int& size) {
     size = 0;
     if (!decl || !*decl) return data::TFieldType::Unknown;
-    std::string u = upperAscii(rtl::Trim(decl));
+    std::string u = rtl::UpperCase(rtl::Trim(decl));
     using T = data::TFieldType;
     if (starts(u, "SMALLINT") || starts(u, "INT2") || starts(u, "TINYINT")) return T::SmallInt;
     if (starts(u, "BIGINT") || starts(u, "INT8")) return T::LargeInt;
@@ -261,31 +253,12 @@ private:
         } else {
             using T = data::TFieldType;
             T type = p.DataType();
-            if (type == T::Unknown || type == T::Variant) {
-                switch (v.Type()) {
-                case rtl::VarType::Boolean:
-                case rtl::VarType::SmallInt:
-                case rtl::VarType::Integer:
-                case rtl::VarType::Int64:
-                    type = T::LargeInt;
-                    break;
-                case rtl::VarType::Double:
-                case rtl::VarType::Currency:
-                    type = T::Float;
-                    break;
-                case rtl::VarType::Date:
-                    type = T::DateTime;
-                    break;
-                case rtl::VarType::Blob:
-                    type = T::Blob;
-                    break;
-                default:
-                    type = T::String;
-                    break;
-                }
-            }
+            const bool untyped = type == T::Unknown || type == T::Variant;
+            if (untyped) type = data::FieldTypeOfVariant(v);
             if (data::IsIntegerType(type) || type == T::Boolean) {
-                rc = sqlite3_bind_int64(s, index, type == T::Boolean ? (v.AsBoolean() ? 1 : 0) : v.AsInt64());
+                // A Boolean parameter binds 1 or 0; an untyped one binds its value as an integer.
+                const bool flag = type == T::Boolean && !untyped;
+                rc = sqlite3_bind_int64(s, index, flag ? (v.AsBoolean() ? 1 : 0) : v.AsInt64());
             } else if (data::IsFloatType(type)) {
                 rc = sqlite3_bind_double(s, index, v.AsDouble());
             } else if (data::IsDateTimeType(type)) {

@@ -93,3 +93,25 @@ TEST(IsoDateTime, CanonicalTextRoundTrip) {
     for (const char* bad : {"31/01/2026", "2026-13-01", "2026-01-31 25:00", "2026-01-31x", ""})
         EXPECT_FALSE(TryParseIsoDateTime(bad, dt)) << bad;
 }
+
+TEST(FieldTypeOfVariant, EachValueKindHasItsFieldType) {
+    struct Case {
+        rtl::Variant value;
+        TFieldType expected;
+    } cases[] = {
+        {rtl::Variant(true), TFieldType::Boolean},
+        {rtl::Variant(static_cast<int16_t>(7)), TFieldType::SmallInt},
+        {rtl::Variant(7), TFieldType::Integer},
+        {rtl::Variant(7LL), TFieldType::LargeInt},
+        {rtl::Variant(1.5), TFieldType::Float},
+        {rtl::Variant(rtl::Currency::FromDouble(1.5)), TFieldType::Currency},
+        {rtl::Variant::FromDateTime(rtl::EncodeDate(2026, 1, 31)), TFieldType::DateTime},
+        {rtl::Variant("x"), TFieldType::String},
+        {rtl::Variant::FromBlob("\x01\x02"), TFieldType::Blob},
+        {rtl::Variant(), TFieldType::Unknown},
+        {rtl::Variant::Null(), TFieldType::Unknown},
+        {rtl::Variant::ArrayOf({rtl::Variant(1)}), TFieldType::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FieldTypeOfVariant(c.value), c.expected) << c.value.TypeName();
+}
