@@ -12,6 +12,7 @@ class ControlPlanillaTest : public LibrosFixture {
 protected:
     void SetUp() override {
         LibrosFixture::SetUp();
+        if (IsSkipped()) return;
         gSmTipoReporte = trControlPlanilla;
     }
     void esperar(const Celdas& celdas) {
@@ -20,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(ControlPlanillaTest, WorkbookOfTwoWrittenEmployees) {
+TEST_P(ControlPlanillaTest, WorkbookOfTwoWrittenEmployees) {
     x.ExcelControlPlanilla();
     ASSERT_EQ(handedOver.size(), 1u);
     esperar({// title block
@@ -133,7 +134,7 @@ TEST_F(ControlPlanillaTest, WorkbookOfTwoWrittenEmployees) {
 }
 
 // Only deductions selected: TOTAL INGRESOS right after the fixed columns, nobody written.
-TEST_F(ControlPlanillaTest, DeductionsOnlyWritesNoEmployee) {
+TEST_P(ControlPlanillaTest, DeductionsOnlyWritesNoEmployee) {
     gStSentencia = sentenciaGuardada(" AND A.TIP_CONC = 'E'");
     x.ExcelControlPlanilla();
     esperar({{"N8", "TOTAL INGRESOS"},
@@ -157,7 +158,7 @@ TEST_F(ControlPlanillaTest, DeductionsOnlyWritesNoEmployee) {
 
 // Country 6: a column per provision of the interval after NETO A PAGAR, then TOTAL APORTES. A second
 // row of the same provision finds no column to its right and is passed over.
-TEST_F(ControlPlanillaTest, CountrySixProvisionColumns) {
+TEST_P(ControlPlanillaTest, CountrySixProvisionColumns) {
     gSmPais = 6;
     exec("INSERT INTO NM_BEPRO (COD_EMPR, COD_PROV, NOM_PROV, IND_PROV) VALUES (1, 800, 'ESSALUD', 'A')");
     exec("INSERT INTO NM_PROPA (COD_EMPR, COD_EMPL, NRO_CONT, COD_PROV, FEC_LIQU, VAL_LIQU, IND_PROV) VALUES "
@@ -178,7 +179,7 @@ TEST_F(ControlPlanillaTest, CountrySixProvisionColumns) {
              {"W15", "NRO. EMPLEADOS"}});
 }
 
-TEST_F(ControlPlanillaTest, HireDateMissingStopsAfterShowingWhatWasWritten) {
+TEST_P(ControlPlanillaTest, HireDateMissingStopsAfterShowingWhatWasWritten) {
     exec("UPDATE NM_CONTR SET FEC_INGR = NULL WHERE COD_EMPL = 1002");
     EXPECT_THROW(x.ExcelControlPlanilla(), rtl::EConvertError);
     ASSERT_EQ(handedOver.size(), 1u);
@@ -187,6 +188,8 @@ TEST_F(ControlPlanillaTest, HireDateMissingStopsAfterShowingWhatWasWritten) {
     EXPECT_EQ(x.texto("A11"), "2");
 }
 
+INSTANTIATE_TEST_SUITE_P(Motores, ControlPlanillaTest, ::testing::ValuesIn(motores()));
+
 } // namespace
 } // namespace qelvan_excel_test
 
@@ -194,7 +197,9 @@ namespace qelvan_excel_test {
 namespace {
 
 // The handed-over file, read back by an independent reader.
-TEST_F(LibrosFixture, ControlPlanillaFileReadsBackWithOpenpyxl) {
+using ArchivoTest = LibrosFixture;
+
+TEST_P(ArchivoTest, ControlPlanillaFileReadsBackWithOpenpyxl) {
     if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "openpyxl is not installed";
     gSmTipoReporte = trControlPlanilla;
@@ -233,6 +238,8 @@ TEST_F(LibrosFixture, ControlPlanillaFileReadsBackWithOpenpyxl) {
     };
     EXPECT_EQ(lineas, esperadas);
 }
+
+INSTANTIATE_TEST_SUITE_P(Motores, ArchivoTest, ::testing::Values("SQLITE"));
 
 } // namespace
 } // namespace qelvan_excel_test

@@ -11,6 +11,7 @@ class CtsTest : public LibrosFixture {
 protected:
     void SetUp() override {
         LibrosFixture::SetUp();
+        if (IsSkipped()) return;
         gSmTipoReporte = trCTS;
         gSmPais = 6;
         gStMascaraIdent = "00000000";
@@ -30,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(CtsTest, OneRowPerContractAndThePositiveTotal) {
+TEST_P(CtsTest, OneRowPerContractAndThePositiveTotal) {
     x.ExcelCts();
     ASSERT_EQ(handedOver.size(), 1u);
     esperar({{"J1", "01/03/2027 al 31/03/2027"},
@@ -87,13 +88,13 @@ TEST_F(CtsTest, OneRowPerContractAndThePositiveTotal) {
     EXPECT_EQ(h.CellAt("S7").InteriorColor, kColorPlata);
 }
 
-TEST_F(CtsTest, NoSalaryBaseWithoutManagedBase) {
+TEST_P(CtsTest, NoSalaryBaseWithoutManagedBase) {
     exec("UPDATE NM_CONCE SET MAN_BASE = 'N' WHERE COD_CONC = 500");
     x.ExcelCts();
     esperar({{"M8", ""}, {"N8", "900,00"}});
 }
 
-TEST_F(CtsTest, AccumulatedOriginReadsTheAccumulatedTable) {
+TEST_P(CtsTest, AccumulatedOriginReadsTheAccumulatedTable) {
     frm->CmbBoxTabla->SetItemIndex(1);
     x.ExcelCts();
     const std::string sentencia = dtm->QryNmAcumPren.CommandText();
@@ -103,7 +104,7 @@ TEST_F(CtsTest, AccumulatedOriginReadsTheAccumulatedTable) {
 }
 
 // A contract without a calendar type stops the export in its row; the rows before it stay.
-TEST_F(CtsTest, ContractWithoutCalendarStopsInItsRow) {
+TEST_P(CtsTest, ContractWithoutCalendarStopsInItsRow) {
     exec("UPDATE NM_CONTR SET COD_GPRO = NULL WHERE COD_EMPL = 1002");
     try {
         x.ExcelCts();
@@ -115,12 +116,14 @@ TEST_F(CtsTest, ContractWithoutCalendarStopsInItsRow) {
     esperar({{"S8", "2.000,00"}, {"A9", "00001002"}, {"P9", "0"}, {"Q9", ""}, {"A10", ""}});
 }
 
-TEST_F(CtsTest, BadDateStopsBeforeAnyCellButShowsExcel) {
+TEST_P(CtsTest, BadDateStopsBeforeAnyCellButShowsExcel) {
     frm->EdtFecIni1->SetText("");
     EXPECT_THROW(x.ExcelCts(), rtl::EConvertError);
     ASSERT_EQ(handedOver.size(), 1u);
     EXPECT_TRUE(x.hoja().Data().Cells.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Motores, CtsTest, ::testing::ValuesIn(motores()));
 
 } // namespace
 } // namespace qelvan_excel_test

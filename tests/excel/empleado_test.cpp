@@ -9,6 +9,7 @@ class EmpleadoTest : public LibrosFixture {
 protected:
     void SetUp() override {
         LibrosFixture::SetUp();
+        if (IsSkipped()) return;
         gSmTipoReporte = trEmpleado;
     }
     void esperar(const Celdas& celdas) {
@@ -17,7 +18,7 @@ protected:
     }
 };
 
-TEST_F(EmpleadoTest, WithoutQuantities) {
+TEST_P(EmpleadoTest, WithoutQuantities) {
     frm->gBoLlevarCant = false;
     x.ExcelEmpleado();
     ASSERT_EQ(handedOver.size(), 1u);
@@ -79,7 +80,7 @@ TEST_F(EmpleadoTest, WithoutQuantities) {
     EXPECT_TRUE(dtm->CdsTotales.IsEmpty());
 }
 
-TEST_F(EmpleadoTest, WithQuantitiesTheCodeSpansBothColumns) {
+TEST_P(EmpleadoTest, WithQuantitiesTheCodeSpansBothColumns) {
     frm->gBoLlevarCant = true;
     x.ExcelEmpleado();
     esperar({{"E7", "Código Cargo"},
@@ -121,7 +122,7 @@ TEST_F(EmpleadoTest, WithQuantitiesTheCodeSpansBothColumns) {
 
 // A selection that leaves out a concept the employee has: that value is passed over and the values
 // after it still find their columns.
-TEST_F(EmpleadoTest, ValueWithoutColumnIsPassedOver) {
+TEST_P(EmpleadoTest, ValueWithoutColumnIsPassedOver) {
     gStSentencia = sentenciaGuardada(" AND P.COD_CONC <> 100");
     frm->gBoLlevarCant = false;
     x.ExcelEmpleado();
@@ -140,7 +141,7 @@ TEST_F(EmpleadoTest, ValueWithoutColumnIsPassedOver) {
              {"K11", "-150"}});
 }
 
-TEST_F(EmpleadoTest, NoEmployeeLeavesZeroTotals) {
+TEST_P(EmpleadoTest, NoEmployeeLeavesZeroTotals) {
     gStSentencia = sentenciaGuardada(" AND P.COD_EMPL = 4242");
     frm->gBoLlevarCant = false;
     x.ExcelEmpleado();
@@ -154,11 +155,13 @@ TEST_F(EmpleadoTest, NoEmployeeLeavesZeroTotals) {
              {"J11", ""}});
 }
 
-TEST_F(EmpleadoTest, CountrySixShowsTheTaxIdentifierAsRuc) {
+TEST_P(EmpleadoTest, CountrySixShowsTheTaxIdentifierAsRuc) {
     gSmPais = 6;
     x.ExcelEmpleado();
     EXPECT_EQ(x.texto("B4"), "RUC: 900123456");
 }
+
+INSTANTIATE_TEST_SUITE_P(Motores, EmpleadoTest, ::testing::ValuesIn(motores()));
 
 } // namespace
 } // namespace qelvan_excel_test

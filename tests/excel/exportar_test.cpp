@@ -9,6 +9,7 @@ class ExportarTest : public LibrosFixture {
 protected:
     void SetUp() override {
         LibrosFixture::SetUp();
+        if (IsSkipped()) return;
         vcl::ClearDialogHistory();
         vcl::Screen().SetCursor(vcl::crDefault);
     }
@@ -46,13 +47,13 @@ protected:
     size_t avisos() const { return vcl::DialogHistory().size(); }
 };
 
-TEST_F(ExportarTest, NoSelectionRefusesBeforeAnything) {
+TEST_P(ExportarTest, NoSelectionRefusesBeforeAnything) {
     EXPECT_EQ(fallo(trControlPlanilla), "No se ha realizado la selección");
     EXPECT_EQ(avisos(), 0u);
     EXPECT_TRUE(handedOver.empty());
 }
 
-TEST_F(ExportarTest, WarnsShowsTheWaitCursorAndBuildsTheKindsWorkbook) {
+TEST_P(ExportarTest, WarnsShowsTheWaitCursorAndBuildsTheKindsWorkbook) {
     seleccionar(trControlPlanilla);
     vcl::Screen().SetCursor(vcl::crHourGlass);
     exportar(trControlPlanilla);
@@ -67,7 +68,7 @@ TEST_F(ExportarTest, WarnsShowsTheWaitCursorAndBuildsTheKindsWorkbook) {
     EXPECT_EQ(x.texto("X8"), "NETO A PAGAR");
 }
 
-TEST_F(ExportarTest, KindsWithoutWorkbookOnlyWarn) {
+TEST_P(ExportarTest, KindsWithoutWorkbookOnlyWarn) {
     seleccionar(trResumen);
     for (int16_t tipo : {trComparativo, trResAbonos, trResumen, trVacaciones}) {
         vcl::ClearDialogHistory();
@@ -78,7 +79,7 @@ TEST_F(ExportarTest, KindsWithoutWorkbookOnlyWarn) {
     EXPECT_TRUE(handedOver.empty());
 }
 
-TEST_F(ExportarTest, EmployeeWorkbookNeedsTheQuantityChoice) {
+TEST_P(ExportarTest, EmployeeWorkbookNeedsTheQuantityChoice) {
     seleccionar(trEmpleado);
     frm->gBoLlevarCant = true;
     frm->grpRgrLlevarCant->SetItemIndex(-1);
@@ -102,13 +103,15 @@ TEST_F(ExportarTest, EmployeeWorkbookNeedsTheQuantityChoice) {
     EXPECT_TRUE(frm->gBoLlevarCant);
 }
 
-TEST_F(ExportarTest, FailingBuilderLeavesTheDefaultCursor) {
+TEST_P(ExportarTest, FailingBuilderLeavesTheDefaultCursor) {
     seleccionar(trCTS);
     frm->EdtFecFin1->SetText("32/03/2027");
     EXPECT_THROW(exportar(trCTS), rtl::EConvertError);
     EXPECT_EQ(vcl::Screen().Cursor(), vcl::crDefault);
     EXPECT_EQ(handedOver.size(), 1u); // Excel is shown, empty
 }
+
+INSTANTIATE_TEST_SUITE_P(Motores, ExportarTest, ::testing::ValuesIn(motores()));
 
 } // namespace
 } // namespace qelvan_excel_test

@@ -4,6 +4,9 @@
 // program's schema, the first interval of March 2027, a fixed clock and the Spanish number format.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,14 +64,32 @@ inline std::string sentenciaGuardada(const std::string& condicion = "") {
            condicion + "\n";
 }
 
-class LibrosFixture : public ExcelSessionFixture {
+// The engines the workbooks are built on: SQLite always, PostgreSQL when TOLVEX_PG_DSN names a server.
+inline std::vector<std::string> motores() {
+    return {"SQLITE", "PG"};
+}
+
+// Every test runs once per engine (the parameter); PostgreSQL tests get a schema of their own.
+class LibrosFixture : public ExcelSessionFixture, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
         ExcelSessionFixture::SetUp();
         sql::ConnectionSettings s;
-        s.driver = "SQLITE";
-        s.database = ":memory:";
-        db.Connect(s);
+        s.driver = GetParam();
+        if (GetParam() == "PG") {
+            const char* dsn = std::getenv("TOLVEX_PG_DSN");
+            if (dsn == nullptr || *dsn == 0) GTEST_SKIP() << "TOLVEX_PG_DSN is not set";
+            static int numero = 0;
+            esquema = "xls_" + std::to_string(::getpid()) + "_" + std::to_string(++numero);
+            s.database = dsn;
+            db.Connect(s);
+            db.ExecSQL("DROP SCHEMA IF EXISTS " + esquema + " CASCADE");
+            db.ExecSQL("CREATE SCHEMA " + esquema);
+            db.ExecSQL("SET search_path TO " + esquema);
+        } else {
+            s.database = ":memory:";
+            db.Connect(s);
+        }
         server::CreateSchema(db);
         cargarDatos();
 
@@ -102,6 +123,12 @@ protected:
         dtm.reset();
         conexion.Close();
         runtime::UnregisterAppServerFactory(kServidorPrueba);
+        if (!esquema.empty()) {
+            try {
+                db.ExecSQL("DROP SCHEMA " + esquema + " CASCADE");
+            } catch (const std::exception&) {
+            }
+        }
         rtl::SetClock({});
         vcl::Application().Tag = 0;
         ExcelSessionFixture::TearDown();
@@ -176,6 +203,7 @@ protected:
     }
 
     sql::TConnection db;
+    std::string esquema; // PostgreSQL only
     std::vector<runtime::ProviderRequest> pedidos;
     YDCOMConnection conexion;
     std::unique_ptr<TDtmQelvan> dtm;
