@@ -6,6 +6,9 @@
 // Every dataset except CdsTotales is served by the parameters form's connection DCOMCnction
 // (AsignarConexion); none is opened before the form exists.
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +227,18 @@ class TDtmQelvan : public vcl::TDataModule {
                                   rtl::TDateTime DtFecIni, rtl::TDateTime DtFecFin);
 
 private:
+    // Names the main selection's calculated fields looked up during the current open, by company,
+    // employee and contract, and by company, payroll-type class and concept: the rows of one open
+    // ask the server once per key.
+    // A key whose lookup found no row is remembered as nullopt.
+    std::map<std::tuple<int, double, std::string>, std::optional<std::string>> nombresEmpleado_;
+    std::map<std::tuple<int, bool, int>, std::optional<std::string>> nombresConcepto_;
+    // The fields the calculated-fields pass reads and writes, found once per open.
+    struct CamposNmRpren {
+        data::TField *codEmpl, *nroCont, *codConc, *tipNomi, *nombreEmpleado, *nombreConcepto;
+    };
+    std::optional<CamposNmRpren> camposNmRpren_;
+
     void disenoDatasets();
     void disenoReportes();
     void disenoCamposNmRpren();

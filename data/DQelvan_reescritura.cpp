@@ -38,6 +38,9 @@ const char* kCantidadCero = "Selección de Empleados (0 Reg.)";
 } // namespace
 
 void TDtmQelvan::QryNmRprenBeforeOpen(data::TDataSet& /*DataSet*/) {
+    nombresEmpleado_.clear();
+    nombresConcepto_.clear();
+    camposNmRpren_.reset();
     const qelvan::SentenciaReescrita r =
         qelvan::reescribirSentencia(QryNmRpren.CommandText(), opcionesActuales(*this));
     gStFiltroTipos = r.filtroTipos;
@@ -67,31 +70,41 @@ void TDtmQelvan::QryNmRprenAfterClose(data::TDataSet& /*DataSet*/) {
 
 void TDtmQelvan::QryNmRprenCalcFields(data::TDataSet& DataSet) {
     if (DtmGnLibre == nullptr) return;
-    const rtl::Variant empresa(vcl::Application().Tag);
-    const data::TField& empleado = DataSet.FieldByName("cod_empl");
-    if (!empleado.IsNull()) {
-        DtmGnLibre->ReConsultar(QryEmpleado, {empresa, rtl::Variant(empleado.AsFloat()),
-                                              rtl::Variant(DataSet.FieldByName("nro_cont").AsString())});
-        if (!QryEmpleado.IsEmpty())
-            DataSet.FieldByName("DtfNmbEmple")
-                .SetAsString(QryEmpleado.FieldByName("nom_empl").AsString() + " " +
-                             QryEmpleado.FieldByName("ape_empl").AsString());
-    }
-    const data::TField& concepto = DataSet.FieldByName("cod_conc");
-    if (!concepto.IsNull()) {
-        const rtl::Variant codigo(concepto.AsInteger());
-        if (rtl::Trim(DataSet.FieldByName("tip_nomi").AsString()) != "Z") {
-            DtmGnLibre->ReConsultar(QryNmConce, {empresa, codigo});
-            if (!QryNmConce.IsEmpty())
-                DataSet.FieldByName("DtfNmbConcepto")
-                    .SetAsString(QryNmConce.FieldByName("nom_conc").AsString());
-        } else {
-            // A provision row: its code is the provision's.
-            DtmGnLibre->ReConsultar(QryNmBepro, {empresa, codigo});
-            if (!QryNmBepro.IsEmpty())
-                DataSet.FieldByName("DtfNmbConcepto")
-                    .SetAsString(QryNmBepro.FieldByName("NOM_PROV").AsString());
+    if (!camposNmRpren_)
+        camposNmRpren_ = CamposNmRpren{&DataSet.FieldByName("cod_empl"),    &DataSet.FieldByName("nro_cont"),
+                                       &DataSet.FieldByName("cod_conc"),    &DataSet.FieldByName("tip_nomi"),
+                                       &DataSet.FieldByName("DtfNmbEmple"), &DataSet.FieldByName("DtfNmbConcepto")};
+    const CamposNmRpren& f = *camposNmRpren_;
+    const int empresa = static_cast<int>(vcl::Application().Tag);
+    if (!f.codEmpl->IsNull()) {
+        const double codigo = f.codEmpl->AsFloat();
+        auto clave = std::make_tuple(empresa, codigo, f.nroCont->AsString());
+        auto it = nombresEmpleado_.find(clave);
+        if (it == nombresEmpleado_.end()) {
+            DtmGnLibre->ReConsultar(QryEmpleado,
+                                    {rtl::Variant(empresa), rtl::Variant(codigo), rtl::Variant(std::get<2>(clave))});
+            std::optional<std::string> nombre;
+            if (!QryEmpleado.IsEmpty())
+                nombre = QryEmpleado.FieldByName("nom_empl").AsString() + " " +
+                         QryEmpleado.FieldByName("ape_empl").AsString();
+            it = nombresEmpleado_.emplace(std::move(clave), std::move(nombre)).first;
         }
+        if (it->second) f.nombreEmpleado->SetAsString(*it->second);
+    }
+    if (!f.codConc->IsNull()) {
+        const int codigo = f.codConc->AsInteger();
+        // A provision row ("Z") carries the provision's code.
+        const bool provision = rtl::Trim(f.tipNomi->AsString()) == "Z";
+        auto clave = std::make_tuple(empresa, provision, codigo);
+        auto it = nombresConcepto_.find(clave);
+        if (it == nombresConcepto_.end()) {
+            YClientDataSet& q = provision ? QryNmBepro : QryNmConce;
+            DtmGnLibre->ReConsultar(q, {rtl::Variant(empresa), rtl::Variant(codigo)});
+            std::optional<std::string> nombre;
+            if (!q.IsEmpty()) nombre = q.FieldByName(provision ? "NOM_PROV" : "nom_conc").AsString();
+            it = nombresConcepto_.emplace(std::move(clave), std::move(nombre)).first;
+        }
+        if (it->second) f.nombreConcepto->SetAsString(*it->second);
     }
 }
 

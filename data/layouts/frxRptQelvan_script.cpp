@@ -1,12 +1,18 @@
 // Comparative of two intervals by concept: per-row sums into the concept's and the report's variables.
+#include <array>
+
 #include "data/layouts/layout_script.h"
 #include "data/layouts/layouts.h"
+#include "platform/report/data_link.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qelvan_layouts {
 namespace {
 
 const char* const kLink = "QryNmRpren";
 
+// The 20 sums live in members, so the per-row work touches no variable table; memos read them
+// through getVariable.
 class FrxRptQelvanScript : public LayoutScript {
 public:
     FrxRptQelvanScript() {
@@ -14,35 +20,83 @@ public:
         on("GroupFooter1OnAfterPrint", [this](report::ReportComponent&) { resetConcept(); });
     }
 
+    bool getVariable(const std::string& name, rtl::Variant& out) const override {
+        for (const Sum& s : sums())
+            if (rtl::SameText(name, s.name)) {
+                out = rtl::Variant(this->*s.member);
+                return true;
+            }
+        return LayoutScript::getVariable(name, out);
+    }
+
 protected:
     void reset() override {
-        resetConcept();
-        setZero({"gDoSumCantidad", "gDoSumValor", "gDoSumCantidad2", "gDoSumValor2", "gDoVarCant",
-                 "gDoVarValo", "gDoPorCant", "gDoPorValo"});
+        for (const Sum& s : sums())
+            this->*s.member = 0;
         datesRead_ = false;
+        link_ = nullptr;
     }
 
 private:
-    void resetConcept() {
-        setZero({"gDoToCan1xC", "gDoToCan2xC", "gDoToVa1xC", "gDoToVa2xC", "gDoCanTotal", "gDoSumValTot",
-                 "gDoCantidad", "gDoCantidad2", "gDoPorCantidad", "gDoValor", "gDoValor2", "gDoPorValor"});
+    struct Sum {
+        const char* name;
+        double FrxRptQelvanScript::*member;
+        bool perConcept;
+    };
+    static const std::array<Sum, 20>& sums() {
+        static const std::array<Sum, 20> table = {{
+        {"gDoToCan1xC", &FrxRptQelvanScript::toCan1_, true},
+        {"gDoToCan2xC", &FrxRptQelvanScript::toCan2_, true},
+        {"gDoToVa1xC", &FrxRptQelvanScript::toVa1_, true},
+        {"gDoToVa2xC", &FrxRptQelvanScript::toVa2_, true},
+        {"gDoCanTotal", &FrxRptQelvanScript::canTotal_, true},
+        {"gDoSumValTot", &FrxRptQelvanScript::sumValTot_, true},
+        {"gDoCantidad", &FrxRptQelvanScript::cantidad_, true},
+        {"gDoCantidad2", &FrxRptQelvanScript::cantidad2_, true},
+        {"gDoPorCantidad", &FrxRptQelvanScript::porCantidad_, true},
+        {"gDoValor", &FrxRptQelvanScript::valor_, true},
+        {"gDoValor2", &FrxRptQelvanScript::valor2_, true},
+        {"gDoPorValor", &FrxRptQelvanScript::porValor_, true},
+        {"gDoSumCantidad", &FrxRptQelvanScript::sumCantidad_, false},
+        {"gDoSumValor", &FrxRptQelvanScript::sumValor_, false},
+        {"gDoSumCantidad2", &FrxRptQelvanScript::sumCantidad2_, false},
+        {"gDoSumValor2", &FrxRptQelvanScript::sumValor2_, false},
+        {"gDoVarCant", &FrxRptQelvanScript::varCant_, false},
+        {"gDoVarValo", &FrxRptQelvanScript::varValo_, false},
+        {"gDoPorCant", &FrxRptQelvanScript::porCant_, false},
+        {"gDoPorValo", &FrxRptQelvanScript::porValo_, false},
+        }};
+        return table;
     }
 
-    // The interval limits come from the value handler the first time a row needs them.
-    void readDates() {
+    void resetConcept() {
+        for (const Sum& s : sums())
+            if (s.perConcept) this->*s.member = 0;
+    }
+
+    // The interval limits come from the value handler the first time a row needs them; the link's
+    // fields are found once per run.
+    void prepare() {
         if (datesRead_) return;
         ini1_ = reportVariable("gDtFecIni1").AsDateTime();
         fin1_ = reportVariable("gDtFecFin1").AsDateTime();
         ini2_ = reportVariable("gDtFecIni2").AsDateTime();
         fin2_ = reportVariable("gDtFecFin2").AsDateTime();
+        link_ = &link(kLink);
+        fecha_ = link_->requireField("fec_acum");
+        can_ = link_->requireField("can_acum");
+        val_ = link_->requireField("val_acum");
+        tip_ = link_->requireField("TIP_CONC");
         datesRead_ = true;
     }
 
+    static double number(const rtl::Variant& v) { return v.IsEmptyOrNull() ? 0.0 : v.AsDouble(); }
+
     void sumRow() {
-        readDates();
-        rtl::Variant fecha = field(kLink, "fec_acum");
-        double can = fieldNumber(kLink, "can_acum");
-        double val = fieldNumber(kLink, "val_acum");
+        prepare();
+        const rtl::Variant fecha = link_->fieldValue(fecha_);
+        const double can = number(link_->fieldValue(can_));
+        const double val = number(link_->fieldValue(val_));
         double qty1 = 0, val1 = 0, qty2 = 0, val2 = 0;
         if (!fecha.IsEmptyOrNull()) {
             double f = fecha.AsDateTime();
@@ -56,33 +110,39 @@ private:
             }
         }
 
-        add("gDoToCan1xC", qty1);
-        add("gDoToCan2xC", qty2);
-        add("gDoToVa1xC", val1);
-        add("gDoToVa2xC", val2);
-        setVar("gDoCanTotal", num("gDoToCan2xC") - num("gDoToCan1xC"));
-        setVar("gDoSumValTot", num("gDoToVa2xC") - num("gDoToVa1xC"));
-        add("gDoCantidad", qty1);
-        add("gDoValor", val1);
-        add("gDoCantidad2", qty2);
-        add("gDoValor2", val2);
-        setVar("gDoPorCantidad", PorcentajeVariacion(num("gDoCantidad"), num("gDoCantidad2")));
-        setVar("gDoPorValor", PorcentajeVariacion(num("gDoValor"), num("gDoValor2")));
+        toCan1_ += qty1;
+        toCan2_ += qty2;
+        toVa1_ += val1;
+        toVa2_ += val2;
+        canTotal_ = toCan2_ - toCan1_;
+        sumValTot_ = toVa2_ - toVa1_;
+        cantidad_ += qty1;
+        valor_ += val1;
+        cantidad2_ += qty2;
+        valor2_ += val2;
+        porCantidad_ = PorcentajeVariacion(cantidad_, cantidad2_);
+        porValor_ = PorcentajeVariacion(valor_, valor2_);
 
         // Incomes add to the report's totals; deductions and every other type subtract.
-        double s = fieldString(kLink, "TIP_CONC") == "I" ? 1 : -1;
-        add("gDoSumCantidad", s * qty1);
-        add("gDoSumValor", s * val1);
-        add("gDoSumCantidad2", s * qty2);
-        add("gDoSumValor2", s * val2);
-        setVar("gDoVarCant", num("gDoSumCantidad2") - num("gDoSumCantidad"));
-        setVar("gDoVarValo", num("gDoSumValor2") - num("gDoSumValor"));
-        setVar("gDoPorCant", PorcentajeVariacion(num("gDoSumCantidad"), num("gDoSumCantidad2")));
-        setVar("gDoPorValo", PorcentajeVariacion(num("gDoSumValor"), num("gDoSumValor2")));
+        const double s = rtl::Trim(rtl::VarToStr(link_->fieldValue(tip_))) == "I" ? 1 : -1;
+        sumCantidad_ += s * qty1;
+        sumValor_ += s * val1;
+        sumCantidad2_ += s * qty2;
+        sumValor2_ += s * val2;
+        varCant_ = sumCantidad2_ - sumCantidad_;
+        varValo_ = sumValor2_ - sumValor_;
+        porCant_ = PorcentajeVariacion(sumCantidad_, sumCantidad2_);
+        porValo_ = PorcentajeVariacion(sumValor_, sumValor2_);
     }
 
+    double toCan1_ = 0, toCan2_ = 0, toVa1_ = 0, toVa2_ = 0, canTotal_ = 0, sumValTot_ = 0, cantidad_ = 0,
+           cantidad2_ = 0, porCantidad_ = 0, valor_ = 0, valor2_ = 0, porValor_ = 0;
+    double sumCantidad_ = 0, sumValor_ = 0, sumCantidad2_ = 0, sumValor2_ = 0, varCant_ = 0, varValo_ = 0,
+           porCant_ = 0, porValo_ = 0;
     bool datesRead_ = false;
     double ini1_ = 0, fin1_ = 0, ini2_ = 0, fin2_ = 0;
+    report::DataLink* link_ = nullptr;
+    int fecha_ = -1, can_ = -1, val_ = -1, tip_ = -1;
 };
 
 } // namespace
