@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
 namespace data {
@@ -297,8 +298,12 @@ TDataSet::TDataSet(std::string name) : Name(std::move(name)) {}
 
 TDataSet::~TDataSet() = default;
 
+void DatabaseError(const std::string& message, const std::string& componentName) {
+    throw rtl::EDatabaseError(componentName.empty() ? message : componentName + ": " + message);
+}
+
 void TDataSet::databaseError(const std::string& message) const {
-    throw rtl::EDatabaseError(Name.empty() ? message : Name + ": " + message);
+    DatabaseError(message, Name);
 }
 
 void TDataSet::checkActive() const {
@@ -329,8 +334,7 @@ void TDataSet::RemoveDataLink(int id) {
 // ---------------------------------------------------------------- fields
 
 TField& TDataSet::Fields(int index) const {
-    if (index < 0 || index >= FieldCount())
-        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    rtl::CheckListIndex(index, FieldCount());
     return *fields_[static_cast<size_t>(index)];
 }
 

@@ -36,6 +36,9 @@ enum class TReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
 // What data-aware controls are told (see AddDataLink).
 enum class TDataEvent { ActiveChange, DataSetChange, DataSetScroll, RecordChange, StateChange };
 
+// Raises EDatabaseError with the message, prefixed "Name: " when the component has a name.
+[[noreturn]] void DatabaseError(const std::string& message, const std::string& componentName = {});
+
 class FilterExpression; // parsed Filter text
 
 class TDataSet {

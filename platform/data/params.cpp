@@ -215,8 +215,7 @@ TParams& TParams::operator=(const TParams& other) {
 }
 
 TParam& TParams::Items(int index) {
-    if (index < 0 || index >= Count())
-        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    rtl::CheckListIndex(index, Count());
     return *items_[static_cast<size_t>(index)];
 }
 

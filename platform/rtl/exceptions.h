@@ -66,4 +66,7 @@ RTL_DECLARE_EXCEPTION(EPropertyError, Exception)
 // Raises EAbort, the silent exception ("Operation aborted").
 [[noreturn]] void Abort();
 
+// Raises EListError "List index out of bounds (N)" unless 0 <= index < count.
+void CheckListIndex(int index, int count);
+
 } // namespace rtl

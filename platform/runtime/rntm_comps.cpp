@@ -16,14 +16,12 @@ int TVListComponents::Add(vcl::TComponent* component) {
 }
 
 vcl::TComponent* TVListComponents::Items(int index) const {
-    if (index < 0 || index >= Count())
-        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    rtl::CheckListIndex(index, Count());
     return items_[static_cast<size_t>(index)];
 }
 
 void TVListComponents::SetItems(int index, vcl::TComponent* component) {
-    if (index < 0 || index >= Count())
-        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    rtl::CheckListIndex(index, Count());
     items_[static_cast<size_t>(index)] = component;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/runtime/ydatabase.h"
 
+#include "platform/data/dataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
@@ -39,8 +40,7 @@ sql::ConnectionSettings YDatabase::Settings() const {
     sql::ConnectionSettings s;
     s.driver = rtl::Trim(Params.Values("DriverID"));
     if (s.driver.empty())
-        throw rtl::EDatabaseError((Name.empty() ? "" : Name + ": ") +
-                                  std::string("Falta el controlador de la conexión (DriverID)"));
+        data::DatabaseError("Falta el controlador de la conexión (DriverID)", Name);
     s.database = Params.Values("Database");
     s.user = Params.Values("User_Name");
     s.password = Params.Values("Password");

@@ -1,5 +1,6 @@
 #include "platform/runtime/yprovider.h"
 
+#include "platform/data/dataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
@@ -42,8 +43,7 @@ data::DataPacket QueryReadOnly(sql::TConnection& connection, const std::string& 
 sql::TConnection& YProvider::connection() const {
     sql::TConnection* c = DataSet && DataSet->Connection ? DataSet->Connection : Connection;
     if (!c)
-        throw rtl::EDatabaseError((Name.empty() ? "" : Name + ": ") +
-                                  std::string("El proveedor no tiene conexión"));
+        data::DatabaseError("El proveedor no tiene conexión", Name);
     return *c;
 }
 
@@ -52,8 +52,7 @@ data::DataPacket YProvider::GetData(const std::string& commandText, const data::
     if (AllowCommandText && !rtl::Trim(commandText).empty()) return QueryReadOnly(conn, commandText, params);
 
     if (!DataSet || rtl::Trim(DataSet->Text()).empty())
-        throw rtl::EDatabaseError((Name.empty() ? "" : Name + ": ") +
-                                  std::string("El proveedor no tiene sentencia"));
+        data::DatabaseError("El proveedor no tiene sentencia", Name);
     // The provider's own statement, with the values the client sent for its parameters' names.
     data::TParams own = DataSet->Params();
     for (int i = 0; i < params.Count(); ++i) {

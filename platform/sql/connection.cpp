@@ -1,5 +1,6 @@
 #include "platform/sql/connection.h"
 
+#include "platform/data/dataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/sql/sql_text.h"
@@ -99,8 +100,7 @@ bool TConnection::Connected() const {
 
 Driver& TConnection::driver() const {
     if (!driver_)
-        throw rtl::EDatabaseError((Name.empty() ? "" : Name + ": ") +
-                                  std::string("No hay conexión con la base de datos"));
+        data::DatabaseError("No hay conexión con la base de datos", Name);
     return *driver_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
 namespace vcl {
@@ -74,8 +75,7 @@ void TComponent::SetName(const std::string& name) {
 }
 
 TComponent* TComponent::Components(int index) const {
-    if (index < 0 || index >= ComponentCount())
-        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    rtl::CheckListIndex(index, ComponentCount());
     return components_[static_cast<size_t>(index)];
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/vcl/forms.h"
 
 namespace vcl {
@@ -188,8 +189,7 @@ void TWinControl::DestroyChildren() {
 }
 
 TControl* TWinControl::Controls(int index) const {
-    if (index < 0 || index >= ControlCount())
-        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    rtl::CheckListIndex(index, ControlCount());
     return controls_[static_cast<size_t>(index)];
 }
 

@@ -1,5 +1,6 @@
 #include "platform/vcl/dbgrids.h"
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
 namespace vcl {
@@ -11,8 +12,7 @@ TColumn& TDBGridColumns::Add() {
 }
 
 TColumn& TDBGridColumns::Items(int index) {
-    if (index < 0 || index >= Count())
-        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    rtl::CheckListIndex(index, Count());
     return *columns_[static_cast<size_t>(index)];
 }
 
