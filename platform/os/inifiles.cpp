@@ -71,13 +71,21 @@ void sectionBody(const std::vector<Line>& lines, int header, size_t& first, size
         ++last;
 }
 
-int findKey(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
+// The key lines of the section, in file order; none when the section is absent.
+std::vector<size_t> sectionKeys(const std::vector<Line>& lines, const std::string& section) {
+    std::vector<size_t> keys;
     int h = findSection(lines, section);
-    if (h < 0) return -1;
+    if (h < 0) return keys;
     size_t first, last;
     sectionBody(lines, h, first, last);
     for (size_t i = first; i < last; ++i)
-        if (lines[i].isKey && rtl::SameText(lines[i].key, key)) return static_cast<int>(i);
+        if (lines[i].isKey) keys.push_back(i);
+    return keys;
+}
+
+int findKey(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
+    for (size_t i : sectionKeys(lines, section))
+        if (rtl::SameText(lines[i].key, key)) return static_cast<int>(i);
     return -1;
 }
 
@@ -159,12 +167,8 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 void TIniFile::ReadSection(const std::string& section, rtl::TStringList& keys) const {
     keys.Clear();
     std::vector<Line> lines = load(fileName_);
-    int h = findSection(lines, section);
-    if (h < 0) return;
-    size_t first, last;
-    sectionBody(lines, h, first, last);
-    for (size_t i = first; i < last; ++i)
-        if (lines[i].isKey) keys.Add(lines[i].key);
+    for (size_t i : sectionKeys(lines, section))
+        keys.Add(lines[i].key);
 }
 
 void TIniFile::ReadSections(rtl::TStringList& sections) const {
@@ -176,12 +180,8 @@ void TIniFile::ReadSections(rtl::TStringList& sections) const {
 void TIniFile::ReadSectionValues(const std::string& section, rtl::TStringList& values) const {
     values.Clear();
     std::vector<Line> lines = load(fileName_);
-    int h = findSection(lines, section);
-    if (h < 0) return;
-    size_t first, last;
-    sectionBody(lines, h, first, last);
-    for (size_t i = first; i < last; ++i)
-        if (lines[i].isKey) values.Add(lines[i].key + "=" + lines[i].value);
+    for (size_t i : sectionKeys(lines, section))
+        values.Add(lines[i].key + "=" + lines[i].value);
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {

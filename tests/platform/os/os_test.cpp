@@ -87,6 +87,10 @@ TEST_F(TempDir, IniFileRoundTripKeepsOtherLinesAndIgnoresCase) {
     rtl::TStringList keys;
     ini.ReadSection("Grilla", keys);
     EXPECT_EQ(keys.CommaText(), "ColorFilaA,ColorFilaB");
+    ini.ReadSectionValues("FORMATOFECHASERVIDOR", keys);
+    EXPECT_EQ(keys.CommaText(), "Formato=dd/mm/yyyy,Otro=1");
+    ini.ReadSection("Ninguna", keys);
+    EXPECT_EQ(keys.Count(), 0);
     EXPECT_EQ(read(file),
               "; ajustes\n[FormatoFechaServidor]\nFormato = dd/mm/yyyy \nOtro=1\n\n[VERSION]\nTexto=\"1.0 "
               "beta\"\n\n[GRILLA]\nColorFilaA=clInfoBk\nColorFilaB=$00E1FFFF\n");
