@@ -209,6 +209,14 @@ fs::path nextFreePath(const fs::path& folder, const std::string& stem, const std
     throw rtl::EFCreateError("No hay un nombre libre para " + stem + ext + " en " + folder.string());
 }
 
+void writeFileBytes(const fs::path& file, std::string_view bytes) {
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) throw rtl::EFCreateError("No se puede crear el archivo " + file.string());
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) throw rtl::EInOutError("No se pudo escribir el archivo " + file.string());
+}
+
 void writeFileAtomically(const fs::path& path, const std::function<void(const fs::path& tmp)>& writer) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";

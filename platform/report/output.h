@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace report {
@@ -44,6 +45,9 @@ void setPrintCommand(PrintCommand command);
 // The first "<stem>-NNN<ext>" that does not exist yet in the folder (NNN from 001).
 std::filesystem::path nextFreePath(const std::filesystem::path& folder, const std::string& stem,
                                    const std::string& ext);
+// Writes the bytes to the file, created or replaced; raises rtl::EFCreateError when it cannot be
+// created and rtl::EInOutError when the bytes cannot all be written.
+void writeFileBytes(const std::filesystem::path& file, std::string_view bytes);
 // Writes through a temporary name in the same folder and renames it when complete; a failed write
 // leaves no file behind and raises rtl::EFCreateError.
 void writeFileAtomically(const std::filesystem::path& path,

@@ -5,7 +5,6 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -383,11 +382,7 @@ void writeBmpFile(cairo_surface_t* s, int dpi, const fs::path& file) {
         }
         out.append(rowBytes - (out.size() - start), '\0');
     }
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) throw rtl::EFCreateError("No se puede crear el archivo " + file.string());
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) throw rtl::EInOutError("No se pudo escribir el archivo " + file.string());
+    writeFileBytes(file, out);
 }
 
 } // namespace

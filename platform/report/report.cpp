@@ -666,13 +666,7 @@ std::vector<std::filesystem::path> Report::exportToPng(const std::filesystem::pa
 std::vector<std::filesystem::path> Report::exportToText(const std::filesystem::path& path) {
     requirePages(*this);
     std::string dump = textDump(prepared_);
-    writeFileAtomically(path, [&](const std::filesystem::path& tmp) {
-        FILE* f = std::fopen(tmp.c_str(), "wb");
-        if (!f) throw rtl::EFCreateError("No se puede crear el archivo " + tmp.string());
-        bool ok = std::fwrite(dump.data(), 1, dump.size(), f) == dump.size();
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) throw rtl::EInOutError("No se pudo escribir el archivo " + tmp.string());
-    });
+    writeFileAtomically(path, [&](const std::filesystem::path& tmp) { writeFileBytes(tmp, dump); });
     return {path};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/report/output.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/rtl/exceptions.h"
@@ -207,11 +208,7 @@ void writeRtf(const PreparedReport& report, const RtfExportSettings& settings,
         doc += "\n";
     }
     doc += body + "}\n";
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) throw rtl::EFCreateError("No se puede crear el archivo " + file.string());
-    bool ok = std::fwrite(doc.data(), 1, doc.size(), f) == doc.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) throw rtl::EInOutError("No se pudo escribir el archivo " + file.string());
+    writeFileBytes(file, doc);
 }
 
 std::string textDump(const PreparedReport& report) {
