@@ -259,6 +259,14 @@ std::string stripQuotes(const std::string& item) {
     return item;
 }
 
+void requireDataSet(const YClientDataSet* dataset) {
+    if (!dataset) throw rtl::Exception("El control de selección no tiene un conjunto de datos asignado");
+}
+
+void requireInitialised(const std::string& base) {
+    if (base.empty()) throw rtl::Exception("El control de selección no ha sido inicializado");
+}
+
 } // namespace
 
 TQbeDialogDriver SetQbeDialogDriver(TQbeDialogDriver driver) {
@@ -270,7 +278,7 @@ TQbeDialogDriver SetQbeDialogDriver(TQbeDialogDriver driver) {
 TJXDBQbe::TJXDBQbe(vcl::TComponent* AOwner) : vcl::TSpeedButton(AOwner) {}
 
 void TJXDBQbe::Inicializar(bool administrador) {
-    if (!dataset_) throw rtl::Exception("El control de selección no tiene un conjunto de datos asignado");
+    requireDataSet(dataset_);
     administrador_ = administrador;
     base_ = dataset_->CommandText();
     conditions_.clear();
@@ -299,7 +307,7 @@ std::vector<std::string> TJXDBQbe::CamposOfrecidos() const {
 
 void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& opIn,
                                const std::string& value) {
-    if (base_.empty()) throw rtl::Exception("El control de selección no ha sido inicializado");
+    requireInitialised(base_);
     const std::string field = rtl::Trim(fieldIn);
     BaseShape shape = analyse(base_);
 
@@ -448,7 +456,7 @@ void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& op
 }
 
 void TJXDBQbe::QbeAddOrder(const std::string& fieldIn, bool descending) {
-    if (base_.empty()) throw rtl::Exception("El control de selección no ha sido inicializado");
+    requireInitialised(base_);
     std::string field = rtl::Trim(fieldIn);
     BaseShape shape = analyse(base_);
     std::string name = field;
@@ -476,7 +484,7 @@ void TJXDBQbe::QbeClear() {
 
 std::string TJXDBQbe::compose(const std::vector<std::string>& lines,
                               const std::vector<QbeOrder>& orders) const {
-    if (base_.empty()) throw rtl::Exception("El control de selección no ha sido inicializado");
+    requireInitialised(base_);
     std::string empresa = rtl::Trim(Empresa);
     int64_t company = 0;
     if (empresa.empty()) throw rtl::Exception("No se ha indicado la empresa de la selección");
@@ -524,7 +532,7 @@ std::string TJXDBQbe::SentenciaVquery(const std::string& extra) const {
 }
 
 void TJXDBQbe::open(const std::string& statement) {
-    if (!dataset_) throw rtl::Exception("El control de selección no tiene un conjunto de datos asignado");
+    requireDataSet(dataset_);
     dataset_->Close();
     dataset_->SetCommandText(statement);
     if (OnSetupParametros) OnSetupParametros(this);
