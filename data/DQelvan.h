@@ -7,10 +7,10 @@
 // (AsignarConexion); none is opened before the form exists.
 #include <cstdint>
 #include <map>
-#include <optional>
-#include <tuple>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/data/client_dataset.h"

@@ -71,9 +71,10 @@ void TDtmQelvan::QryNmRprenAfterClose(data::TDataSet& /*DataSet*/) {
 void TDtmQelvan::QryNmRprenCalcFields(data::TDataSet& DataSet) {
     if (DtmGnLibre == nullptr) return;
     if (!camposNmRpren_)
-        camposNmRpren_ = CamposNmRpren{&DataSet.FieldByName("cod_empl"),    &DataSet.FieldByName("nro_cont"),
-                                       &DataSet.FieldByName("cod_conc"),    &DataSet.FieldByName("tip_nomi"),
-                                       &DataSet.FieldByName("DtfNmbEmple"), &DataSet.FieldByName("DtfNmbConcepto")};
+        camposNmRpren_ =
+            CamposNmRpren{&DataSet.FieldByName("cod_empl"),    &DataSet.FieldByName("nro_cont"),
+                          &DataSet.FieldByName("cod_conc"),    &DataSet.FieldByName("tip_nomi"),
+                          &DataSet.FieldByName("DtfNmbEmple"), &DataSet.FieldByName("DtfNmbConcepto")};
     const CamposNmRpren& f = *camposNmRpren_;
     const int empresa = static_cast<int>(vcl::Application().Tag);
     if (!f.codEmpl->IsNull()) {
@@ -81,8 +82,8 @@ void TDtmQelvan::QryNmRprenCalcFields(data::TDataSet& DataSet) {
         auto clave = std::make_tuple(empresa, codigo, f.nroCont->AsString());
         auto it = nombresEmpleado_.find(clave);
         if (it == nombresEmpleado_.end()) {
-            DtmGnLibre->ReConsultar(QryEmpleado,
-                                    {rtl::Variant(empresa), rtl::Variant(codigo), rtl::Variant(std::get<2>(clave))});
+            DtmGnLibre->ReConsultar(
+                QryEmpleado, {rtl::Variant(empresa), rtl::Variant(codigo), rtl::Variant(std::get<2>(clave))});
             std::optional<std::string> nombre;
             if (!QryEmpleado.IsEmpty())
                 nombre = QryEmpleado.FieldByName("nom_empl").AsString() + " " +

@@ -213,12 +213,12 @@ void TDtmQelvan::AsignarManejadoresReportes() {
     auto valor = [this](void (TDtmQelvan::*h)(const std::string&, rtl::Variant&)) {
         return [this, h](const std::string& n, rtl::Variant& v) { (this->*h)(n, v); };
     };
-    auto funcion = [this](void (TDtmQelvan::*h)(const std::string&, const std::vector<rtl::Variant>&,
-                                                rtl::Variant&)) {
-        return [this, h](const std::string& n, const std::vector<rtl::Variant>& p, rtl::Variant& r) {
-            (this->*h)(n, p, r);
+    auto funcion =
+        [this](void (TDtmQelvan::*h)(const std::string&, const std::vector<rtl::Variant>&, rtl::Variant&)) {
+            return [this, h](const std::string& n, const std::vector<rtl::Variant>& p, rtl::Variant& r) {
+                (this->*h)(n, p, r);
+            };
         };
-    };
     frxRptQelvan->Report.onGetValue = valor(&TDtmQelvan::frxRptQelvanGetValue);
     frxRptNmAbono->Report.onGetValue = valor(&TDtmQelvan::frxRptNmAbonoGetValue);
     frxRptNmConpl->Report.onGetValue = valor(&TDtmQelvan::frxRptNmConplGetValue);
@@ -446,8 +446,8 @@ bool TDtmQelvan::BeforePrintfrxRptNmConpl() {
         int k = T + 2;
         for (int codigo : codigos) {
             if (k >= kColumnas) break;
-            DtmGnLibre->ReConsultar(QryNmBepro, {rtl::Variant(static_cast<int>(vcl::Application().Tag)),
-                                                 rtl::Variant(codigo)});
+            DtmGnLibre->ReConsultar(
+                QryNmBepro, {rtl::Variant(static_cast<int>(vcl::Application().Tag)), rtl::Variant(codigo)});
             RcColumnas(1, k).QRLabel = texto(QryNmBepro, "NOM_PROV");
             RcColumnas(1, k).Concepto = codigo;
             ++k;
@@ -509,10 +509,10 @@ bool TDtmQelvan::BeforePrintGrppHeadNmConpl() {
         if (gSmPais == 6 && gSmColAportes != 0) {
             QryEmplProp.Close();
             QryEmplProp.SQL().Clear();
-            for (const char* l : {"SELECT COD_EMPL, NRO_CONT, VAL_LIQU, COD_PROV", "FROM NM_PROPA",
-                                  "WHERE COD_EMPR = :COD_EMPR", "AND COD_EMPL = :COD_EMPL",
-                                  "AND NRO_CONT = :NRO_CONT", "AND IND_PROV = 'A'",
-                                  "AND FEC_LIQU BETWEEN :FEC_INIC AND :FEC_FINA", "ORDER BY COD_PROV"})
+            for (const char* l :
+                 {"SELECT COD_EMPL, NRO_CONT, VAL_LIQU, COD_PROV", "FROM NM_PROPA",
+                  "WHERE COD_EMPR = :COD_EMPR", "AND COD_EMPL = :COD_EMPL", "AND NRO_CONT = :NRO_CONT",
+                  "AND IND_PROV = 'A'", "AND FEC_LIQU BETWEEN :FEC_INIC AND :FEC_FINA", "ORDER BY COD_PROV"})
                 QryEmplProp.SQL().Add(l);
             DtmGnLibre->ReConsultar(QryEmplProp,
                                     {rtl::Variant(empresa), rtl::Variant(empleado), rtl::Variant(contrato),
@@ -603,15 +603,13 @@ bool TDtmQelvan::BeforeSumaryNmRcomp() {
     if (FrmQelvan == nullptr) return false;
     QryEmplLiquP.Close();
     QryEmplLiquP.SQL().Clear();
-    for (const std::string& l : {std::string("SELECT COUNT(P.COD_EMPL)LIQUIDADOS"),
-                                 std::string(gBoAcumulados ? "FROM NM_ACUMU P, NM_CONTR C"
-                                                           : "FROM NM_PRENO P, NM_CONTR C"),
-                                 std::string("WHERE P.COD_EMPL = C.COD_EMPL"),
-                                 std::string("      AND P.NRO_CONT = C.NRO_CONT"),
-                                 std::string("      AND P.COD_EMPR = C.COD_EMPR"),
-                                 std::string("      AND P.COD_EMPR = :COD_EMPR"),
-                                 std::string("      AND P.COD_EMPL > 0"), "      AND(" + gStQuerySQL,
-                                 std::string("GROUP BY P.COD_EMPL")})
+    for (const std::string& l :
+         {std::string("SELECT COUNT(P.COD_EMPL)LIQUIDADOS"),
+          std::string(gBoAcumulados ? "FROM NM_ACUMU P, NM_CONTR C" : "FROM NM_PRENO P, NM_CONTR C"),
+          std::string("WHERE P.COD_EMPL = C.COD_EMPL"), std::string("      AND P.NRO_CONT = C.NRO_CONT"),
+          std::string("      AND P.COD_EMPR = C.COD_EMPR"), std::string("      AND P.COD_EMPR = :COD_EMPR"),
+          std::string("      AND P.COD_EMPL > 0"), "      AND(" + gStQuerySQL,
+          std::string("GROUP BY P.COD_EMPL")})
         QryEmplLiquP.SQL().Add(l);
     if (!QryEmplLiquP.Params().FindParam("FECINIC2") || !QryEmplLiquP.Params().FindParam("FECFINA2"))
         return false;
@@ -664,9 +662,11 @@ bool TDtmQelvan::BeforeMasterData1RptNmRresu() {
             variable(gInCantVariables) += cantidad;
             nombreVariable(gInCantVariables) = QryNmRpren.FieldByName("DtfNmbConcepto").AsString();
         }
-        if (QryNmParco.Active() && !QryNmParco.IsEmpty() && concepto == static_cast<int>(numero(QryNmParco, "COD_SUEL")))
+        if (QryNmParco.Active() && !QryNmParco.IsEmpty() &&
+            concepto == static_cast<int>(numero(QryNmParco, "COD_SUEL")))
             gExDiasTrab += cantidad;
-        if (QryNmProto.Active() && !QryNmProto.IsEmpty() && concepto == static_cast<int>(numero(QryNmProto, "COD_CONC")))
+        if (QryNmProto.Active() && !QryNmProto.IsEmpty() &&
+            concepto == static_cast<int>(numero(QryNmProto, "COD_CONC")))
             gExMinTard += cantidad;
         gExMonto += numero(QryNmRpren, "val_acum");
     }
@@ -698,7 +698,8 @@ bool TDtmQelvan::GrpBeforeRptNmRresuPrint() {
             QryBaseAporte2.Close();
             QryBaseAporte2.ParamByName("FecInic1").SetAsDateTime(inicio1());
             QryBaseAporte2.ParamByName("FecFina1").SetAsDateTime(fin1());
-            QryBaseAporte2.ParamByName("COD_PROT").SetAsInteger(static_cast<int>(numero(QryNmBepro, "COD_PROT")));
+            QryBaseAporte2.ParamByName("COD_PROT")
+                .SetAsInteger(static_cast<int>(numero(QryNmBepro, "COD_PROT")));
             QryBaseAporte2.ParamByName("COD_PROV").SetAsInteger(concepto);
             QryBaseAporte2.Open();
             if (!QryBaseAporte2.IsEmpty())
@@ -744,7 +745,8 @@ bool TDtmQelvan::BeforeSumaryRresu() {
             textoMemo(rpt, "QRLConcepto" + n, nombreVariable(i));
             textoMemo(rpt, "QRLCantidad" + n, rtl::FloatToStr(static_cast<double>(variable(i))));
         }
-        for (const std::string& o : {"QRLConcepto" + n, "QRLCantidad" + n, "ShConcepto" + n, "ShCantidad" + n})
+        for (const std::string& o :
+             {"QRLConcepto" + n, "QRLCantidad" + n, "ShConcepto" + n, "ShCantidad" + n})
             verObjeto(rpt, o, ver);
     }
     return true;
@@ -763,15 +765,18 @@ bool TDtmQelvan::BeforeMasterData1RptNmRicts() {
     const rtl::Variant empresa(static_cast<int>(vcl::Application().Tag));
     const double empleado = numero(QryAcumEmpls, "COD_EMPL");
     const std::string contrato = QryAcumEmpls.FieldByName("NRO_CONT").AsString();
-    DtmGnLibre->ReConsultar(QryNmAcumPren, {empresa, rtl::Variant(empleado), rtl::Variant(contrato),
-                                            rtl::Variant(static_cast<int>(SmCodConcRc)),
-                                            rtl::Variant::FromDateTime(ini), rtl::Variant::FromDateTime(fin)});
+    DtmGnLibre->ReConsultar(QryNmAcumPren,
+                            {empresa, rtl::Variant(empleado), rtl::Variant(contrato),
+                             rtl::Variant(static_cast<int>(SmCodConcRc)), rtl::Variant::FromDateTime(ini),
+                             rtl::Variant::FromDateTime(fin)});
     DtmGnLibre->ReConsultar(QryNmCuent,
                             {empresa, rtl::Variant(empleado), rtl::Variant(contrato), rtl::Variant("AFC")});
     const std::string moneda = texto(QryNmCuent, "TIP_MONE");
     textoMemo(rpt, "QRLMoneda", moneda == "PEN" ? "SOLES" : moneda == "USD" ? "DOLAR" : "");
-    const rtl::TDateTime fecIni = QryNmAcumPren.IsEmpty() ? 0 : QryNmAcumPren.FieldByName("FEC_INIC").AsDateTime();
-    const rtl::TDateTime fecFin = QryNmAcumPren.IsEmpty() ? 0 : QryNmAcumPren.FieldByName("FEC_FINA").AsDateTime();
+    const rtl::TDateTime fecIni =
+        QryNmAcumPren.IsEmpty() ? 0 : QryNmAcumPren.FieldByName("FEC_INIC").AsDateTime();
+    const rtl::TDateTime fecFin =
+        QryNmAcumPren.IsEmpty() ? 0 : QryNmAcumPren.FieldByName("FEC_FINA").AsDateTime();
     textoMemo(rpt, "QRLFechaInicial", rtl::DateToStr(fecIni));
     textoMemo(rpt, "QRLFechaFinal", rtl::DateToStr(fecFin));
     double basico = numero(QryAcumEmpls, "DtfSueBasi");
@@ -783,19 +788,21 @@ bool TDtmQelvan::BeforeMasterData1RptNmRicts() {
     double baseSueldo = 0;
     DtmGnLibre->ReConsultar(QryNmConce, {empresa, rtl::Variant(static_cast<int>(SmCodConcRc))});
     if (texto(QryNmConce, "man_base") == "S" && gSmCodSueldo != 0) {
-        DtmGnLibre->ReConsultar(QryNmBases,
-                                {empresa, rtl::Variant(empleado), rtl::Variant(contrato), rtl::Variant("C"),
-                                 rtl::Variant::FromDateTime(fecFin), rtl::Variant(static_cast<int>(SmCodConcRc)),
-                                 rtl::Variant(static_cast<int>(gSmCodSueldo))});
+        DtmGnLibre->ReConsultar(QryNmBases, {empresa, rtl::Variant(empleado), rtl::Variant(contrato),
+                                             rtl::Variant("C"), rtl::Variant::FromDateTime(fecFin),
+                                             rtl::Variant(static_cast<int>(SmCodConcRc)),
+                                             rtl::Variant(static_cast<int>(gSmCodSueldo))});
         if (!QryNmBases.IsEmpty()) baseSueldo = numero(QryNmBases, "VAL_BASE");
     }
     const double total = numero(QryNmAcumPren, "VAL_TOTA");
-    textoMemo(rpt, "QRLGratificacion", rtl::FormatFloat("#,##0.00", total - basico - asignacion - baseSueldo));
+    textoMemo(rpt, "QRLGratificacion",
+              rtl::FormatFloat("#,##0.00", total - basico - asignacion - baseSueldo));
     textoMemo(rpt, "QRLBaseCts", rtl::FormatFloat("#,##0.00", total));
     textoMemo(rpt, "QRLDiasTrab", rtl::FormatFloat("#,##0.00", numero(QryNmAcumPren, "NUM_DIAS")));
     const double noTrabajados = static_cast<double>(DiasNoTrabajados(empleado, contrato, fecIni, fecFin));
     textoMemo(rpt, "QRLDiasNTrab", rtl::FormatFloat("#,##0.00", noTrabajados));
-    textoMemo(rpt, "QRLTardanzas", rtl::FormatFloat("#,##0.00", numero(QryNmAcumPren, "NUM_DIAR") + noTrabajados));
+    textoMemo(rpt, "QRLTardanzas",
+              rtl::FormatFloat("#,##0.00", numero(QryNmAcumPren, "NUM_DIAR") + noTrabajados));
     const double aPagar = numero(QryNmAcumPren, "VAL_ACUM");
     textoMemo(rpt, "QRLCtsPagar", rtl::FormatFloat("#,##0.00", aPagar));
     ExValTotaRc += aPagar;
@@ -857,14 +864,16 @@ std::string TDtmQelvan::DiaTomaContrato(long double ExCodEmpl, const std::string
 // ("S"), each absence cut to the range and to the contract, and each day counted once.
 long double TDtmQelvan::DiasNoTrabajados(long double ExCodEmpl, const std::string& StNroCont,
                                          rtl::TDateTime DtFecIni, rtl::TDateTime DtFecFin) {
-    if (DiaTomaContrato(ExCodEmpl, StNroCont).empty()) throw rtl::Exception("Tipo de Calendario no Encontrado");
+    if (DiaTomaContrato(ExCodEmpl, StNroCont).empty())
+        throw rtl::Exception("Tipo de Calendario no Encontrado");
     QryTemporal.Close();
     QryTemporal.SQL().Clear();
-    for (const char* l : {"SELECT A.COD_EMPR, A.RMT_DIAS, A.FEC_DESD, A.FEC_HAST,", "A.NUM_DIAS, A.UNI_AUSE, B.INT_CONT,",
-                          "A.COD_EMPL, A.NRO_CONT, A.COD_CONC", "FROM NM_DIASN A, NM_CONCE B",
-                          "WHERE A.COD_EMPR = B.COD_EMPR AND", "A.COD_CONC = B.COD_CONC AND",
-                          "A.COD_EMPR = :CODEMPR AND", "A.COD_EMPL = :CODEMPL AND", "A.NRO_CONT = :NROCONT AND",
-                          "A.FEC_DESD <= :PDTFECLIQU AND", "A.FEC_HAST >= :PDTFECINIC", "ORDER BY A.FEC_DESD"})
+    for (const char* l :
+         {"SELECT A.COD_EMPR, A.RMT_DIAS, A.FEC_DESD, A.FEC_HAST,", "A.NUM_DIAS, A.UNI_AUSE, B.INT_CONT,",
+          "A.COD_EMPL, A.NRO_CONT, A.COD_CONC", "FROM NM_DIASN A, NM_CONCE B",
+          "WHERE A.COD_EMPR = B.COD_EMPR AND", "A.COD_CONC = B.COD_CONC AND", "A.COD_EMPR = :CODEMPR AND",
+          "A.COD_EMPL = :CODEMPL AND", "A.NRO_CONT = :NROCONT AND", "A.FEC_DESD <= :PDTFECLIQU AND",
+          "A.FEC_HAST >= :PDTFECINIC", "ORDER BY A.FEC_DESD"})
         QryTemporal.SQL().Add(l);
     QryTemporal.ParamByName("CODEMPR").SetAsInteger(static_cast<int>(vcl::Application().Tag));
     QryTemporal.ParamByName("CODEMPL").SetAsFloat(static_cast<double>(ExCodEmpl));
@@ -873,7 +882,8 @@ long double TDtmQelvan::DiasNoTrabajados(long double ExCodEmpl, const std::strin
     QryTemporal.ParamByName("PDTFECINIC").SetAsDateTime(DtFecIni);
     QryTemporal.Open();
     std::set<long> dias;
-    const long desde = static_cast<long>(std::floor(DtFecIni)), hasta = static_cast<long>(std::floor(DtFecFin));
+    const long desde = static_cast<long>(std::floor(DtFecIni)),
+               hasta = static_cast<long>(std::floor(DtFecFin));
     for (QryTemporal.First(); !QryTemporal.Eof(); QryTemporal.Next()) {
         if (texto(QryTemporal, "INT_CONT") != "S") continue;
         const data::TField& d = QryTemporal.FieldByName("FEC_DESD");
@@ -923,8 +933,8 @@ long double TDtmQelvan::NmCalBaseEspecial(int InCodProt, long double ExCodEmpl, 
     };
     std::vector<Concepto> conceptos;
     for (QryTemporal.First(); !QryTemporal.Eof(); QryTemporal.Next())
-        conceptos.push_back({static_cast<int>(numero(QryTemporal, "cod_conc")), texto(QryTemporal, "tip_conc"),
-                             numero(QryTemporal, "por_prom")});
+        conceptos.push_back({static_cast<int>(numero(QryTemporal, "cod_conc")),
+                             texto(QryTemporal, "tip_conc"), numero(QryTemporal, "por_prom")});
     long double r = 0;
     for (const Concepto& c : conceptos) {
         const long double w = ValConcepto(c.codigo, ExCodEmpl, StNroCont, DtFecIni, DtFecFin) * c.peso / 100;

@@ -27,7 +27,8 @@ void TFrmQelvan::reabrirSeleccion() {
     YClientDataSet& q = DtmQelvan->QryNmRpren;
     q.Close();
     if (rtl::Trim(s).empty()) throw rtl::Exception("No se ha realizado la selección");
-    if (qelvan::containsOutsideQuotes(s, "ORDER BY ")) throw rtl::Exception("No es  Necesario Ordenar la Selección.");
+    if (qelvan::containsOutsideQuotes(s, "ORDER BY "))
+        throw rtl::Exception("No es  Necesario Ordenar la Selección.");
     q.SetCommandText(s);
     DtmQelvan->GenerarFiltro();
     q.SQL().Add(gSmPais == 6 ? kOrdenPais6 : kOrdenGeneral);

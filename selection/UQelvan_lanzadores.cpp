@@ -156,7 +156,8 @@ void TFrmQelvan::TotalizarAbonos(rtl::TDateTime pDtFecIni, rtl::TDateTime pDtFec
     if (dm.gInEntidadesFueraRango > 0)
         vcl::ShowMessage(std::to_string(dm.gInEntidadesFueraRango) +
                          " pago(s) por transferencia tienen un código de entidad fuera del rango " +
-                         std::to_string(TRcEntidades::kMinimo) + " a " + std::to_string(TRcEntidades::kMaximo) +
+                         std::to_string(TRcEntidades::kMinimo) + " a " +
+                         std::to_string(TRcEntidades::kMaximo) +
                          " y no se incluyen en los totales por banco.");
 }
 
@@ -186,7 +187,8 @@ void TFrmQelvan::ReporteResumenAbonos() {
         nombres += rtl::Trim(g.FieldByName("NOM_GPRO").AsString());
     }
     dm.gStDescAbono = rtl::AnsiUpperCase("PLANILLA " + gStTiposNomina + " - " + nombres);
-    dm.gStNitAbono = std::string(gSmPais == 6 ? "RUC: " : "NIT: ") + dm.QryGnEmpre.FieldByName("NIT_EMPR").AsString();
+    dm.gStNitAbono =
+        std::string(gSmPais == 6 ? "RUC: " : "NIT: ") + dm.QryGnEmpre.FieldByName("NIT_EMPR").AsString();
     lanzar(dm.frxRptNmAbono);
 }
 
@@ -209,7 +211,8 @@ void TFrmQelvan::ReporteCtsDetallado() {
     TDtmQelvan& dm = *DtmQelvan;
     auto concepto = [&](const char* campo) {
         const data::TField* f = dm.QryNmParco.FindField(campo);
-        return static_cast<int16_t>(f == nullptr || f->IsNull() || dm.QryNmParco.IsEmpty() ? 0 : f->AsInteger());
+        return static_cast<int16_t>(f == nullptr || f->IsNull() || dm.QryNmParco.IsEmpty() ? 0
+                                                                                           : f->AsInteger());
     };
     dm.SmCodConcRc = concepto("COD_CESA");
     dm.SmCodPri1Rc = concepto("COD_PRI1");
@@ -226,15 +229,16 @@ void TFrmQelvan::ReporteCtsPorMetas() {
     TDtmQelvan& dm = *DtmQelvan;
     auto concepto = [&](const char* campo) {
         const data::TField* f = dm.QryNmParco.FindField(campo);
-        return static_cast<int16_t>(f == nullptr || f->IsNull() || dm.QryNmParco.IsEmpty() ? 0 : f->AsInteger());
+        return static_cast<int16_t>(f == nullptr || f->IsNull() || dm.QryNmParco.IsEmpty() ? 0
+                                                                                           : f->AsInteger());
     };
     dm.SmCodConcRm = concepto("COD_CESA");
     dm.SmCodPri1Rm = concepto("COD_PRI1");
     dm.ExTotalRm = 0;
     dm.TotalMetaRm = 0;
     abrirEmpleados(dm,
-                   "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO " + parteSeleccion() +
-                       " ORDER BY COD_CCOS",
+                   "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO " +
+                       parteSeleccion() + " ORDER BY COD_CCOS",
                    rtl::StrToDate(EdtFecIni1->Text()), rtl::StrToDate(EdtFecFin1->Text()));
     tablaDelOrigen(dm.QryNmAcumPren, CmbBoxTabla->ItemIndex() == 1);
     lanzar(dm.frxRptNmMects);

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     fs::path dir = fs::temp_directory_path() / ("comparativo-bench-" + std::to_string(::getpid()));
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) {
             dir = argv[++i];
             keep = true;
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     vcl::SetFileReceiver([&](const std::string& path, vcl::THandOverKind) { written.push_back(path); });
 
     const std::u16string protocol = u"LOCAL", login1 = u"bench", host = u"localhost", user = u"ADMIN",
-                         secret = u"demo", permissions = u"2ASSSSS", filter = u"", version = u"1.0;01/01/2025";
+                         secret = u"demo", permissions = u"2ASSSSS", filter = u"",
+                         version = u"1.0;01/01/2025";
     VQuLoadDllW(0, protocol.c_str(), login1.c_str(), host.c_str(), user.c_str(), secret.c_str(),
                 permissions.c_str(), filter.c_str(), version.c_str());
     if (!FrmQelvan || !DtmQelvan) {
@@ -122,7 +124,8 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         f.DBQbe1->QbeRun();
         // The statement the click opens: the saved selection in the report's order.
-        const std::string sentencia = gStSentencia + "\norder by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum";
+        const std::string sentencia =
+            gStSentencia + "\norder by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum";
         data::TParams p;
         p.ParseSQL(sentencia);
         p.SetParamValue("FecInic1", rtl::Variant::FromDateTime(rtl::EncodeDate(2024, 11, 1)));

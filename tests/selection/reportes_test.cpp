@@ -98,7 +98,8 @@ protected:
 
     // Company 2 (country 1), accumulated values, November against December 2024, whole selection.
     void seleccionComparativa(const std::string& ini1 = "01/11/2024", const std::string& fin1 = "30/11/2024",
-                              const std::string& ini2 = "01/12/2024", const std::string& fin2 = "31/12/2024") {
+                              const std::string& ini2 = "01/12/2024",
+                              const std::string& fin2 = "31/12/2024") {
         elegirEmpresa("2");
         form().CmbBoxTabla->SetItemIndex(1);
         form().CmbBoxTabla->OnChange(form().CmbBoxTabla);
@@ -211,8 +212,8 @@ TEST_P(Reportes, ComparativeReadsTheFormAndTheCountsThroughTheModule) {
                              "QRLVarCant",     "QRLVarValo",  "QRLPorCant",      "QRLPorValo"};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        report::MemoryDataLink filas("QryNmRpren",
-                                     {"TIP_CONC", "cod_conc", "NOM_CONC", "fec_acum", "can_acum", "val_acum"});
+        report::MemoryDataLink filas(
+            "QryNmRpren", {"TIP_CONC", "cod_conc", "NOM_CONC", "fec_acum", "can_acum", "val_acum"});
         for (const Fila& f : c.filas)
             filas.addRow({Variant(f.tip), Variant(f.cod), Variant("CONCEPTO " + std::to_string(f.cod)),
                           Variant::FromDateTime(f.fec), Variant(f.can), Variant(f.val)});
@@ -330,7 +331,8 @@ TEST_P(Reportes, PaymentSummaryTotalsPerBankAndCheques) {
         "         AND B.COD_EMPR = C.COD_EMPR AND B.COD_EMPL = C.COD_EMPL AND A.COD_EMPR = P.COD_EMPR "
         "         AND A.COD_CONC = P.COD_CONC AND P.COD_EMPR = 2 AND P.TIP_NOMI IN ('N') "
         "         AND P.FEC_ACUM BETWEEN :FI AND :FF) K",
-        {{"FI", Variant::FromDateTime(fecha(2024, 11, 1))}, {"FF", Variant::FromDateTime(fecha(2024, 11, 30))}});
+        {{"FI", Variant::FromDateTime(fecha(2024, 11, 1))},
+         {"FF", Variant::FromDateTime(fecha(2024, 11, 30))}});
     std::map<int, std::pair<int, double>> bancos;
     int cheques = 0;
     double totalCheques = 0;

@@ -62,7 +62,8 @@ std::vector<std::string> palabras(const std::string& linea) {
 class SesionComparativo : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        if (GetParam() == "PG" && !std::getenv("TOLVEX_PG_DSN")) GTEST_SKIP() << "TOLVEX_PG_DSN no está definido";
+        if (GetParam() == "PG" && !std::getenv("TOLVEX_PG_DSN"))
+            GTEST_SKIP() << "TOLVEX_PG_DSN no está definido";
         if (ejecutar("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext no está instalado";
         const char* bin = std::getenv("TOLVEX_BIN_DIR");
         binDir = bin && *bin ? bin : fs::read_symlink("/proc/self/exe").parent_path().string();
@@ -111,18 +112,19 @@ TEST_P(SesionComparativo, PdfNumbersEqualDirectSums) {
     ASSERT_EQ(ejecutar(init + " >" + comillas((dir / "init.txt").string()) + " 2>&1"), 0)
         << leer(dir / "init.txt");
 
-    const std::string run = entorno() + "TOLVEX_PASSWORD=demo " + comillas(binDir + "/tolvex") +
-                            " run --user ADMIN --permissions 2ASSSSS --login1 demo --protocol LOCAL --script " +
-                            comillas(sourceDir + "/demo/comparativo.tolvex") + " --out " +
-                            comillas((dir / "out").string()) + " >" + comillas((dir / "run.txt").string()) +
-                            " 2>&1 </dev/null";
+    const std::string run =
+        entorno() + "TOLVEX_PASSWORD=demo " + comillas(binDir + "/tolvex") +
+        " run --user ADMIN --permissions 2ASSSSS --login1 demo --protocol LOCAL --script " +
+        comillas(sourceDir + "/demo/comparativo.tolvex") + " --out " + comillas((dir / "out").string()) +
+        " >" + comillas((dir / "run.txt").string()) + " 2>&1 </dev/null";
     ASSERT_EQ(ejecutar(run), 0) << leer(dir / "run.txt");
     std::smatch m;
     const std::string salida = leer(dir / "run.txt");
     ASSERT_TRUE(std::regex_search(salida, m, std::regex("wrote: (\\S+\\.pdf)"))) << salida;
     const fs::path pdf = m[1].str();
-    ASSERT_EQ(ejecutar("pdftotext -layout " + comillas(pdf.string()) + " " + comillas((dir / "pdf.txt").string())),
-              0);
+    ASSERT_EQ(
+        ejecutar("pdftotext -layout " + comillas(pdf.string()) + " " + comillas((dir / "pdf.txt").string())),
+        0);
     const std::string texto = leer(dir / "pdf.txt");
 
     // The report's lines.
@@ -140,11 +142,13 @@ TEST_P(SesionComparativo, PdfNumbersEqualDirectSums) {
 
     // The same sums straight from the database: company 2, accumulated values, November and December.
     sql::TConnection directa;
-    directa.Connect(server::DatabaseConnectionSettings(server::ReadServerSettings((dir / "home" / "server.json").string())));
-    const std::string desde = " FROM NM_ACUMU P, NM_CONTR C, NM_CONCE A, BI_EMPLE B"
-                              " WHERE P.COD_EMPL = C.COD_EMPL AND P.NRO_CONT = C.NRO_CONT AND P.COD_EMPR = C.COD_EMPR"
-                              " AND B.COD_EMPR = C.COD_EMPR AND B.COD_EMPL = C.COD_EMPL"
-                              " AND A.COD_EMPR = P.COD_EMPR AND A.COD_CONC = P.COD_CONC AND P.COD_EMPR = 2";
+    directa.Connect(server::DatabaseConnectionSettings(
+        server::ReadServerSettings((dir / "home" / "server.json").string())));
+    const std::string desde =
+        " FROM NM_ACUMU P, NM_CONTR C, NM_CONCE A, BI_EMPLE B"
+        " WHERE P.COD_EMPL = C.COD_EMPL AND P.NRO_CONT = C.NRO_CONT AND P.COD_EMPR = C.COD_EMPR"
+        " AND B.COD_EMPR = C.COD_EMPR AND B.COD_EMPL = C.COD_EMPL"
+        " AND A.COD_EMPR = P.COD_EMPR AND A.COD_CONC = P.COD_CONC AND P.COD_EMPR = 2";
     auto consulta = [&](const std::string& sql, rtl::TDateTime ini, rtl::TDateTime fin) {
         data::TParams p;
         p.ParseSQL(sql);
@@ -170,11 +174,12 @@ TEST_P(SesionComparativo, PdfNumbersEqualDirectSums) {
     EXPECT_DOUBLE_EQ(importe(total[6]), std::round(val2 - val1));
 
     auto cuentaEmpleados = [&](rtl::TDateTime i, rtl::TDateTime f) {
-        return consulta("SELECT COUNT(DISTINCT P.COD_EMPL) FROM NM_ACUMU P, NM_CONTR C WHERE P.COD_EMPL = C.COD_EMPL"
-                        " AND P.NRO_CONT = C.NRO_CONT AND P.COD_EMPR = C.COD_EMPR AND P.COD_EMPR = 2"
-                        " AND P.COD_EMPL > 0" +
-                            enIntervalo,
-                        i, f);
+        return consulta(
+            "SELECT COUNT(DISTINCT P.COD_EMPL) FROM NM_ACUMU P, NM_CONTR C WHERE P.COD_EMPL = C.COD_EMPL"
+            " AND P.NRO_CONT = C.NRO_CONT AND P.COD_EMPR = C.COD_EMPR AND P.COD_EMPR = 2"
+            " AND P.COD_EMPL > 0" +
+                enIntervalo,
+            i, f);
     };
     const double e1 = cuentaEmpleados(ini1, fin1), e2 = cuentaEmpleados(ini2, fin2);
     EXPECT_EQ(std::stod(empleados[3]), e1);
