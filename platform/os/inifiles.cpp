@@ -135,20 +135,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
     std::string s = ReadString(section, key, "");
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s = "$" + s.substr(2);
-    if (!s.empty() && s[0] == '$') {
-        if (s.size() < 2 || s.size() > 9) return def;
-        unsigned v = 0;
-        for (size_t i = 1; i < s.size(); ++i) {
-            char c = s[i];
-            int d = (c >= '0' && c <= '9')   ? c - '0'
-                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                             : -1;
-            if (d < 0) return def;
-            v = v * 16 + static_cast<unsigned>(d);
-        }
-        return static_cast<int>(v);
-    }
+    if (!s.empty() && s[0] == '$' && s.size() > 9) return def; // at most eight hex digits
     return rtl::StrToIntDef(s, def);
 }
 

@@ -78,22 +78,9 @@ TColor StringToColor(const std::string& text) {
     for (const auto& [value, name] : kColorNames)
         if (rtl::SameText(t, name)) return value;
     if (!t.empty() && t[0] == '$') {
-        if (t.size() < 2 || t.size() > 9)
+        int v; // at most eight hex digits
+        if (t.size() > 9 || !rtl::TryStrToInt(t, v))
             throw rtl::EConvertError("'" + text + "' is not a valid integer value");
-        unsigned v = 0;
-        for (size_t i = 1; i < t.size(); ++i) {
-            char c = t[i];
-            unsigned d;
-            if (c >= '0' && c <= '9')
-                d = unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                d = unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                d = unsigned(c - 'A' + 10);
-            else
-                throw rtl::EConvertError("'" + text + "' is not a valid integer value");
-            v = v * 16 + d;
-        }
         return static_cast<TColor>(v);
     }
     return rtl::StrToInt(t);

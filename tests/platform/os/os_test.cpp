@@ -101,6 +101,14 @@ TEST_F(TempDir, IniFileRoundTripKeepsOtherLinesAndIgnoresCase) {
     EXPECT_EQ(ini.ReadInteger("N", "a", 0), 12);
     EXPECT_EQ(ini.ReadInteger("N", "H", 0), 31);
     EXPECT_EQ(ini.ReadInteger("N", "Mal", 7), 7);
+    struct HexCase {
+        const char* text;
+        int expected;
+    } hex[] = {{"$ffffffff", -1}, {"0X10", 16}, {"$", 7}, {"$123456789", 7}, {"$000000001", 7}, {"$1G", 7}};
+    for (const auto& c : hex) {
+        ini.WriteString("N", "X", c.text);
+        EXPECT_EQ(ini.ReadInteger("N", "X", 7), c.expected) << c.text;
+    }
     EXPECT_TRUE(ini.ReadBool("N", "A", false));
     ini.EraseSection("N");
     EXPECT_FALSE(ini.SectionExists("N"));

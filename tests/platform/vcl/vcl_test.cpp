@@ -486,4 +486,7 @@ TEST_F(Vcl, ColourTexts) {
     EXPECT_EQ(StringToColor("clInfoBk"), clInfoBk);
     EXPECT_EQ(StringToColor("$0006FFFF"), 0x0006FFFF);
     EXPECT_THROW(StringToColor("rojo"), rtl::EConvertError);
+    EXPECT_EQ(StringToColor(" $ffffffff "), static_cast<TColor>(0xFFFFFFFFu));
+    for (const char* bad : {"$", "$123456789", "$000000001", "$12G4", "$-1"})
+        EXPECT_THROW(StringToColor(bad), rtl::EConvertError) << bad;
 }
