@@ -14,6 +14,15 @@ namespace {
                                 ") into type (" + target + ")");
 }
 
+// The value as T; a value outside T's range raises the runtime's overflow error.
+template <class T>
+T narrowed(const Variant& v, int64_t value, const char* target) {
+    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
+        throw EVariantError("Overflow while converting variant of type (" + std::string(v.TypeName()) +
+                            ") into type (" + target + ")");
+    return static_cast<T>(value);
+}
+
 int64_t roundHalfEven(double d) {
     // The runtime rounds a float to an integer by banker's rounding.
     double r = std::nearbyint(d);
@@ -145,21 +154,9 @@ int64_t Variant::AsInt64() const {
     }
 }
 
-int Variant::AsInteger() const {
-    int64_t v = AsInt64();
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        throw EVariantError("Overflow while converting variant of type (" + std::string(TypeName()) +
-                            ") into type (Integer)");
-    return static_cast<int>(v);
-}
+int Variant::AsInteger() const { return narrowed<int32_t>(*this, AsInt64(), "Integer"); }
 
-int16_t Variant::AsSmallInt() const {
-    int64_t v = AsInt64();
-    if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
-        throw EVariantError("Overflow while converting variant of type (" + std::string(TypeName()) +
-                            ") into type (SmallInt)");
-    return static_cast<int16_t>(v);
-}
+int16_t Variant::AsSmallInt() const { return narrowed<int16_t>(*this, AsInt64(), "SmallInt"); }
 
 double Variant::AsDouble() const {
     switch (type_) {

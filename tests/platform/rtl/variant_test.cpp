@@ -33,6 +33,12 @@ TEST_F(RtlTest, VariantConversions) {
     EXPECT_THROW(Variant::Null().AsString(), EVariantTypeCastError);
     EXPECT_THROW(Variant(3000000000LL).AsInteger(), EVariantError);
     EXPECT_THROW(Variant(40000).AsSmallInt(), EVariantError);
+    try {
+        (void)Variant(40000).AsSmallInt();
+    } catch (const EVariantError& e) {
+        EXPECT_EQ(e.Message(), "Overflow while converting variant of type (Integer) into type (SmallInt)");
+    }
+    EXPECT_EQ(Variant(-32768).AsSmallInt(), -32768);
 }
 
 TEST_F(RtlTest, VariantComparison) {
