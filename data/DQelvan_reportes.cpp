@@ -11,6 +11,7 @@
 #include "data/layouts/layouts.h"
 #include "data/sentencias_texto.h"
 #include "library/UGnLibre.h"
+#include "platform/excel/object_model.h"
 #include "platform/report/output.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
@@ -209,6 +210,14 @@ void TDtmQelvan::AsignarManejadoresReportes() {
     // The engine writes previews and printouts into the host's folder and hands every file over.
     report::setOutputFolder(vcl::OutputFolder());
     report::setAnnouncer([](const std::string& path) { vcl::HandOverFile(path, claseArchivo(path)); });
+    // Workbooks are handed over the same way when Excel becomes visible, unless whoever embeds the
+    // program installed its own receiver.
+    if (!excel::Settings().OnHandOver) {
+        if (excel::Settings().OutputFolder.empty()) excel::Settings().OutputFolder = vcl::OutputFolder();
+        excel::Settings().OnHandOver = [](const std::string& path) {
+            vcl::HandOverFile(path, vcl::THandOverKind::Workbook);
+        };
+    }
 
     auto valor = [this](void (TDtmQelvan::*h)(const std::string&, rtl::Variant&)) {
         return [this, h](const std::string& n, rtl::Variant& v) { (this->*h)(n, v); };

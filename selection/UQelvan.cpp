@@ -137,6 +137,7 @@ void TFrmQelvan::crearControles() {
     BtnExcel = crear<vcl::TSpeedButton>(this, this, "BtnExcel", "Excel");
     BtnExcel->Hint = "Exportación a Excel";
     BtnExcel->ShowHint = true;
+    BtnExcel->OnClick = [this](vcl::TObject* s) { BtnExcelClick(s); };
 
     DBQbe1->Tag = 1;
     for (const char* campo :

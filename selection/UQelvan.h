@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "excel/UQelvanExcel.h"
 #include "platform/rtl/datetime.h"
 #include "platform/runtime/jxfecha.h"
 #include "platform/vcl/buttons.h"
@@ -33,7 +34,7 @@ enum TTipoReporte : int16_t {
 inline constexpr vcl::TColor kColorIntervaloActivo = 0xFFFFFF;
 inline constexpr vcl::TColor kColorIntervaloInactivo = 0xE9E9E9;
 
-class TFrmQelvan : public TfrmFormaReporte {
+class TFrmQelvan : public TfrmFormaReporte, public TQelvanExcel {
     VCL_CLASS(TFrmQelvan, TfrmFormaReporte)
     explicit TFrmQelvan(vcl::TComponent* AOwner);
     ~TFrmQelvan() override;
