@@ -46,8 +46,9 @@ std::string upperOutsideQuotes(const std::string& s) {
             out += s.substr(start, i - start);
             continue;
         }
-        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(s[i]))));
-        ++i;
+        while (i < s.size() && s[i] != '\'' && s[i] != '"')
+            ++i;
+        out += rtl::UpperCase(std::string_view(s).substr(start, i - start));
     }
     return out;
 }
@@ -227,8 +228,9 @@ std::string normaliseOperator(const std::string& op) {
         }
         if (blank && !out.empty()) out.push_back(' ');
         blank = false;
-        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        out.push_back(c);
     }
+    out = rtl::UpperCase(out);
     static const char* const ops[] = {
         "=", "<>", "<", "<=", ">", ">=", "LIKE", "IN", "BETWEEN", "IS NULL", "IS NOT NULL"};
     for (const char* k : ops)
