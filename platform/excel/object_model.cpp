@@ -169,6 +169,12 @@ rtl::Variant valueOf(const CellValue& v) {
     }
 }
 
+// Refuses an area of more cells than a range may hold; `what` ends the message (" para combinarlo").
+void checkRangeSize(const CellRect& area, const char* what = "") {
+    if (static_cast<long long>(area.Rows()) * area.Columns() > MaxRangeCells)
+        throw rtl::EOleException("El rango " + RectName(area) + " es demasiado grande" + what);
+}
+
 void checkColor(int color) {
     if (color < 0 || color > 0xFFFFFF)
         throw rtl::EOleException("El color " + std::to_string(color) + " no es un color de Excel válido");
@@ -363,8 +369,7 @@ void Range::SetMergeCells(bool merge) {
                     grown = true;
                 }
         }
-        if (static_cast<long long>(area.Rows()) * area.Columns() > MaxRangeCells)
-            throw rtl::EOleException("El rango " + RectName(area) + " es demasiado grande para combinarlo");
+        checkRangeSize(area, " para combinarlo");
         std::erase_if(merges, [&](const CellRect& m) { return m.Intersects(area); });
         if (!area.IsSingleCell()) {
             merges.push_back(area);
@@ -518,8 +523,7 @@ std::string Worksheet::Name() const {
 excel::Range Worksheet::Range(std::string_view cell1, std::string_view cell2) const {
     app_->check();
     CellRect area = SpanRect(cell1, cell2);
-    if (static_cast<long long>(area.Rows()) * area.Columns() > MaxRangeCells)
-        throw rtl::EOleException("El rango " + RectName(area) + " es demasiado grande");
+    checkRangeSize(area);
     app_->record("Worksheet(" + sheet_->data.Name + ")", "Range", OperationKind::Call,
                  rtl::Variant::ArrayOf({rtl::Variant(std::string(cell1)), rtl::Variant(std::string(cell2))}));
     return excel::Range(app_, sheet_, area);
@@ -528,8 +532,7 @@ excel::Range Worksheet::Range(std::string_view cell1, std::string_view cell2) co
 excel::Range Worksheet::Range(std::string_view cell) const {
     app_->check();
     CellRect area = ParseRect(cell);
-    if (static_cast<long long>(area.Rows()) * area.Columns() > MaxRangeCells)
-        throw rtl::EOleException("El rango " + RectName(area) + " es demasiado grande");
+    checkRangeSize(area);
     app_->record("Worksheet(" + sheet_->data.Name + ")", "Range", OperationKind::Call,
                  rtl::Variant(std::string(cell)));
     return excel::Range(app_, sheet_, area);

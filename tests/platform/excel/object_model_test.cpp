@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -82,6 +83,22 @@ TEST_F(ObjectModelTest, MergingReadsBackAndGrowsOverOverlappingAreas) {
     EXPECT_TRUE(sheet->Data().MergeAreas.empty());
     sheet->Range("F6", "F6").SetMergeCells(true); // one cell is not a merged area
     EXPECT_TRUE(sheet->Data().MergeAreas.empty());
+}
+
+TEST_F(ObjectModelTest, RangesBeyondTheCellLimitAreRefused) {
+    auto refusal = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const rtl::EOleException& e) {
+            return e.Message();
+        }
+        return std::string("(accepted)");
+    };
+    EXPECT_EQ(refusal([&] { (void)sheet->Range("A1:Z50000"); }), "El rango A1:Z50000 es demasiado grande");
+    EXPECT_EQ(refusal([&] { (void)sheet->Range("Z50000", "A1"); }), "El rango A1:Z50000 es demasiado grande");
+    sheet->Range("A1", "A1048576").SetMergeCells(true); // exactly the limit
+    EXPECT_EQ(refusal([&] { sheet->Range("A1", "B1").SetMergeCells(true); }),
+              "El rango A1:B1048576 es demasiado grande para combinarlo");
 }
 
 TEST_F(ObjectModelTest, FormatsApplyToEveryCellAndReadBack) {
