@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/data/statement_scan.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
@@ -70,22 +71,11 @@ private:
             if (std::isspace(static_cast<unsigned char>(c))) {
                 ++i;
             } else if (c == '\'') {
-                std::string v;
-                ++i;
-                for (;;) {
-                    if (i >= s.size()) fail("comilla sin cerrar");
-                    if (s[i] == '\'') {
-                        if (i + 1 < s.size() && s[i + 1] == '\'') {
-                            v += '\'';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    v += s[i++];
-                }
-                tokens_.push_back({Tok::String, v});
+                size_t end = QuotedEnd(s, i);
+                if (end == std::string::npos) fail("comilla sin cerrar");
+                tokens_.push_back(
+                    {Tok::String, rtl::AnsiDequotedStr(std::string_view(s).substr(i, end - i), '\'')});
+                i = end;
             } else if (c == '[') {
                 auto end = s.find(']', i);
                 if (end == std::string::npos) fail("corchete sin cerrar");
