@@ -15,8 +15,7 @@ namespace {
 }
 
 // The value as T; a value outside T's range raises the runtime's overflow error.
-template <class T>
-T narrowed(const Variant& v, int64_t value, const char* target) {
+template <class T> T narrowed(const Variant& v, int64_t value, const char* target) {
     if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
         throw EVariantError("Overflow while converting variant of type (" + std::string(v.TypeName()) +
                             ") into type (" + target + ")");
@@ -154,9 +153,13 @@ int64_t Variant::AsInt64() const {
     }
 }
 
-int Variant::AsInteger() const { return narrowed<int32_t>(*this, AsInt64(), "Integer"); }
+int Variant::AsInteger() const {
+    return narrowed<int32_t>(*this, AsInt64(), "Integer");
+}
 
-int16_t Variant::AsSmallInt() const { return narrowed<int16_t>(*this, AsInt64(), "SmallInt"); }
+int16_t Variant::AsSmallInt() const {
+    return narrowed<int16_t>(*this, AsInt64(), "SmallInt");
+}
 
 double Variant::AsDouble() const {
     switch (type_) {

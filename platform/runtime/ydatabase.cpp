@@ -39,8 +39,7 @@ void YDatabase::SetDriverName(const std::string& driverId) {
 sql::ConnectionSettings YDatabase::Settings() const {
     sql::ConnectionSettings s;
     s.driver = rtl::Trim(Params.Values("DriverID"));
-    if (s.driver.empty())
-        data::DatabaseError("Falta el controlador de la conexión (DriverID)", Name);
+    if (s.driver.empty()) data::DatabaseError("Falta el controlador de la conexión (DriverID)", Name);
     s.database = Params.Values("Database");
     s.user = Params.Values("User_Name");
     s.password = Params.Values("Password");

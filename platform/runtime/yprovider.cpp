@@ -42,8 +42,7 @@ data::DataPacket QueryReadOnly(sql::TConnection& connection, const std::string& 
 
 sql::TConnection& YProvider::connection() const {
     sql::TConnection* c = DataSet && DataSet->Connection ? DataSet->Connection : Connection;
-    if (!c)
-        data::DatabaseError("El proveedor no tiene conexión", Name);
+    if (!c) data::DatabaseError("El proveedor no tiene conexión", Name);
     return *c;
 }
 

@@ -99,8 +99,7 @@ bool TConnection::Connected() const {
 }
 
 Driver& TConnection::driver() const {
-    if (!driver_)
-        data::DatabaseError("No hay conexión con la base de datos", Name);
+    if (!driver_) data::DatabaseError("No hay conexión con la base de datos", Name);
     return *driver_;
 }
 
