@@ -403,8 +403,7 @@ void TDataSet::openImpl(const std::function<DataPacket()>& fetch) {
     if (BeforeOpen) BeforeOpen(*this);
     state_ = TDataSetState::Opening;
     try {
-        DataPacket packet = fetch();
-        loadPacket(packet);
+        loadPacket(fetch());
     } catch (...) {
         state_ = TDataSetState::Inactive;
         rows_.clear();
@@ -431,7 +430,7 @@ void TDataSet::openWithPacket(const DataPacket& packet) {
     openImpl([&packet] { return packet; });
 }
 
-void TDataSet::loadPacket(const DataPacket& packet) {
+void TDataSet::loadPacket(DataPacket&& packet) {
     std::vector<int> column; // packet column of each field, -1 for none
     if (!persistentFields_) {
         fields_.clear();
@@ -461,14 +460,14 @@ void TDataSet::loadPacket(const DataPacket& packet) {
     filterExpr_.reset(); // bound to the fields of an earlier open
     rows_.clear();
     rows_.reserve(packet.rows.size());
-    for (const auto& src : packet.rows) {
+    for (auto& src : packet.rows) {
         Row row;
         row.id = nextId_++;
         row.values.resize(fields_.size(), rtl::Variant::Null());
         for (size_t f = 0; f < fields_.size(); ++f) {
             int col = column[f];
             if (col >= 0 && static_cast<size_t>(col) < src.size())
-                row.values[f] = ConvertToFieldType(src[static_cast<size_t>(col)], fields_[f]->DataType);
+                row.values[f] = ConvertToFieldType(std::move(src[static_cast<size_t>(col)]), fields_[f]->DataType);
         }
         rows_.push_back(std::move(row));
     }

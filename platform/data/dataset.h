@@ -190,7 +190,7 @@ private:
     bool modified_ = false;
 
     void openImpl(const std::function<DataPacket()>& fetch);
-    void loadPacket(const DataPacket& packet);
+    void loadPacket(DataPacket&& packet);
     void rebuildView();
     bool rowPasses(const Row& row) const;
     void scrollTo(int index); // BeforeScroll, move, AfterScroll

@@ -172,6 +172,51 @@ rtl::TDateTime toDateTime(const rtl::Variant& value) {
 }
 } // namespace
 
+namespace {
+// Whether a value already has the kind that a field of the type keeps, so it needs no conversion.
+bool hasStoredKind(const rtl::Variant& value, TFieldType type) {
+    using rtl::VarType;
+    switch (type) {
+    case TFieldType::String:
+    case TFieldType::FixedChar:
+    case TFieldType::WideString:
+    case TFieldType::Memo:
+        return value.Type() == VarType::String;
+    case TFieldType::SmallInt:
+        return value.Type() == VarType::SmallInt;
+    case TFieldType::Integer:
+    case TFieldType::Word:
+    case TFieldType::AutoInc:
+        return value.Type() == VarType::Integer;
+    case TFieldType::LargeInt:
+        return value.Type() == VarType::Int64;
+    case TFieldType::Boolean:
+        return value.Type() == VarType::Boolean;
+    case TFieldType::Float:
+    case TFieldType::Currency:
+    case TFieldType::BCD:
+        return value.Type() == VarType::Double;
+    case TFieldType::DateTime:
+        return value.Type() == VarType::Date;
+    case TFieldType::Bytes:
+    case TFieldType::VarBytes:
+    case TFieldType::Blob:
+    case TFieldType::Graphic:
+        return value.Type() == VarType::Blob;
+    case TFieldType::Unknown:
+    case TFieldType::Variant:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+rtl::Variant ConvertToFieldType(rtl::Variant&& value, TFieldType type) {
+    if (value.IsNull() || hasStoredKind(value, type)) return std::move(value);
+    return ConvertToFieldType(static_cast<const rtl::Variant&>(value), type);
+}
+
 rtl::Variant ConvertToFieldType(const rtl::Variant& value, TFieldType type) {
     using rtl::Variant;
     if (value.IsEmptyOrNull()) return Variant::Null();

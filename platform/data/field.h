@@ -52,6 +52,8 @@ TFieldType FieldTypeOfVariant(const rtl::Variant& value);
 // (date-times also from the canonical "YYYY-MM-DD HH:MM:SS" text); a failed conversion raises the
 // runtime's conversion error.
 rtl::Variant ConvertToFieldType(const rtl::Variant& value, TFieldType type);
+// The same, moving the value when it already has the kind the field keeps.
+rtl::Variant ConvertToFieldType(rtl::Variant&& value, TFieldType type);
 
 // The canonical text of a date-time in the databases: "YYYY-MM-DD HH:MM:SS" (milliseconds dropped).
 std::string IsoDateTimeText(rtl::TDateTime value);
