@@ -467,7 +467,8 @@ void TDataSet::loadPacket(DataPacket&& packet) {
         for (size_t f = 0; f < fields_.size(); ++f) {
             int col = column[f];
             if (col >= 0 && static_cast<size_t>(col) < src.size())
-                row.values[f] = ConvertToFieldType(std::move(src[static_cast<size_t>(col)]), fields_[f]->DataType);
+                row.values[f] =
+                    ConvertToFieldType(std::move(src[static_cast<size_t>(col)]), fields_[f]->DataType);
         }
         rows_.push_back(std::move(row));
     }

@@ -256,8 +256,8 @@ private:
             const bool untyped = type == T::Unknown || type == T::Variant;
             if (untyped) type = data::FieldTypeOfVariant(v);
             if (data::IsIntegerType(type) || type == T::Boolean) {
-                // A Boolean parameter binds 1 or 0; an untyped one binds its value as an integer.
-                const bool flag = type == T::Boolean && !untyped;
+                // A Boolean binds 1 or 0 (as PostgreSQL's true/false compare), typed or not.
+                const bool flag = type == T::Boolean;
                 rc = sqlite3_bind_int64(s, index, flag ? (v.AsBoolean() ? 1 : 0) : v.AsInt64());
             } else if (data::IsFloatType(type)) {
                 rc = sqlite3_bind_double(s, index, v.AsDouble());

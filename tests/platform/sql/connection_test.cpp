@@ -53,6 +53,21 @@ TEST_P(EngineTest, ExecSqlBindsByTypeAndCountsRows) {
     EXPECT_EQ(count(conn, "UPPER(RTRIM(nom_empl)) = UPPER('ana')"), 1);
 }
 
+TEST_P(EngineTest, BooleanValuesBindAlikeTypedOrNot) {
+    conn.ExecSQL("CREATE TABLE t_flags (id INTEGER, flag BOOLEAN)");
+    data::TParams ins;
+    ins.ParseSQL("INSERT INTO t_flags VALUES (1, :F)");
+    ins.ParamByName("F").SetDataType(TFieldType::Variant);
+    ins.ParamByName("F").SetValue(rtl::Variant(true));
+    conn.ExecSQL("INSERT INTO t_flags VALUES (1, :F)", ins);
+    data::TParams sel;
+    sel.ParseSQL("SELECT COUNT(*) AS N FROM t_flags WHERE flag = :F");
+    sel.ParamByName("F").SetValue(rtl::Variant(true)); // typed Boolean from its value
+    EXPECT_EQ(
+        conn.Query("SELECT COUNT(*) AS N FROM t_flags WHERE flag = :F", sel).rows.at(0).at(0).AsInteger(), 1);
+    conn.ExecSQL("DROP TABLE t_flags");
+}
+
 TEST_P(EngineTest, ReadOnlyModeRefusesWrites) {
     conn.SetReadOnly(true);
     EXPECT_TRUE(conn.ReadOnly());
