@@ -9,6 +9,7 @@
 #include "host/text.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/extctrls.h"
+#include "platform/vcl/handover.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
 #include "platform/vcl/user_targets.h"
@@ -307,6 +308,15 @@ void ScriptSession::Execute(const std::string& line, vcl::TCustomForm& form) {
         } else {
             asMessage(holder, [&] { qbe->QbeRun(); });
         }
+        finish();
+        return;
+    }
+
+    if (v == "export") {
+        const std::string kind = rtl::LowerCase(rtl::Trim(rest));
+        if (kind != "pdf" && kind != "rtf" && kind != "bmp")
+            throw std::runtime_error("uso: export pdf|rtf|bmp");
+        vcl::ExportPreview(kind);
         finish();
         return;
     }

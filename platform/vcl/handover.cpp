@@ -20,6 +20,11 @@ TFileReceiver& receiver() {
     return r;
 }
 
+TPreviewExporter& previewExporter() {
+    static TPreviewExporter e;
+    return e;
+}
+
 } // namespace
 
 std::string OutputFolder() {
@@ -71,6 +76,16 @@ void HandOverFile(const std::string& path, THandOverKind kind) {
     }
     std::printf("wrote: %s\n", path.c_str());
     std::fflush(stdout);
+}
+
+void SetPreviewExporter(TPreviewExporter exporter) {
+    previewExporter() = std::move(exporter);
+}
+
+void ExportPreview(const std::string& kind) {
+    if (!previewExporter()) throw rtl::EInvalidOperation("No hay una presentación preliminar para exportar");
+    TPreviewExporter e = previewExporter();
+    e(kind);
 }
 
 } // namespace vcl

@@ -23,4 +23,11 @@ TFileReceiver SetFileReceiver(TFileReceiver receiver);
 // Announces a complete file to the user.
 void HandOverFile(const std::string& path, THandOverKind kind);
 
+// The preview shown last can be exported on the user's request ("pdf", "rtf" or "bmp"). Whoever shows
+// a preview installs its exporter, which writes and hands over the files; an empty one removes it.
+using TPreviewExporter = std::function<void(const std::string& kind)>;
+void SetPreviewExporter(TPreviewExporter exporter);
+// Raises EInvalidOperation "No hay una presentación preliminar para exportar" when no preview is shown.
+void ExportPreview(const std::string& kind);
+
 } // namespace vcl

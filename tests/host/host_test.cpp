@@ -125,6 +125,24 @@ TEST_F(Host, FailingActionsStopTheScriptWithAClearMessage) {
     }
 }
 
+TEST_F(Host, ExportWritesTheShownPreviewInTheAskedFormat) {
+    Result none = run("export pdf\n");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("No hay una presentación preliminar para exportar"), std::string::npos)
+        << none.err;
+
+    Result r = run("set EdtNombre Ana\nclick BtnPreliminar\nexport rtf\nexport BMP\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string out = (dir / "out").string();
+    EXPECT_NE(r.out.find("wrote: " + out + "/vista.rtf\nwrote: " + out + "/vista.bmp\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(read(dir / "out" / "vista.rtf"), "rtf: Ana\n");
+
+    Result bad = run("click BtnPreliminar\nexport xls\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("uso: export pdf|rtf|bmp"), std::string::npos) << bad.err;
+}
+
 TEST_F(Host, ScriptEndingInsideAModalFormCancelsIt) {
     Result r = run("click BtnOpciones\n");
     EXPECT_EQ(r.status, 0) << r.err;

@@ -68,6 +68,13 @@ class TFrmPrueba : public TForm {
             std::ofstream(dlg.FileName) << nombre->Text() << "\n";
             HandOverFile(dlg.FileName, THandOverKind::Export);
         };
+        add<TButton>("BtnPreliminar")->OnClick = [nombre](TObject*) {
+            SetPreviewExporter([nombre](const std::string& kind) {
+                std::string path = OutputPath("vista." + kind);
+                std::ofstream(path) << kind << ": " << nombre->Text() << "\n";
+                HandOverFile(path, THandOverKind::Export);
+            });
+        };
         add<TButton>("BtnOpciones")->OnClick = [this](TObject*) {
             auto* dlg = new TFrmOpciones(this);
             if (dlg->ShowModal() == mrOk)
