@@ -145,6 +145,8 @@ private:
     void reabrirSeleccion();
     // Shows a layout, or prints it while "Imprimir" runs; a layout that cannot run is refused.
     void lanzar(TfrxReport* reporte);
+    // Starts the report of the chosen kind for "Preliminar" or "Imprimir".
+    void lanzarReporteElegido(bool imprimir);
     bool imprimiendo_ = false;
     static void copiarFecha(TJxFecha* picker, vcl::TEdit* edit);
 };

@@ -36,16 +36,15 @@ void TFrmQelvan::reabrirSeleccion() {
     q.Open();
 }
 
-void TFrmQelvan::BitBtnPreliminClick(vcl::TObject* /*Sender*/) {
-    imprimiendo_ = false;
-    reabrirSeleccion();
-    RevisarDatos();
+// Starts the report of the chosen kind. Only the comparative differs: "Preliminar" shows the
+// country-6 layout directly, "Imprimir" always goes through the comparative launcher.
+void TFrmQelvan::lanzarReporteElegido(bool imprimir) {
     switch (gSmTipoReporte) {
     case trComparativo:
-        if (gSmPais == 6)
+        if (!imprimir && gSmPais == 6)
             lanzar(DtmQelvan->frxRptNmRcomp);
         else
-            ReporteComparativo(false);
+            ReporteComparativo(imprimir);
         break;
     case trResAbonos:
         ReporteResumenAbonos();
@@ -67,6 +66,13 @@ void TFrmQelvan::BitBtnPreliminClick(vcl::TObject* /*Sender*/) {
     default:
         break;
     }
+}
+
+void TFrmQelvan::BitBtnPreliminClick(vcl::TObject* /*Sender*/) {
+    imprimiendo_ = false;
+    reabrirSeleccion();
+    RevisarDatos();
+    lanzarReporteElegido(false);
     DtmQelvan->QryNmRpren.Close();
 }
 
@@ -78,30 +84,7 @@ void TFrmQelvan::BitBtnImprimirClick(vcl::TObject* /*Sender*/) {
     RevisarDatos();
     imprimiendo_ = true;
     try {
-        switch (gSmTipoReporte) {
-        case trComparativo:
-            ReporteComparativo(true);
-            break;
-        case trResAbonos:
-            ReporteResumenAbonos();
-            break;
-        case trControlPlanilla:
-            ReporteControlPlanilla();
-            break;
-        case trResumen:
-            if (gSmPais == 6) ReporteResumen();
-            break;
-        case trCTS:
-            if (gSmPais == 6 && FrmMenu != nullptr && FrmMenu->ShowModal() == vcl::mrOk) {
-                if (FrmMenu->RdGrpOpciones->ItemIndex() == 1)
-                    ReporteCtsPorMetas();
-                else
-                    ReporteCtsDetallado();
-            }
-            break;
-        default:
-            break;
-        }
+        lanzarReporteElegido(true);
     } catch (...) {
         imprimiendo_ = false;
         throw;
