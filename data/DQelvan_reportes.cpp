@@ -97,6 +97,18 @@ rtl::TDateTime fechaDe(const vcl::TEdit* edit) {
     return rtl::StrToDate(edit->Text());
 }
 
+// The four interval dates of the form as the layouts' date variables; false for any other name.
+bool fechasIntervalos(const TFrmQelvan& f, const std::string& VarName, rtl::Variant& Value) {
+    const vcl::TEdit* edit = VarName == "gDtFecIni1"   ? f.EdtFecIni1
+                             : VarName == "gDtFecFin1" ? f.EdtFecFin1
+                             : VarName == "gDtFecIni2" ? f.EdtFecIni2
+                             : VarName == "gDtFecFin2" ? f.EdtFecFin2
+                                                       : nullptr;
+    if (edit == nullptr) return false;
+    Value = rtl::Variant::FromDateTime(fechaDe(edit));
+    return true;
+}
+
 rtl::TDateTime inicio1() {
     return fechaDe(FrmQelvan->EdtFecIni1);
 }
@@ -262,18 +274,11 @@ bool TDtmQelvan::ValoresComunes(const std::string& VarName, rtl::Variant& Value)
 void TDtmQelvan::frxRptQelvanGetValue(const std::string& VarName, rtl::Variant& Value) {
     if (ValoresComunes(VarName, Value) || FrmQelvan == nullptr) return;
     const TFrmQelvan& f = *FrmQelvan;
+    if (fechasIntervalos(f, VarName, Value)) return;
     if (VarName == "gStPriInte")
         Value = rtl::Variant(f.EdtFecIni1->Text() + " al " + f.EdtFecFin1->Text());
     else if (VarName == "gStSegInte")
         Value = rtl::Variant(f.EdtFecIni2->Text() + " al " + f.EdtFecFin2->Text());
-    else if (VarName == "gDtFecIni1")
-        Value = rtl::Variant::FromDateTime(fechaDe(f.EdtFecIni1));
-    else if (VarName == "gDtFecFin1")
-        Value = rtl::Variant::FromDateTime(fechaDe(f.EdtFecFin1));
-    else if (VarName == "gDtFecIni2")
-        Value = rtl::Variant::FromDateTime(fechaDe(f.EdtFecIni2));
-    else if (VarName == "gDtFecFin2")
-        Value = rtl::Variant::FromDateTime(fechaDe(f.EdtFecFin2));
     else if (VarName == "gInCantEmpl1")
         Value = rtl::Variant(static_cast<int>(gInCantEmpl1));
     else if (VarName == "gInCantEmpl2")
@@ -332,16 +337,8 @@ void TDtmQelvan::frxRptNmConplGetValue(const std::string& VarName, rtl::Variant&
 void TDtmQelvan::frxRptNmRcompGetValue(const std::string& VarName, rtl::Variant& Value) {
     if (ValoresComunes(VarName, Value) || FrmQelvan == nullptr) return;
     const TFrmQelvan& f = *FrmQelvan;
-    if (VarName == "gDtFecIni1")
-        Value = rtl::Variant::FromDateTime(fechaDe(f.EdtFecIni1));
-    else if (VarName == "gDtFecFin1")
-        Value = rtl::Variant::FromDateTime(fechaDe(f.EdtFecFin1));
-    else if (VarName == "gDtFecIni2")
-        Value = rtl::Variant::FromDateTime(fechaDe(f.EdtFecIni2));
-    else if (VarName == "gDtFecFin2")
-        Value = rtl::Variant::FromDateTime(fechaDe(f.EdtFecFin2));
-    else if (VarName == "gStDescTitulo")
-        Value = rtl::Variant(f.EdtTitulo->Text());
+    if (fechasIntervalos(f, VarName, Value)) return;
+    if (VarName == "gStDescTitulo") Value = rtl::Variant(f.EdtTitulo->Text());
 }
 
 void TDtmQelvan::frxRptNmRresuGetValue(const std::string& VarName, rtl::Variant& Value) {
