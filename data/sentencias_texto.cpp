@@ -1,27 +1,25 @@
 #include "data/sentencias_texto.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "platform/data/statement_scan.h"
 
 namespace qelvan {
 
 namespace {
 
-// One flag per character: true when it belongs to a quoted literal (its quotes included).
+// One flag per character: true when it belongs to a quoted literal (its quotes included). An
+// unclosed literal runs to the end of the text.
 std::vector<bool> quotedMask(std::string_view text) {
     std::vector<bool> mask(text.size(), false);
-    char quote = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote == 0) {
-            if (c == '\'' || c == '"') {
-                quote = c;
-                mask[i] = true;
-            }
-        } else {
-            mask[i] = true;
-            // A doubled quote inside a literal closes and reopens it: the toggle leaves it inside.
-            if (c == quote) quote = 0;
-        }
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        if (data::SkipQuotedLiteral(text, i))
+            std::fill(mask.begin() + static_cast<std::ptrdiff_t>(start),
+                      mask.begin() + static_cast<std::ptrdiff_t>(i), true);
+        else
+            ++i;
     }
     return mask;
 }
