@@ -11,6 +11,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/runtime/yprovider.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/sql_text.h"
 #include "server/dsn.h"
 #include "server/secret_hash.h"
 
@@ -119,14 +120,8 @@ size_t skipBlanksAndComments(const std::string& s, size_t i) {
     while (i < s.size()) {
         if (std::isspace(static_cast<unsigned char>(s[i]))) {
             ++i;
-        } else if (s.compare(i, 2, "--") == 0) {
-            const size_t nl = s.find('\n', i);
-            i = nl == std::string::npos ? s.size() : nl + 1;
-        } else if (s.compare(i, 2, "/*") == 0) {
-            const size_t end = s.find("*/", i + 2);
-            i = end == std::string::npos ? s.size() : end + 2;
-        } else {
-            break;
+        } else if (s[i] == '\'' || s[i] == '"' || !sql::SkipNonCode(s, i)) {
+            break; // a quoted literal or code
         }
     }
     return i;
@@ -162,17 +157,11 @@ bool IsSingleQuery(const std::string& sql) {
     // Nothing may follow a top-level ";" but blanks and comments.
     while (i < sql.size()) {
         const char c = sql[i];
-        if (c == '\'' || c == '"') {
-            const size_t close = sql.find(c, i + 1);
-            if (close == std::string::npos) return true; // the database refuses the open literal
-            i = close + 1;
-        } else if (sql.compare(i, 2, "--") == 0 || sql.compare(i, 2, "/*") == 0) {
-            i = skipBlanksAndComments(sql, i);
-        } else if (c == ';') {
-            return skipBlanksAndComments(sql, i + 1) >= sql.size();
-        } else {
-            ++i;
-        }
+        if ((c == '\'' || c == '"') && sql::QuotedEnd(sql, i) == std::string::npos)
+            return true; // the database refuses the open literal
+        if (sql::SkipNonCode(sql, i)) continue;
+        if (c == ';') return skipBlanksAndComments(sql, i + 1) >= sql.size();
+        ++i;
     }
     return true;
 }

@@ -1,19 +1,12 @@
 #include "server/schema.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
 
 namespace server {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 // Short constructors keep the table list readable.
 ColumnDef sm(const char* n, bool req = false) {
@@ -295,7 +288,7 @@ std::vector<TableDef> buildTables() {
 
 const ColumnDef* TableDef::findColumn(std::string_view column) const {
     for (const auto& c : columns)
-        if (sameName(c.name, column)) return &c;
+        if (rtl::SameText(c.name, column)) return &c;
     return nullptr;
 }
 
@@ -306,7 +299,7 @@ const std::vector<TableDef>& SchemaTables() {
 
 const TableDef* FindTable(std::string_view name) {
     for (const auto& t : SchemaTables())
-        if (sameName(t.name, name)) return &t;
+        if (rtl::SameText(t.name, name)) return &t;
     return nullptr;
 }
 
