@@ -7,6 +7,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "selection/UQelvan.h"
+#include "shell/crear_componente.h"
 
 TFrmQelvan* FrmQelvan = nullptr;
 
@@ -19,9 +20,7 @@ namespace {
 template <class T>
 T* crear(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name,
          const std::string& caption = {}) {
-    T* c = new T(owner);
-    c->SetName(name);
-    c->SetParent(parent);
+    T* c = shell::crear<T>(owner, parent, name);
     if (!caption.empty()) c->SetCaption(caption);
     return c;
 }

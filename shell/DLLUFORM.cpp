@@ -4,7 +4,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/dialogs.h"
-#include <type_traits>
+#include "shell/crear_componente.h"
 
 TCaptura* Captura = nullptr;
 
@@ -17,14 +17,7 @@ std::string gStBusquedaAnterior;
 
 namespace {
 
-template <class T> T* crear(vcl::TComponent* owner, vcl::TWinControl* parent, const std::string& name) {
-    auto* c = new T(owner);
-    c->SetName(name);
-    if constexpr (std::is_base_of_v<vcl::TControl, T>) {
-        if (parent) c->SetParent(parent);
-    }
-    return c;
-}
+using shell::crear;
 
 void mensaje(const std::string& text) {
     vcl::ShowMessage(text);

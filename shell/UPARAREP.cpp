@@ -16,7 +16,7 @@
 #include "platform/runtime/vnavegador.h"
 #include "platform/runtime/vpfield.h"
 #include "platform/runtime/vpquery.h"
-#include <type_traits>
+#include "shell/crear_componente.h"
 
 using rtl::Variant;
 
@@ -57,14 +57,7 @@ namespace {
 
 constexpr const char* kCR = "\r";
 
-template <class T> T* crear(vcl::TComponent* owner, vcl::TWinControl* parent, const std::string& name) {
-    auto* c = new T(owner);
-    c->SetName(name);
-    if constexpr (std::is_base_of_v<vcl::TControl, T>) {
-        if (parent) c->SetParent(parent);
-    }
-    return c;
-}
+using shell::crear;
 
 vcl::TMenuItem* crearItem(vcl::TComponent* owner, vcl::TMenuItem* parent, const std::string& name,
                           const std::string& caption) {
