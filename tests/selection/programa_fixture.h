@@ -5,6 +5,7 @@
 // Direct queries on the same database give the rows to compare with.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -50,27 +51,28 @@ inline sql::ConnectionSettings pgSettings(const std::string& dsn) {
     return s;
 }
 
-// One demo database per engine for the whole run: two companies (1 of country 6, 2 of country 1).
-inline DemoDb& demoDb(const std::string& engine) {
-    auto& dbs = demoDbs();
-    if (auto it = dbs.find(engine); it != dbs.end()) return *it->second;
+// A fresh demo database for one engine in a folder of its own and, on PostgreSQL, a schema of its own
+// (`schemaPrefix` and the process id): two companies, 24 months, the core concepts and two more.
+inline std::unique_ptr<DemoDb> nuevaDemoDb(const std::string& engine, const std::string& dirPrefix,
+                                           uint64_t seed, int employeesPerCompany,
+                                           const std::string& schemaPrefix) {
     auto db = std::make_unique<DemoDb>();
-    db->dir =
-        std::filesystem::temp_directory_path() / ("qelvan-demo-" + std::to_string(::getpid()) + "-" + engine);
+    db->dir = std::filesystem::temp_directory_path() /
+              (dirPrefix + "-" + std::to_string(::getpid()) + "-" + engine);
     std::filesystem::remove_all(db->dir);
     std::filesystem::create_directories(db->dir);
     server::InitOptions o;
     o.engine = engine == "PG" ? "pg" : "sqlite";
-    o.demo.seed = 7;
+    o.demo.seed = seed;
     o.demo.companies = 2;
-    o.demo.employeesPerCompany = 10;
+    o.demo.employeesPerCompany = employeesPerCompany;
     o.demo.months = 24;
     o.demo.concepts = server::DemoCoreConceptCount() + 2;
     o.demo.secret = "demo";
     o.settingsPath = (db->dir / "server.json").string();
     if (engine == "PG") {
         const std::string base = std::getenv("TOLVEX_PG_DSN");
-        db->pgSchema = "qel_" + std::to_string(::getpid());
+        db->pgSchema = schemaPrefix + std::to_string(::getpid());
         sql::TConnection admin;
         admin.Connect(pgSettings(base));
         admin.ExecSQL("DROP SCHEMA IF EXISTS " + db->pgSchema + " CASCADE");
@@ -80,7 +82,14 @@ inline DemoDb& demoDb(const std::string& engine) {
         o.database = (db->dir / "demo.db").string();
     }
     db->settings = server::InitDatabase(o);
-    return *dbs.emplace(engine, std::move(db)).first->second;
+    return db;
+}
+
+// One demo database per engine for the whole run: two companies (1 of country 6, 2 of country 1).
+inline DemoDb& demoDb(const std::string& engine) {
+    auto& dbs = demoDbs();
+    if (auto it = dbs.find(engine); it != dbs.end()) return *it->second;
+    return *dbs.emplace(engine, nuevaDemoDb(engine, "qelvan-demo", 7, 10, "qel_")).first->second;
 }
 
 class DropDemoDbs : public ::testing::Environment {

@@ -28,32 +28,7 @@ rtl::TDateTime fecha(int y, int m, int d) {
 void prepararDemo(const std::string& engine) {
     if (demoDbs().count(engine)) return;
     if (engine == "PG" && !std::getenv("TOLVEX_PG_DSN")) return;
-    auto db = std::make_unique<DemoDb>();
-    db->dir = std::filesystem::temp_directory_path() /
-              ("qelvan-reportes-" + std::to_string(::getpid()) + "-" + engine);
-    std::filesystem::remove_all(db->dir);
-    std::filesystem::create_directories(db->dir);
-    server::InitOptions o;
-    o.engine = engine == "PG" ? "pg" : "sqlite";
-    o.demo.seed = 11;
-    o.demo.companies = 2;
-    o.demo.employeesPerCompany = 15;
-    o.demo.months = 24;
-    o.demo.concepts = server::DemoCoreConceptCount() + 2;
-    o.demo.secret = "demo";
-    o.settingsPath = (db->dir / "server.json").string();
-    if (engine == "PG") {
-        const std::string base = std::getenv("TOLVEX_PG_DSN");
-        db->pgSchema = "qrep_" + std::to_string(::getpid());
-        sql::TConnection admin;
-        admin.Connect(pgSettings(base));
-        admin.ExecSQL("DROP SCHEMA IF EXISTS " + db->pgSchema + " CASCADE");
-        admin.ExecSQL("CREATE SCHEMA " + db->pgSchema);
-        o.dsn = base + " options='-csearch_path=" + db->pgSchema + "'";
-    } else {
-        o.database = (db->dir / "demo.db").string();
-    }
-    db->settings = server::InitDatabase(o);
+    auto db = nuevaDemoDb(engine, "qelvan-reportes", 11, 15, "qrep_");
 
     sql::TConnection c;
     c.Connect(server::DatabaseConnectionSettings(db->settings));

@@ -59,6 +59,14 @@ std::vector<std::string> palabras(const std::string& linea) {
     return w;
 }
 
+// Connects to the PostgreSQL server of TOLVEX_PG_DSN.
+void conectarPg(sql::TConnection& c) {
+    sql::ConnectionSettings s;
+    s.driver = "PG";
+    s.database = std::getenv("TOLVEX_PG_DSN");
+    c.Connect(s);
+}
+
 class SesionComparativo : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -76,10 +84,7 @@ protected:
     void TearDown() override {
         if (!pgSchema.empty()) try {
                 sql::TConnection admin;
-                sql::ConnectionSettings s;
-                s.driver = "PG";
-                s.database = std::getenv("TOLVEX_PG_DSN");
-                admin.Connect(s);
+                conectarPg(admin);
                 admin.ExecSQL("DROP SCHEMA IF EXISTS " + pgSchema + " CASCADE");
             } catch (...) {
             }
@@ -98,10 +103,7 @@ TEST_P(SesionComparativo, PdfNumbersEqualDirectSums) {
     if (GetParam() == "PG") {
         pgSchema = "qses_" + std::to_string(getpid());
         sql::TConnection admin;
-        sql::ConnectionSettings s;
-        s.driver = "PG";
-        s.database = std::getenv("TOLVEX_PG_DSN");
-        admin.Connect(s);
+        conectarPg(admin);
         admin.ExecSQL("DROP SCHEMA IF EXISTS " + pgSchema + " CASCADE");
         admin.ExecSQL("CREATE SCHEMA " + pgSchema);
         init += "--engine pg --dsn " + comillas(std::string(std::getenv("TOLVEX_PG_DSN")) +
