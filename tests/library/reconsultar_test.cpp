@@ -85,16 +85,6 @@ TEST_F(ReConsultarTest, NullValueKeepsTheParameterButAlwaysReopens) {
     EXPECT_EQ(empleado(), 40);
 }
 
-// The message of the exception a call raises ("" when it raises none).
-template <class F> std::string mensaje(F&& llamada) {
-    try {
-        llamada();
-    } catch (const rtl::Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
-
 TEST_F(ReConsultarTest, InputParameterStillNullStopsBeforeTheServer) {
     // A null value for a parameter that never had one.
     EXPECT_EQ(mensaje([&] { lib.ReConsultar(qry, {Variant::Null()}); }),

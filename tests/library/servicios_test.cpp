@@ -18,15 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using rtl::Variant;
 
-template <class F> std::string mensaje(F&& llamada) {
-    try {
-        llamada();
-    } catch (const rtl::Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
-
 // A private folder, removed afterwards.
 class CarpetaTemporal {
 public:

@@ -1,10 +1,12 @@
 #pragma once
 // A small application server for the library's tests: its providers run the client dataset's
-// statement on a private SQLite database and count the requests they answer.
+// statement on a private SQLite database and count the requests they answer. Also the message of a
+// failing call, for the tests that check what the library says.
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/runtime/app_server.h"
 #include "platform/runtime/ydcom_connection.h"
 #include "platform/runtime/yprovider.h"
@@ -65,3 +67,13 @@ public:
     int peticiones = 0;
     MetodosPrueba metodos;
 };
+
+// The message of the exception a call raises ("" when it raises none).
+template <class F> std::string mensaje(F&& llamada) {
+    try {
+        llamada();
+    } catch (const rtl::Exception& e) {
+        return e.Message();
+    }
+    return "";
+}
