@@ -11,6 +11,7 @@
 #include <random>
 
 #include "library/UGnLibre.h"
+#include "platform/data/statement_scan.h"
 #include "platform/os/inifiles.h"
 #include "platform/os/paths.h"
 #include "platform/rtl/exceptions.h"
@@ -27,18 +28,10 @@ const char* const kNoExiste = "NO EXISTE";
 size_t buscarFueraDeComillas(const std::string& texto, const std::string& palabra, size_t desde = 0) {
     const std::string mayusculas = rtl::UpperCase(texto);
     const std::string buscada = rtl::UpperCase(palabra);
-    char comilla = 0;
-    for (size_t i = 0; i < mayusculas.size(); ++i) {
-        const char c = mayusculas[i];
-        if (comilla) {
-            if (c == comilla) comilla = 0; // a doubled quote closes and reopens: same result
-            continue;
-        }
-        if (c == '\'' || c == '"') {
-            comilla = c;
-            continue;
-        }
+    for (size_t i = 0; i < mayusculas.size();) {
+        if (data::SkipQuotedLiteral(mayusculas, i)) continue;
         if (i >= desde && mayusculas.compare(i, buscada.size(), buscada) == 0) return i;
+        ++i;
     }
     return std::string::npos;
 }

@@ -2,17 +2,13 @@
 
 #include <cctype>
 
+#include "platform/rtl/sysutils.h"
+
 namespace server {
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool isUri(const std::string& dsn) {
-    const std::string l = lower(dsn.substr(0, 13));
+    const std::string l = rtl::LowerCase(dsn.substr(0, 13));
     return l.rfind("postgresql://", 0) == 0 || l.rfind("postgres://", 0) == 0;
 }
 
@@ -79,7 +75,8 @@ std::vector<std::pair<std::string, std::string>> parseUri(const std::string& dsn
         const std::string item = query.substr(start, amp - start);
         const size_t eq = item.find('=');
         if (eq != std::string::npos)
-            out.emplace_back(lower(percentDecode(item.substr(0, eq))), percentDecode(item.substr(eq + 1)));
+            out.emplace_back(rtl::LowerCase(percentDecode(item.substr(0, eq))),
+                             percentDecode(item.substr(eq + 1)));
         start = amp + 1;
     }
     return out;
@@ -117,7 +114,7 @@ std::vector<std::pair<std::string, std::string>> parseKeywords(const std::string
                 value += dsn[i++];
             }
         }
-        out.emplace_back(lower(key), value);
+        out.emplace_back(rtl::LowerCase(key), value);
     }
     return out;
 }
@@ -130,7 +127,7 @@ std::vector<std::pair<std::string, std::string>> ParseDsn(const std::string& dsn
 
 std::string DsnValue(const std::string& dsn, const std::string& keyword) {
     std::string value;
-    const std::string k = lower(keyword);
+    const std::string k = rtl::LowerCase(keyword);
     for (const auto& [key, v] : ParseDsn(dsn))
         if (key == k) value = v;
     return value;
