@@ -45,6 +45,12 @@ void abrirEmpleados(TDtmQelvan& dm, const std::string& sentencia, rtl::TDateTime
     q.First();
 }
 
+// A concept code of the CTS parameters (QryNmParco), 0 when there are none or the field is empty.
+int16_t conceptoCts(TDtmQelvan& dm, const char* campo) {
+    const data::TField* f = dm.QryNmParco.FindField(campo);
+    return static_cast<int16_t>(f == nullptr || f->IsNull() || dm.QryNmParco.IsEmpty() ? 0 : f->AsInteger());
+}
+
 } // namespace
 
 void TFrmQelvan::lanzar(TfrxReport* reporte) {
@@ -209,13 +215,8 @@ void TFrmQelvan::ReporteResumen() {
 
 void TFrmQelvan::ReporteCtsDetallado() {
     TDtmQelvan& dm = *DtmQelvan;
-    auto concepto = [&](const char* campo) {
-        const data::TField* f = dm.QryNmParco.FindField(campo);
-        return static_cast<int16_t>(f == nullptr || f->IsNull() || dm.QryNmParco.IsEmpty() ? 0
-                                                                                           : f->AsInteger());
-    };
-    dm.SmCodConcRc = concepto("COD_CESA");
-    dm.SmCodPri1Rc = concepto("COD_PRI1");
+    dm.SmCodConcRc = conceptoCts(dm, "COD_CESA");
+    dm.SmCodPri1Rc = conceptoCts(dm, "COD_PRI1");
     abrirEmpleados(dm,
                    "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO, B.NOM_EMPL, "
                    "B.APE_EMPL " +
@@ -227,13 +228,8 @@ void TFrmQelvan::ReporteCtsDetallado() {
 
 void TFrmQelvan::ReporteCtsPorMetas() {
     TDtmQelvan& dm = *DtmQelvan;
-    auto concepto = [&](const char* campo) {
-        const data::TField* f = dm.QryNmParco.FindField(campo);
-        return static_cast<int16_t>(f == nullptr || f->IsNull() || dm.QryNmParco.IsEmpty() ? 0
-                                                                                           : f->AsInteger());
-    };
-    dm.SmCodConcRm = concepto("COD_CESA");
-    dm.SmCodPri1Rm = concepto("COD_PRI1");
+    dm.SmCodConcRm = conceptoCts(dm, "COD_CESA");
+    dm.SmCodPri1Rm = conceptoCts(dm, "COD_PRI1");
     dm.ExTotalRm = 0;
     dm.TotalMetaRm = 0;
     abrirEmpleados(dm,
