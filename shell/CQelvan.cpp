@@ -52,6 +52,15 @@ bool hayObjetos() {
     return FrmQelvan || FrmMenu || Captura || DtmGnLibre || DtmQelvan;
 }
 
+// Frees the object a global points at; the global is cleared first, so that nothing reached while
+// the object is freed sees it half destroyed.
+template <class T> void liberar(T*& global) {
+    if (T* objeto = global) {
+        global = nullptr;
+        objeto->Free();
+    }
+}
+
 } // namespace
 
 void SepararParametros(std::string& pStFiltro) {
@@ -171,26 +180,10 @@ void CerrarPrograma() {
         gFrmReporte = nullptr;
         form->Free();
     }
-    if (FrmMenu) {
-        TFrmMenu* menu = FrmMenu;
-        FrmMenu = nullptr;
-        menu->Free();
-    }
-    if (Captura) {
-        TCaptura* captura = Captura;
-        Captura = nullptr;
-        captura->Free();
-    }
-    if (DtmGnLibre) {
-        TDtmGnLibre* libre = DtmGnLibre;
-        DtmGnLibre = nullptr;
-        libre->Free();
-    }
-    if (DtmQelvan) {
-        TDtmQelvan* dtm = DtmQelvan;
-        DtmQelvan = nullptr;
-        dtm->Free();
-    }
+    liberar(FrmMenu);
+    liberar(Captura);
+    liberar(DtmGnLibre);
+    liberar(DtmQelvan);
     // Nothing may point at the freed form: the application's handlers and title come back.
     if (gEstadoAplicacion.guardado) {
         vcl::TApplication& app = vcl::Application();
