@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/data/statement_scan.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qelvan {
 
@@ -24,18 +25,10 @@ std::vector<bool> quotedMask(std::string_view text) {
     return mask;
 }
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool matchesAt(std::string_view text, size_t pos, std::string_view what, bool ignoreCase) {
     if (pos + what.size() > text.size()) return false;
-    for (size_t k = 0; k < what.size(); ++k) {
-        const char a = text[pos + k];
-        const char b = what[k];
-        if (ignoreCase ? upper(a) != upper(b) : a != b) return false;
-    }
-    return true;
+    const std::string_view at = text.substr(pos, what.size());
+    return ignoreCase ? rtl::SameText(at, what) : at == what;
 }
 
 size_t findWithMask(std::string_view text, const std::vector<bool>& mask, std::string_view what, size_t from,
@@ -50,9 +43,9 @@ size_t findWithMask(std::string_view text, const std::vector<bool>& mask, std::s
 
 std::string upperCaseOutsideQuotes(std::string_view text) {
     const std::vector<bool> mask = quotedMask(text);
-    std::string out(text);
+    std::string out = rtl::UpperCase(text);
     for (size_t i = 0; i < out.size(); ++i)
-        if (!mask[i]) out[i] = upper(out[i]);
+        if (mask[i]) out[i] = text[i];
     return out;
 }
 
