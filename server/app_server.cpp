@@ -152,7 +152,8 @@ bool IsSingleQuery(const std::string& sql) {
         i = skipBlanksAndComments(sql, i + 1);
     std::string word;
     while (i < sql.size() && (std::isalpha(static_cast<unsigned char>(sql[i])) || sql[i] == '_'))
-        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+        word += sql[i++];
+    word = rtl::UpperCase(word);
     if (word != "SELECT" && word != "WITH") return false;
     // Nothing may follow a top-level ";" but blanks and comments.
     while (i < sql.size()) {
