@@ -30,6 +30,7 @@
 #include "server/demo_data.h"
 #include "server/init_database.h"
 #include "shell/CQelvan.h"
+#include "tests/server/pg_schema.h"
 
 namespace programa_test {
 
@@ -42,13 +43,6 @@ struct DemoDb {
 inline std::map<std::string, std::unique_ptr<DemoDb>>& demoDbs() {
     static std::map<std::string, std::unique_ptr<DemoDb>> dbs;
     return dbs;
-}
-
-inline sql::ConnectionSettings pgSettings(const std::string& dsn) {
-    sql::ConnectionSettings s;
-    s.driver = "PG";
-    s.database = dsn;
-    return s;
 }
 
 // A fresh demo database for one engine in a folder of its own and, on PostgreSQL, a schema of its own
@@ -71,13 +65,8 @@ inline std::unique_ptr<DemoDb> nuevaDemoDb(const std::string& engine, const std:
     o.demo.secret = "demo";
     o.settingsPath = (db->dir / "server.json").string();
     if (engine == "PG") {
-        const std::string base = std::getenv("TOLVEX_PG_DSN");
         db->pgSchema = schemaPrefix + std::to_string(::getpid());
-        sql::TConnection admin;
-        admin.Connect(pgSettings(base));
-        admin.ExecSQL("DROP SCHEMA IF EXISTS " + db->pgSchema + " CASCADE");
-        admin.ExecSQL("CREATE SCHEMA " + db->pgSchema);
-        o.dsn = base + " options='-csearch_path=" + db->pgSchema + "'";
+        o.dsn = server_test::FreshPgSchema(db->pgSchema);
     } else {
         o.database = (db->dir / "demo.db").string();
     }
@@ -96,12 +85,7 @@ class DropDemoDbs : public ::testing::Environment {
 public:
     void TearDown() override {
         for (auto& [engine, db] : demoDbs()) {
-            if (!db->pgSchema.empty()) try {
-                    sql::TConnection admin;
-                    admin.Connect(pgSettings(std::getenv("TOLVEX_PG_DSN")));
-                    admin.ExecSQL("DROP SCHEMA " + db->pgSchema + " CASCADE");
-                } catch (...) {
-                }
+            if (!db->pgSchema.empty()) server_test::DropPgSchema(db->pgSchema);
             std::error_code ec;
             std::filesystem::remove_all(db->dir, ec);
         }

@@ -18,6 +18,7 @@
 #include "platform/runtime/yprovider.h"
 #include "platform/sql/connection.h"
 #include "server/settings.h"
+#include "tests/server/pg_schema.h"
 
 namespace fs = std::filesystem;
 
@@ -59,14 +60,6 @@ std::vector<std::string> palabras(const std::string& linea) {
     return w;
 }
 
-// Connects to the PostgreSQL server of TOLVEX_PG_DSN.
-void conectarPg(sql::TConnection& c) {
-    sql::ConnectionSettings s;
-    s.driver = "PG";
-    s.database = std::getenv("TOLVEX_PG_DSN");
-    c.Connect(s);
-}
-
 class SesionComparativo : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -82,12 +75,7 @@ protected:
         fs::create_directories(dir / "home");
     }
     void TearDown() override {
-        if (!pgSchema.empty()) try {
-                sql::TConnection admin;
-                conectarPg(admin);
-                admin.ExecSQL("DROP SCHEMA IF EXISTS " + pgSchema + " CASCADE");
-            } catch (...) {
-            }
+        if (!pgSchema.empty()) server_test::DropPgSchema(pgSchema);
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -102,12 +90,7 @@ TEST_P(SesionComparativo, PdfNumbersEqualDirectSums) {
     std::string init = entorno() + comillas(binDir + "/tolvex") + " init --demo-password demo ";
     if (GetParam() == "PG") {
         pgSchema = "qses_" + std::to_string(getpid());
-        sql::TConnection admin;
-        conectarPg(admin);
-        admin.ExecSQL("DROP SCHEMA IF EXISTS " + pgSchema + " CASCADE");
-        admin.ExecSQL("CREATE SCHEMA " + pgSchema);
-        init += "--engine pg --dsn " + comillas(std::string(std::getenv("TOLVEX_PG_DSN")) +
-                                                " options='-csearch_path=" + pgSchema + "'");
+        init += "--engine pg --dsn " + comillas(server_test::FreshPgSchema(pgSchema));
     } else {
         init += "--engine sqlite --db " + comillas((dir / "demo.db").string());
     }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "demo_binding.h"
+#include "pg_schema.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -46,13 +47,6 @@ std::string makeTempDir() {
     return pattern;
 }
 
-sql::ConnectionSettings pgSettings(const std::string& dsn) {
-    sql::ConnectionSettings s;
-    s.driver = "PG";
-    s.database = dsn;
-    return s;
-}
-
 // One demo database per engine for the whole run.
 DemoServer& demoServer(const std::string& engine) {
     auto& servers = demoServers();
@@ -65,13 +59,8 @@ DemoServer& demoServer(const std::string& engine) {
     o.demo = server_test::smallOptions();
     o.settingsPath = s->dir + "/server.json";
     if (engine == "PG") {
-        const std::string base = std::getenv("TOLVEX_PG_DSN");
         s->pgSchema = "srvm_" + std::to_string(::getpid());
-        sql::TConnection admin;
-        admin.Connect(pgSettings(base));
-        admin.ExecSQL("DROP SCHEMA IF EXISTS " + s->pgSchema + " CASCADE");
-        admin.ExecSQL("CREATE SCHEMA " + s->pgSchema);
-        o.dsn = base + " options='-csearch_path=" + s->pgSchema + "'";
+        o.dsn = server_test::FreshPgSchema(s->pgSchema);
     } else {
         o.database = s->dir + "/demo.db";
     }
@@ -83,14 +72,7 @@ class DropDemoServers : public ::testing::Environment {
 public:
     void TearDown() override {
         for (auto& [engine, s] : demoServers()) {
-            if (!s->pgSchema.empty()) {
-                try {
-                    sql::TConnection admin;
-                    admin.Connect(pgSettings(std::getenv("TOLVEX_PG_DSN")));
-                    admin.ExecSQL("DROP SCHEMA " + s->pgSchema + " CASCADE");
-                } catch (...) {
-                }
-            }
+            if (!s->pgSchema.empty()) server_test::DropPgSchema(s->pgSchema);
             std::error_code ec;
             std::filesystem::remove_all(s->dir, ec);
         }
