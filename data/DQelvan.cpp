@@ -154,7 +154,7 @@ void TDtmQelvan::disenoDatasets() {
     QryNmRpren.AfterClose = [this](data::TDataSet& ds) { QryNmRprenAfterClose(ds); };
     QryNmRpren.OnCalcFields = [this](data::TDataSet& ds) { QryNmRprenCalcFields(ds); };
 
-    // S1
+    // Names of an employee.
     setLines(QryEmpleado,
              {"select nom_empl, ape_empl", "from bi_emple a, nm_contr b", "where a.cod_empr = b.cod_empr and",
               "           a.cod_empl = b.cod_empl and", "           a.cod_empr = :cod_empr and",
@@ -165,7 +165,7 @@ void TDtmQelvan::disenoDatasets() {
     QryEmpleado.AddField("nom_empl", TFieldType::FixedChar, 25);
     QryEmpleado.AddField("ape_empl", TFieldType::FixedChar, 25);
 
-    // S2
+    // Name, type and base mark of a concept.
     setLines(QryNmConce, {"select nom_conc, tip_conc, man_base", "from nm_conce",
                           "where cod_empr = :cod_empr and", "           cod_conc = :cod_conc"});
     typeParams(QryNmConce, {{"cod_empr", TFieldType::SmallInt}, {"cod_conc", TFieldType::SmallInt}});
@@ -173,7 +173,7 @@ void TDtmQelvan::disenoDatasets() {
     QryNmConce.AddField("tip_conc", TFieldType::FixedChar, 1);
     QryNmConce.AddField("man_base", TFieldType::FixedChar, 1);
 
-    // S3
+    // A provision's definition.
     setLines(QryNmBepro, {"SELECT * FROM NM_BEPRO WHERE COD_EMPR = :COD_EMPR AND COD_PROV = :COD_PROV"});
     typeParams(QryNmBepro, {{"COD_EMPR", TFieldType::SmallInt}, {"COD_PROV", TFieldType::SmallInt}});
     QryNmBepro.AddField("COD_PROV", TFieldType::SmallInt);
@@ -191,7 +191,7 @@ void TDtmQelvan::disenoDatasets() {
     QryNmBepro.AddField("GRA_BASE", TFieldType::FixedChar, 1);
     QryNmBepro.AddField("PRO_VALN", TFieldType::FixedChar, 1);
 
-    // S4
+    // Accounting accounts of the concepts.
     setLines(QryNmNcrcc, {"SELECT COD_CUEN, COD_CTRP, COD_CONC, TIP_CONT FROM NM_NCRCC ",
                           "WHERE COD_EMPR = :COD_EMPR AND CAM_RELA = '1'"});
     typeParams(QryNmNcrcc, {{"COD_EMPR", TFieldType::SmallInt}});
@@ -200,11 +200,11 @@ void TDtmQelvan::disenoDatasets() {
     QryNmNcrcc.AddField("COD_CONC", TFieldType::SmallInt);
     QryNmNcrcc.AddField("TIP_CONT", TFieldType::FixedChar, 1);
 
-    // S5: the company's 28 concept codes come as the table has them.
+    // Payroll concept parameters: the company's 28 concept codes come as the table has them.
     setLines(QryNmParco, {"SELECT * FROM NM_PARCO WHERE COD_EMPR = :COD_EMPR"});
     typeParams(QryNmParco, {{"COD_EMPR", TFieldType::SmallInt}});
 
-    // S6
+    // Lateness concepts.
     setLines(QryNmProto,
              {"SELECT COD_CONC FROM NM_PROTO", "WHERE COD_EMPR = :COD_EMPR",
               "  AND COD_PROT IN (SELECT PRO_TARD FROM NM_PCESA WHERE COD_EMPR = NM_PROTO.COD_EMPR)"});
@@ -213,7 +213,7 @@ void TDtmQelvan::disenoDatasets() {
     // Built by SentenciaQryEmplAcum before every use.
     SentenciaQryEmplAcum();
 
-    // S7
+    // Provisions of one employee contract.
     setLines(QryEmplProp,
              {"SELECT COD_EMPL, NRO_CONT, SUM (VAL_LIQU) VAL_LIQU", "FROM NM_PROPA",
               "WHERE COD_EMPR = :COD_EMPR ", "  AND COD_EMPL = :COD_EMPL", "  AND NRO_CONT = :NRO_CONT",
@@ -232,17 +232,17 @@ void TDtmQelvan::disenoDatasets() {
         QryAcumEmplsReconcileError(ds, e, k, a);
     };
 
-    // S8
+    // Banks of the company.
     setLines(QryEntidades, {"SELECT * FROM NM_ENTID ", "WHERE TIP_ENTI = 'BAN' AND COD_SUCU = 0",
                             "  AND COD_EMPR = :COD_EMPR", "ORDER BY COD_ENTI"});
     typeParams(QryEntidades, {{"COD_EMPR", TFieldType::SmallInt}});
 
-    // S9
+    // Parameters of the company's country.
     setLines(QryGnPapai, {"SELECT * FROM GN_PAPAI ",
                           "WHERE COD_INTE = (SELECT pai_empr FROM gn_empre WHERE cod_empr = :COD_INTE)"});
     typeParams(QryGnPapai, {{"COD_INTE", TFieldType::SmallInt}});
 
-    // S10
+    // Net pay of one contract.
     setLines(QryAboEmpl,
              {"SELECT SUM(CASE WHEN B.TIP_CONC = 'I' THEN A.VAL_ACUM ELSE (-1 * A.VAL_ACUM) END) VAL_ACUM",
               "FROM NM_PRENO A, NM_CONCE B", "WHERE B.COD_EMPR = A.COD_EMPR AND B.COD_CONC = A.COD_CONC",
@@ -255,7 +255,7 @@ void TDtmQelvan::disenoDatasets() {
                             {"FEC_FINA", TFieldType::DateTime}});
     QryAboEmpl.AddField("VAL_ACUM", TFieldType::Float).ReadOnly = true;
 
-    // S11
+    // The CTS row of one contract.
     setLines(QryNmAcumPren, {"SELECT COD_EMPL, NRO_CONT, FEC_INIC, FEC_FINA, CAN_ACUM, NUM_DIAS, VAL_TOTA, "
                              "NUM_DIAR, VAL_ACUM",
                              "FROM NM_PRENO", "WHERE COD_EMPR = :COD_EMPR", "  AND COD_EMPL = :COD_EMPL",
@@ -274,7 +274,7 @@ void TDtmQelvan::disenoDatasets() {
     for (const char* f : {"CAN_ACUM", "NUM_DIAS", "VAL_TOTA", "NUM_DIAR", "VAL_ACUM"})
         QryNmAcumPren.AddField(f, TFieldType::Float);
 
-    // S12
+    // Accounts of an employee.
     setLines(QryNmCuent, {"SELECT B.NOM_ENTI, A.NRO_CUEN, A.TIP_MONE FROM NM_CUENT A, NM_ENTID B",
                           "WHERE A.COD_EMPR = B.COD_EMPR", "  AND A.COD_ENTI = B.COD_ENTI",
                           "  AND A.TIP_ENTI = B.TIP_ENTI", "  AND B.COD_SUCU = 0",
@@ -288,7 +288,7 @@ void TDtmQelvan::disenoDatasets() {
     QryNmCuent.AddField("NRO_CUEN", TFieldType::FixedChar, 20);
     QryNmCuent.AddField("TIP_MONE", TFieldType::FixedChar, 3);
 
-    // S13
+    // Liquidation bases.
     setLines(QryNmBases, {"SELECT SUM(VAL_BASE) VAL_BASE", "FROM NM_BASES", "WHERE COD_EMPR = :COD_EMPR",
                           "      AND COD_EMPL = :COD_EMPL", "      AND NRO_CONT = :NRO_CONT",
                           "      AND PRO_CESO = :PRO_CESO", "      AND FEC_LIQU = :FEC_LIQU",
@@ -301,13 +301,13 @@ void TDtmQelvan::disenoDatasets() {
                             {"CON_LIQU", TFieldType::SmallInt},
                             {"COD_CONC", TFieldType::SmallInt}});
 
-    // S14, S15
+    // General payroll and severance parameters.
     setLines(QryNmParen, {"SELECT *", "FROM NM_PAREN", "WHERE COD_EMPR = :COD_EMPR"});
     typeParams(QryNmParen, {{"COD_EMPR", TFieldType::SmallInt}});
     setLines(QryNmPcesa, {"SELECT * FROM NM_PCESA WHERE COD_EMPR = :COD_EMPR"});
     typeParams(QryNmPcesa, {{"COD_EMPR", TFieldType::SmallInt}});
 
-    // S16
+    // Non-worked days.
     setLines(
         QryNmDiasn,
         {"SELECT sum(NUM_DIAS) NUM_DIAS ", "FROM NM_DIASN ", "WHERE COD_EMPR = :COD_EMPR ",
@@ -330,7 +330,7 @@ void TDtmQelvan::disenoDatasets() {
     QryGnEmpre.AddField("NIT_EMPR", TFieldType::Float);
     QryGnEmpre.AddField("PAI_EMPR", TFieldType::SmallInt);
 
-    // S17
+    // Position of an employee.
     setLines(QryBiCargo, {"SELECT A.COD_CARG, B.NOM_CARG ", "FROM NM_CONTR A, BI_CARGO B",
                           "WHERE A.COD_EMPR = B.COD_EMPR", "  AND A.COD_CARG = B.COD_CARG",
                           "  AND A.COD_EMPR = :P_COD_EMPR", "  AND A.COD_EMPL = :P_COD_EMPL",

@@ -1,6 +1,7 @@
 #include "shell/UPARAREP.h"
 
 #include <exception>
+#include <filesystem>
 #include <fstream>
 
 #include "host/host_abi.h"
@@ -16,6 +17,7 @@
 #include "platform/runtime/vnavegador.h"
 #include "platform/runtime/vpfield.h"
 #include "platform/runtime/vpquery.h"
+#include "platform/vcl/handover.h"
 #include "shell/crear_componente.h"
 
 using rtl::Variant;
@@ -137,10 +139,39 @@ std::string ColorATexto(vcl::TColor color) {
     return vcl::ColorToString(color);
 }
 
+namespace {
+// The report whose preview is shown last: the user may export it.
+TfrxReport* gVistaActual = nullptr;
+} // namespace
+
 TfrxReport::TfrxReport(vcl::TComponent* AOwner) : vcl::TComponent(AOwner) {
     Report.onPreview = [this](report::Report&) {
         if (OnPreview) OnPreview(this);
+        gVistaActual = this;
+        vcl::SetPreviewExporter([this](const std::string& kind) { ExportarVista(kind); });
     };
+}
+
+TfrxReport::~TfrxReport() {
+    if (gVistaActual == this) {
+        gVistaActual = nullptr;
+        vcl::SetPreviewExporter({});
+    }
+}
+
+void TfrxReport::ExportarVista(const std::string& kind) {
+    const std::string path = vcl::UniqueOutputPath(Name() + "-export", kind);
+    std::vector<std::filesystem::path> files;
+    if (kind == "pdf")
+        files = Report.exportToPdf(path);
+    else if (kind == "rtf")
+        files = Report.exportToRtf(path);
+    else if (kind == "bmp")
+        files = Report.exportToBmp(path);
+    else
+        throw rtl::Exception("Formato de exportación desconocido: " + kind);
+    for (const auto& f : files)
+        vcl::HandOverFile(f.string(), vcl::THandOverKind::Export);
 }
 
 // ---------------------------------------------------------------------------------------------------

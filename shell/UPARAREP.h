@@ -97,9 +97,12 @@ bool AccesoPorPermisos(const std::string& permisos, int posicion, bool& administ
 class TfrxReport : public vcl::TComponent {
     VCL_CLASS(TfrxReport, vcl::TComponent)
     explicit TfrxReport(vcl::TComponent* AOwner);
+    ~TfrxReport() override;
     report::Report Report;
     // The preview hook: raised when the report's preview window is about to be shown.
     vcl::TNotifyEvent OnPreview;
+    // Writes the shown preview as "pdf", "rtf" or "bmp" into the output folder and hands the files over.
+    void ExportarVista(const std::string& kind);
 };
 
 class TfrmFormaReporte : public TFrmCliAncestro {

@@ -97,16 +97,23 @@ TEST_P(SesionComparativo, PdfNumbersEqualDirectSums) {
     ASSERT_EQ(ejecutar(init + " >" + comillas((dir / "init.txt").string()) + " 2>&1"), 0)
         << leer(dir / "init.txt");
 
+    // The demo session, then the shown preview exported in the three formats.
+    const fs::path guion = dir / "comparativo.tolvex";
+    std::ofstream(guion) << leer(sourceDir + "/demo/comparativo.tolvex")
+                         << "export pdf\nexport rtf\nexport bmp\n";
     const std::string run =
         entorno() + "TOLVEX_PASSWORD=demo " + comillas(binDir + "/tolvex") +
         " run --user ADMIN --permissions 2ASSSSS --login1 demo --protocol LOCAL --script " +
-        comillas(sourceDir + "/demo/comparativo.tolvex") + " --out " + comillas((dir / "out").string()) +
-        " >" + comillas((dir / "run.txt").string()) + " 2>&1 </dev/null";
+        comillas(guion.string()) + " --out " + comillas((dir / "out").string()) + " >" +
+        comillas((dir / "run.txt").string()) + " 2>&1 </dev/null";
     ASSERT_EQ(ejecutar(run), 0) << leer(dir / "run.txt");
     std::smatch m;
     const std::string salida = leer(dir / "run.txt");
     ASSERT_TRUE(std::regex_search(salida, m, std::regex("wrote: (\\S+\\.pdf)"))) << salida;
     const fs::path pdf = m[1].str();
+    for (const char* ext : {"pdf", "rtf", "bmp"})
+        EXPECT_TRUE(fs::exists(dir / "out" / (std::string("frxRptQelvan-export.") + ext))) << salida;
+    EXPECT_EQ(leer(dir / "out" / "frxRptQelvan-export.rtf").rfind("{\\rtf", 0), 0u);
     ASSERT_EQ(
         ejecutar("pdftotext -layout " + comillas(pdf.string()) + " " + comillas((dir / "pdf.txt").string())),
         0);
