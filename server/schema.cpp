@@ -276,6 +276,12 @@ std::vector<TableDef> buildTables() {
                  {"COD_USUA"},
                  {}});
     t.push_back({"GN_UEMPR", {vc("COD_USUA", 30, R), sm("COD_EMPR", R)}, {"COD_USUA", "COD_EMPR"}, {}});
+    // Texts of the forms in the user's language, read when the company changes; the demo has none.
+    t.push_back({"GN_TRADU",
+                 {sm("COD_EMPR", R), ch("COD_PROG", 8, R), vc("NOM_FORM", 40, R), vc("NOM_COMP", 40, R),
+                  vc("TXT_TRAD", 255)},
+                 {"COD_EMPR", "COD_PROG", "NOM_FORM", "NOM_COMP"},
+                 {}});
     t.push_back(
         {"GN_SALPR",
          {id("RMT_SALI"), vc("COD_USUA", 30, R), ch("COD_PROG", 8, R), sm("COD_EMPR"), ts("FEC_SALI", R)},

@@ -62,68 +62,68 @@ inline std::string provisionsWhere() {
 inline std::vector<ReportStatement> reportStatements() {
     std::vector<ReportStatement> s;
     // Report data module (company datasets and lookups).
-    s.push_back({"S1 QryEmpleado",
+    s.push_back({"QryEmpleado",
                  "select nom_empl, ape_empl\nfrom bi_emple a, nm_contr b\nwhere a.cod_empr = b.cod_empr and\n"
                  "           a.cod_empl = b.cod_empl and\n           a.cod_empr = :cod_empr and\n"
                  "           a.cod_empl = :cod_empl and\n           b.nro_cont = :nro_cont",
                  2});
-    s.push_back({"S2 QryNmConce",
+    s.push_back({"QryNmConce",
                  "select nom_conc, tip_conc, man_base\nfrom nm_conce\nwhere cod_empr = :cod_empr and\n"
                  "           cod_conc = :cod_conc",
                  2});
     s.push_back(
-        {"S3 QryNmBepro", "SELECT * FROM NM_BEPRO WHERE COD_EMPR = :COD_EMPR AND COD_PROV = :COD_PROV", 2});
-    s.push_back({"S4 QryNmNcrcc",
+        {"QryNmBepro", "SELECT * FROM NM_BEPRO WHERE COD_EMPR = :COD_EMPR AND COD_PROV = :COD_PROV", 2});
+    s.push_back({"QryNmNcrcc",
                  "SELECT COD_CUEN, COD_CTRP, COD_CONC, TIP_CONT FROM NM_NCRCC \n"
                  "WHERE COD_EMPR = 1 AND CAM_RELA = '1'",
                  true});
-    s.push_back({"S5 QryNmParco", "SELECT * FROM NM_PARCO WHERE COD_EMPR = 1", true});
-    s.push_back({"S6 QryNmProto",
+    s.push_back({"QryNmParco", "SELECT * FROM NM_PARCO WHERE COD_EMPR = 1", true});
+    s.push_back({"QryNmProto",
                  "SELECT COD_CONC FROM NM_PROTO\nWHERE COD_EMPR = 1\n"
                  "  AND COD_PROT IN (SELECT PRO_TARD FROM NM_PCESA WHERE COD_EMPR = NM_PROTO.COD_EMPR)",
                  true});
     s.push_back(
-        {"S7 QryEmplProp",
+        {"QryEmplProp",
          "SELECT COD_EMPL, NRO_CONT, SUM (VAL_LIQU) VAL_LIQU\nFROM NM_PROPA\nWHERE COD_EMPR = :COD_EMPR \n"
          "  AND COD_EMPL = :COD_EMPL\n  AND NRO_CONT = :NRO_CONT\n"
          "  AND FEC_LIQU BETWEEN :FEC_INIC AND :FEC_FINA\nGROUP BY COD_EMPL, NRO_CONT",
          2});
-    s.push_back({"S8 QryEntidades",
+    s.push_back({"QryEntidades",
                  "SELECT * FROM NM_ENTID \nWHERE TIP_ENTI = 'BAN' AND COD_SUCU = 0\n  AND COD_EMPR = 1\n"
                  "ORDER BY COD_ENTI",
                  true});
     s.push_back(
-        {"S9 QryGnPapai",
+        {"QryGnPapai",
          "SELECT * FROM GN_PAPAI \nWHERE COD_INTE = (SELECT pai_empr FROM gn_empre WHERE cod_empr = 1)",
          true});
     s.push_back(
-        {"S10 QryAboEmpl",
+        {"QryAboEmpl",
          "SELECT SUM(CASE WHEN B.TIP_CONC = 'I' THEN A.VAL_ACUM ELSE (-1 * A.VAL_ACUM) END) VAL_ACUM\n"
          "FROM NM_PRENO A, NM_CONCE B\nWHERE B.COD_EMPR = A.COD_EMPR AND B.COD_CONC = A.COD_CONC\n"
          "  AND A.COD_EMPR = :COD_EMPR \n  AND A.COD_EMPL = :COD_EMPL\n  AND A.NRO_CONT = :NRO_CONT\n"
          "  AND A.FEC_ACUM BETWEEN :FEC_INIC AND :FEC_FINA",
          2});
     s.push_back(
-        {"S11 QryNmAcumPren",
+        {"QryNmAcumPren",
          "SELECT COD_EMPL, NRO_CONT, FEC_INIC, FEC_FINA, CAN_ACUM, NUM_DIAS, VAL_TOTA, NUM_DIAR, VAL_ACUM\n"
          "FROM NM_ACUMU\nWHERE COD_EMPR = 1\n  AND COD_CONC = 140\nORDER BY COD_CONC",
          true});
     s.push_back(
-        {"S12 QryNmCuent",
+        {"QryNmCuent",
          "SELECT B.NOM_ENTI, A.NRO_CUEN, A.TIP_MONE FROM NM_CUENT A, NM_ENTID B\n"
          "WHERE A.COD_EMPR = B.COD_EMPR\n  AND A.COD_ENTI = B.COD_ENTI\n  AND A.TIP_ENTI = B.TIP_ENTI\n"
          "  AND B.COD_SUCU = 0\n  AND A.COD_EMPR = 1\n  AND A.TIP_ENTI = 'AFC'",
          true});
     s.push_back(
-        {"S13 QryNmBases",
+        {"QryNmBases",
          "SELECT SUM(VAL_BASE) VAL_BASE\nFROM NM_BASES\nWHERE COD_EMPR = :COD_EMPR\n"
          "      AND COD_EMPL = :COD_EMPL\n      AND NRO_CONT = :NRO_CONT\n      AND PRO_CESO = :PRO_CESO\n"
          "      AND FEC_LIQU = :FEC_LIQU\n      AND CON_LIQU = :CON_LIQU\n      AND COD_CONC = :COD_CONC",
          2});
-    s.push_back({"S14 QryNmParen", "SELECT *\nFROM NM_PAREN\nWHERE COD_EMPR = 1", true});
-    s.push_back({"S15 QryNmPcesa", "SELECT * FROM NM_PCESA WHERE COD_EMPR = 1", true});
+    s.push_back({"QryNmParen", "SELECT *\nFROM NM_PAREN\nWHERE COD_EMPR = 1", true});
+    s.push_back({"QryNmPcesa", "SELECT * FROM NM_PCESA WHERE COD_EMPR = 1", true});
     s.push_back(
-        {"S16 QryNmDiasn",
+        {"QryNmDiasn",
          "SELECT sum(NUM_DIAS) NUM_DIAS \nFROM NM_DIASN \nWHERE COD_EMPR = :COD_EMPR \n"
          "  AND COD_EMPL = :COD_EMPL\n  AND NRO_CONT = :NRO_CONT\n  AND (\n"
          "       FEC_DESD BETWEEN :FEC_INIC AND :FEC_HAST\n       OR \n"
@@ -131,11 +131,15 @@ inline std::vector<ReportStatement> reportStatements() {
          "  AND COD_CONC IN (SELECT COD_CONC FROM NM_CONCE WHERE COD_EMPR = :COD_EMPR AND INT_CONT = 'S')",
          false});
     s.push_back(
-        {"S17 QryBiCargo",
+        {"QryBiCargo",
          "SELECT A.COD_CARG, B.NOM_CARG \nFROM NM_CONTR A, BI_CARGO B\nWHERE A.COD_EMPR = B.COD_EMPR\n"
          "  AND A.COD_CARG = B.COD_CARG\n  AND A.COD_EMPR = 1",
          true});
     s.push_back({"company row", "SELECT * FROM GN_EMPRE WHERE COD_EMPR = 1", true});
+    s.push_back(
+        {"language texts",
+         "SELECT NOM_FORM, NOM_COMP, TXT_TRAD FROM GN_TRADU WHERE COD_EMPR = 1 AND COD_PROG = 'VQelvan'",
+         false});
     s.push_back(
         {"highest bank", "SELECT max(cod_enti) cod_enti FROM nm_entid WHERE COD_EMPR = 1 AND 1 = 1", true});
     s.push_back({"cost centre name",
