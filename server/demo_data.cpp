@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/rtl/bitmap.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "server/secret_hash.h"
@@ -945,50 +946,17 @@ const std::vector<DemoUser>& DemoUsers() {
 
 std::string DemoLogoBitmap(int companyCode) {
     const int width = 80, height = 50;
-    const int stride = width * 3; // already a multiple of 4
-    const uint32_t imageSize = static_cast<uint32_t>(stride * height);
-    std::string b(54 + imageSize, '\0');
-    auto u16 = [&](size_t at, uint16_t v) {
-        b[at] = static_cast<char>(v & 0xFF);
-        b[at + 1] = static_cast<char>(v >> 8);
-    };
-    auto u32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    u32(2, static_cast<uint32_t>(b.size()));
-    u32(10, 54); // pixel data offset
-    u32(14, 40); // BITMAPINFOHEADER
-    u32(18, width);
-    u32(22, height);
-    u16(26, 1);  // planes
-    u16(28, 24); // bits per pixel
-    u32(34, imageSize);
-    u32(38, 2835); // 72 dpi
-    u32(42, 2835);
     // A colour per company: a diagonal band on a light background, with a frame.
     Rng r = Rng::For(0x10605ULL, static_cast<uint64_t>(companyCode));
-    const uint8_t cr = static_cast<uint8_t>(r.between(30, 200)),
-                  cg = static_cast<uint8_t>(r.between(30, 200)),
-                  cb = static_cast<uint8_t>(r.between(30, 200));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            size_t at = 54 + static_cast<size_t>(y * stride + x * 3);
-            bool frame = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
-            bool band = std::abs((x - y * 2) % 40) < 12;
-            uint8_t R = 245, G = 245, B = 240;
-            if (frame || band) {
-                R = cr;
-                G = cg;
-                B = cb;
-            }
-            b[at] = static_cast<char>(B);
-            b[at + 1] = static_cast<char>(G);
-            b[at + 2] = static_cast<char>(R);
-        }
-    return b;
+    const uint32_t cr = static_cast<uint32_t>(r.between(30, 200)),
+                   cg = static_cast<uint32_t>(r.between(30, 200)),
+                   cb = static_cast<uint32_t>(r.between(30, 200));
+    return rtl::EncodeBmp24(width, height, [&](int x, int top) -> uint32_t {
+        const int y = height - 1 - top; // the pattern is drawn from the bottom row up
+        const bool frame = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+        const bool band = std::abs((x - y * 2) % 40) < 12;
+        return frame || band ? (cr << 16) | (cg << 8) | cb : 0xF5F5F0;
+    });
 }
 
 void GenerateDemoData(DemoSink& sink, const DemoOptions& options) {

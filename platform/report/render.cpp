@@ -10,6 +10,7 @@
 
 #include "platform/report/output.h"
 #include "platform/report/report.h"
+#include "platform/rtl/bitmap.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
@@ -337,52 +338,16 @@ void writePdf(const PreparedReport& report, const PdfExportSettings& settings, c
 
 namespace {
 
-void put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& s, uint32_t v) {
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
 void writeBmpFile(cairo_surface_t* s, int dpi, const fs::path& file) {
-    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    int stride = cairo_image_surface_get_stride(s);
+    const int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
-    uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
-    uint32_t imageSize = rowBytes * static_cast<uint32_t>(h);
-    std::string out;
-    out.reserve(54 + imageSize);
-    out += "BM";
-    put32(out, 54 + imageSize);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, static_cast<uint32_t>(w));
-    put32(out, static_cast<uint32_t>(h));
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, imageSize);
-    uint32_t ppm = static_cast<uint32_t>(std::lround(dpi / 0.0254));
-    put32(out, ppm);
-    put32(out, ppm);
-    put32(out, 0);
-    put32(out, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        const uint32_t* row =
+    auto pixel = [&](int x, int y) {
+        const auto* row =
             reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
-        size_t start = out.size();
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = row[x];
-            out += static_cast<char>(p & 0xFF);
-            out += static_cast<char>((p >> 8) & 0xFF);
-            out += static_cast<char>((p >> 16) & 0xFF);
-        }
-        out.append(rowBytes - (out.size() - start), '\0');
-    }
-    writeFileBytes(file, out);
+        return row[x] & 0xFFFFFFu; // ARGB32: the low three bytes are red, green, blue
+    };
+    writeFileBytes(file, rtl::EncodeBmp24(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s),
+                                          pixel, static_cast<uint32_t>(std::lround(dpi / 0.0254))));
 }
 
 } // namespace
