@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "host/commands.h"
+#include "host/secret.h"
+#include "platform/os/paths.h"
 #include "platform/rtl/exceptions.h"
 #include "server/init_database.h"
 
@@ -14,33 +16,74 @@ namespace {
 
 struct InitCommandOptions {
     server::InitOptions init;
-    std::string demoPassword = "demo";
+    std::string demoPasswordFile;
+    bool force = false;
 };
 
+std::string describe(const server::ServerSettings& s) {
+    return s.engine + " " + (s.engine == "PG" ? s.dsn : s.database);
+}
+
+int fail(const std::string& message) {
+    std::cerr << "tolvex init: " << message << "\n";
+    return 1;
+}
+
 int runInit(InitCommandOptions& o) {
-    o.init.demo.secret = o.demoPassword;
+    namespace fs = std::filesystem;
+    const SecretGuard guard{o.init.demo.secret};
     try {
+        // Settings that already name a database stay as they are unless the user asks to replace them.
+        std::error_code ec;
+        std::string replaced;
+        if (fs::exists(o.init.settingsPath, ec)) {
+            std::string current;
+            try {
+                current = describe(server::ReadServerSettings(o.init.settingsPath));
+            } catch (const rtl::Exception&) {
+                current = "no legible";
+            }
+            if (!o.force)
+                return fail("la configuración del servidor " + o.init.settingsPath + " ya existe (base " +
+                            current + "); no se cambió nada. Use --force para reemplazarla");
+            replaced = current;
+        }
+        std::string error;
+        if (!ReadSecret(o.demoPasswordFile, o.init.demo.secret, error,
+                        "Clave de los usuarios de demostración: "))
+            return fail(error);
+
         // The settings are read from any folder later, so they keep the file's full path.
         if (!o.init.database.empty())
-            o.init.database = std::filesystem::absolute(o.init.database).lexically_normal().string();
+            o.init.database = fs::absolute(o.init.database).lexically_normal().string();
+        // The folders created for the payroll database and its settings ($TOLVEX_HOME) are for their
+        // owner alone.
+        for (const std::string& file : {o.init.settingsPath, o.init.database}) {
+            const fs::path folder = fs::path(file).parent_path();
+            if (!file.empty() && !folder.empty() && !os::ForcePrivateDirectories(folder.string()))
+                return fail("no se puede crear la carpeta " + folder.string());
+        }
         server::ServerSettings settings = server::InitDatabase(o.init);
-        std::cout << "init: base " << settings.engine << " "
-                  << (settings.engine == "PG" ? settings.dsn : settings.database) << " creada\n";
-        std::cout << "init: configuración del servidor en " << o.init.settingsPath << "\n";
+        std::cout << "init: base " << describe(settings) << " creada\n";
+        std::cout << "init: configuración del servidor escrita en " << o.init.settingsPath << " (base "
+                  << describe(settings) << ")";
+        if (!replaced.empty()) std::cout << "; reemplaza la anterior (base " << replaced << ")";
+        std::cout << "\n";
         return 0;
     } catch (const rtl::Exception& e) {
-        std::cerr << "tolvex init: " << e.Message() << "\n";
+        return fail(e.Message());
     } catch (const std::exception& e) {
-        std::cerr << "tolvex init: " << e.what() << "\n";
+        return fail(e.what());
     }
-    return 1;
 }
 
 } // namespace
 
 void AddInitCommand(CLI::App& app, int& exitCode) {
     auto o = std::make_shared<InitCommandOptions>();
-    CLI::App* cmd = app.add_subcommand("init", "crea la base de datos de demostración y la configuración del servidor");
+    CLI::App* cmd = app.add_subcommand(
+        "init", "crea la base de datos de demostración y la configuración del servidor. La clave de los "
+                "usuarios de demostración se lee de --demo-password-file, de TOLVEX_PASSWORD o de la terminal");
     cmd->add_option("--engine", o->init.engine, "motor: sqlite o pg")
         ->required()
         ->check(CLI::IsMember({"sqlite", "pg", "SQLITE", "PG"}));
@@ -50,13 +93,15 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
                     "archivo con la contraseña de PostgreSQL (solo legible por su dueño)");
     cmd->add_option("--settings", o->init.settingsPath, "archivo de configuración del servidor")
         ->capture_default_str();
+    cmd->add_flag("--force", o->force, "reemplaza una configuración del servidor que ya existe");
     cmd->add_option("--seed", o->init.demo.seed, "semilla de los datos")->capture_default_str();
     cmd->add_option("--companies", o->init.demo.companies, "empresas")->capture_default_str();
     cmd->add_option("--employees", o->init.demo.employeesPerCompany, "empleados por empresa")
         ->capture_default_str();
     cmd->add_option("--months", o->init.demo.months, "meses de nómina")->capture_default_str();
     cmd->add_option("--concepts", o->init.demo.concepts, "conceptos por empresa")->capture_default_str();
-    cmd->add_option("--demo-password", o->demoPassword, "clave de los usuarios de demostración");
+    cmd->add_option("--demo-password-file", o->demoPasswordFile,
+                    "archivo con la clave de los usuarios de demostración (solo legible por su dueño)");
     cmd->callback([o, &exitCode] { exitCode = runInit(*o); });
 }
 

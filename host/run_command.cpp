@@ -53,6 +53,7 @@ int fatal(const std::string& message) {
 
 int run(const RunOptions& o) {
     std::string secret, error;
+    const SecretGuard guard{secret};
     if (!ReadSecret(o.passwordFile, secret, error)) return fatal(error);
 
     if (!os::ForceDirectories(o.out)) return fatal("no se puede crear la carpeta de salida " + o.out);
@@ -102,9 +103,10 @@ int run(const RunOptions& o) {
         o.version.empty() ? "1.0;" + rtl::FormatDateTime("dd/mm/yyyy", rtl::Date()) : o.version;
     const std::u16string a2 = rtl::Utf8ToUtf16(o.protocol), a3 = rtl::Utf8ToUtf16(o.login1),
                          a4 = rtl::Utf8ToUtf16(o.server), a5 = rtl::Utf8ToUtf16(o.user),
-                         a6 = rtl::Utf8ToUtf16(secret), a7 = rtl::Utf8ToUtf16(o.permissions),
-                         a8 = rtl::Utf8ToUtf16(o.filter), a9 = rtl::Utf8ToUtf16(version);
-    secret.assign(secret.size(), '\0');
+                         a7 = rtl::Utf8ToUtf16(o.permissions), a8 = rtl::Utf8ToUtf16(o.filter),
+                         a9 = rtl::Utf8ToUtf16(version);
+    std::u16string a6 = rtl::Utf8ToUtf16(secret);
+    rtl::WipeString(secret);
 
     int status = 0;
     uint32_t handle = 0;
@@ -120,6 +122,7 @@ int run(const RunOptions& o) {
         std::cerr << "tolvex: la apertura del programa falló\n";
         status = 1;
     }
+    rtl::WipeString(a6); // the program keeps its own copy only until its login request is sent
     vcl::Application().ProcessMessages();
 
     if (opened) {

@@ -1,12 +1,22 @@
 #pragma once
-// Reading the user's secret: from a file readable only by its owner, from TOLVEX_PASSWORD, or from
-// the terminal without echo; never from the command line.
+// Reading a secret: from a file readable only by its owner, from TOLVEX_PASSWORD, or from the terminal
+// without echo; never from the command line, where `ps` and the shell's history would show it.
 #include <string>
+
+#include "platform/rtl/sysutils.h"
 
 namespace host {
 
-// Reads the secret. `passwordFile`, when given, is used first. Returns false with `error` set when no
-// source gives one.
-bool ReadSecret(const std::string& passwordFile, std::string& secret, std::string& error);
+// Reads the secret. `passwordFile`, when given, is used first; then TOLVEX_PASSWORD, which is removed
+// from the environment once read; then the terminal, with `prompt`. Returns false with `error` set
+// when no source gives one.
+bool ReadSecret(const std::string& passwordFile, std::string& secret, std::string& error,
+                const char* prompt = "Contraseña: ");
+
+// Wipes the secret it guards when the scope ends, however it ends.
+struct SecretGuard {
+    std::string& secret;
+    ~SecretGuard() { rtl::WipeString(secret); }
+};
 
 } // namespace host

@@ -184,6 +184,9 @@ void CerrarPrograma() {
     liberar(Captura);
     liberar(DtmGnLibre);
     liberar(DtmQelvan);
+    // A start-up that failed before the login request was built still holds the secret.
+    rtl::WipeString(gStParLogin2);
+    rtl::WipeString(gStLogin2);
     // Nothing may point at the freed form: the application's handlers and title come back.
     if (gEstadoAplicacion.guardado) {
         vcl::TApplication& app = vcl::Application();
@@ -194,14 +197,25 @@ void CerrarPrograma() {
     }
 }
 
+namespace {
+
+// The opening arguments; the secret among them is wiped when they go, however the opening ends.
+struct ArgumentosSinSecreto {
+    TArgumentosApertura valores;
+    ~ArgumentosSinSecreto() { rtl::WipeString(valores.login2); }
+};
+
+} // namespace
+
 extern "C" {
 
 CQELVAN_EXPORT uint32_t VQuLoadDll(uint32_t, const char16_t* protocol, const char16_t* login1,
                                    const char16_t* server, const char16_t* user, const char16_t* login2,
                                    const char16_t* permissions, const char16_t* filter,
                                    const char16_t* version) {
-    return AbrirPrograma({sysText(protocol), sysText(login1), sysText(server), sysText(user), sysText(login2),
-                          sysText(permissions), sysText(filter), sysText(version)});
+    ArgumentosSinSecreto args{{sysText(protocol), sysText(login1), sysText(server), sysText(user),
+                               sysText(login2), sysText(permissions), sysText(filter), sysText(version)}};
+    return AbrirPrograma(args.valores);
 }
 
 CQELVAN_EXPORT uint32_t VQuLoadDllW(uint32_t, const char16_t* protocol, const char16_t* login1,
@@ -209,10 +223,11 @@ CQELVAN_EXPORT uint32_t VQuLoadDllW(uint32_t, const char16_t* protocol, const ch
                                     const char16_t* permissions, const char16_t* filter,
                                     const char16_t* version) {
     using shell::ZeroTerminatedToUtf8;
-    return AbrirPrograma({ZeroTerminatedToUtf8(protocol), ZeroTerminatedToUtf8(login1),
-                          ZeroTerminatedToUtf8(server), ZeroTerminatedToUtf8(user),
-                          ZeroTerminatedToUtf8(login2), ZeroTerminatedToUtf8(permissions),
-                          ZeroTerminatedToUtf8(filter), ZeroTerminatedToUtf8(version)});
+    ArgumentosSinSecreto args{{ZeroTerminatedToUtf8(protocol), ZeroTerminatedToUtf8(login1),
+                               ZeroTerminatedToUtf8(server), ZeroTerminatedToUtf8(user),
+                               ZeroTerminatedToUtf8(login2), ZeroTerminatedToUtf8(permissions),
+                               ZeroTerminatedToUtf8(filter), ZeroTerminatedToUtf8(version)}};
+    return AbrirPrograma(args.valores);
 }
 
 CQELVAN_EXPORT void VQuUnLoadDll() {

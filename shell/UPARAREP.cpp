@@ -381,6 +381,9 @@ void TfrmFormaReporte::FormCreate(vcl::TObject*) {
     solicitud[5] = Variant(gStPrograma);
     solicitud[6] = Variant(gStDireccionIP);
     solicitud[7] = Variant(gStParProtocolo);
+    // The request holds the only copy of the secret from here on; it is wiped after the call.
+    rtl::WipeString(gStLogin2);
+    rtl::WipeString(gStParLogin2);
     Variant respuesta = Variant::CreateArray(0, -1);
     Variant error(std::string{});
     int resultado = 0;
@@ -388,10 +391,10 @@ void TfrmFormaReporte::FormCreate(vcl::TObject*) {
         resultado =
             DCOMCnction->AppServer().Call("ProgramLogin", {&solicitud, &respuesta, &error}).AsInteger();
     } catch (...) {
-        solicitud[2] = Variant(std::string{});
+        solicitud[2].Wipe();
         throw;
     }
-    solicitud[2] = Variant(std::string{}); // the secret does not outlive the call
+    solicitud[2].Wipe(); // the secret does not outlive the call
     respuestaLogin_ = respuesta;
     if (resultado == 1) throw rtl::Exception(kMsgErrorLogin + texto(error));
 
@@ -450,7 +453,7 @@ void TfrmFormaReporte::ObtenerDireccionesIP() {
 void TfrmFormaReporte::InicializarUsuarioConexion() {
     gStUsuarioRed = os::UserName();
     gStUsuario.clear();
-    gStLogin2.clear();
+    rtl::WipeString(gStLogin2);
     gStEmpresa.clear();
     if (!gStParUsuario.empty()) {
         gStUsuario = gStParUsuario;

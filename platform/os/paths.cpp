@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/rtl/exceptions.h"
@@ -36,10 +37,27 @@ std::string VersionFile(const std::string& name) {
     return VersionFolder() + name;
 }
 
-bool ForceDirectories(const std::string& folder) {
+bool ForcePrivateDirectories(const std::string& folder) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return !ec && std::filesystem::is_directory(folder, ec);
+    const fs::path target = fs::path(folder).lexically_normal();
+    fs::path partial;
+    for (const fs::path& part : target) {
+        partial /= part;
+        if (part.empty() || fs::is_directory(partial, ec)) continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return fs::is_directory(target, ec);
+}
+
+bool ForceDirectories(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string home = TolvexHome();
+    const std::string normal = fs::path(folder).lexically_normal().string();
+    if ((normal == home || normal.rfind(home + "/", 0) == 0) && !ForcePrivateDirectories(home)) return false;
+    fs::create_directories(folder, ec);
+    return !ec && fs::is_directory(folder, ec);
 }
 
 bool FileExists(const std::string& path) {

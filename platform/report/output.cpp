@@ -11,13 +11,12 @@
 #include <mutex>
 #include <random>
 
+#include "platform/os/process.h"
 #include "platform/report/page_model.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
-
-extern char** environ;
 
 namespace report {
 
@@ -56,7 +55,8 @@ int runProgram(const std::vector<std::string>& argv, std::string* output) {
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    os::ChildEnvironment environment; // no secret reaches the program started
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (output) close(pipefd[1]);
     if (rc != 0) {

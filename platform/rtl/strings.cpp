@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/rtl/sysutils.h"
 
@@ -290,6 +291,18 @@ std::string Utf16ToUtf8(std::u16string_view s) {
         encode(out, c);
     }
     return out;
+}
+
+// The whole buffer goes, not only the characters in use: a shorter value assigned over a longer one
+// leaves the longer one's tail behind the terminator.
+void WipeString(std::string& s) {
+    explicit_bzero(s.data(), s.capacity());
+    s.clear();
+}
+
+void WipeString(std::u16string& s) {
+    explicit_bzero(s.data(), s.capacity() * sizeof(char16_t));
+    s.clear();
 }
 
 } // namespace rtl

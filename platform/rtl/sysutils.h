@@ -129,6 +129,10 @@ std::string Utf8Right(std::string_view s, int count);
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
 
+// Overwrites a secret's characters with zeros (in a way the optimiser keeps) and empties the string.
+void WipeString(std::string& s);
+void WipeString(std::u16string& s);
+
 // Booleans as the runtime writes them.
 std::string BoolToStr(bool b, bool useBoolStrs = false); // "-1"/"0", or "True"/"False"
 bool StrToBool(const std::string& s);

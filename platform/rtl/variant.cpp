@@ -263,6 +263,16 @@ const std::vector<Variant>& Variant::Items() const {
     return items_;
 }
 
+void Variant::Wipe() {
+    WipeString(s_);
+    for (Variant& item : items_)
+        item.Wipe();
+    items_.clear();
+    type_ = VarType::Empty;
+    i_ = 0;
+    d_ = 0;
+}
+
 int Variant::Compare(const Variant& o) const {
     bool an = IsEmptyOrNull(), bn = o.IsEmptyOrNull();
     if (an || bn) {

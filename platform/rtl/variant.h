@@ -71,6 +71,8 @@ public:
     const Variant& operator[](int index) const;
     void Redim(int high); // keeps the low bound and the surviving elements
     const std::vector<Variant>& Items() const;
+    // Overwrites the text or bytes held (in every element of an array) with zeros and leaves Empty.
+    void Wipe();
 
     // The runtime's comparison: Null equals only Null; numbers compare numerically, texts as texts;
     // a text against a number compares as numbers.

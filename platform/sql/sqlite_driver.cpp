@@ -3,7 +3,9 @@
 // (no declared type) takes the kind of its values: all integers give Integer (LargeInt beyond 32
 // bits), any real gives Float, any text gives String (a text that looks like a date stays a string),
 // blobs give Blob, and a column with only nulls gives Float.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -97,6 +99,14 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A database file that does not exist yet is created empty for its owner alone (mode 0600): it holds
+// the payroll and the users' hashes. SQLite gives its journal files the mode of the database file.
+void createPrivately(const std::string& database) {
+    if (database.empty() || database == ":memory:" || database.rfind("file:", 0) == 0) return;
+    int fd = ::open(database.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
 class SqliteDriver : public Driver {
 public:
     ~SqliteDriver() override { Disconnect(); }
@@ -106,6 +116,7 @@ public:
     void Connect(const ConnectionSettings& settings) override {
         Disconnect();
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+        createPrivately(settings.database);
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(settings.database.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {

@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_P(SesionComparativo, PdfNumbersEqualDirectSums) {
-    std::string init = entorno() + comillas(binDir + "/tolvex") + " init --demo-password demo ";
+    std::string init = entorno() + "TOLVEX_PASSWORD=demo " + comillas(binDir + "/tolvex") + " init ";
     if (GetParam() == "PG") {
         pgSchema = "qses_" + std::to_string(getpid());
         init += "--engine pg --dsn " + comillas(server_test::FreshPgSchema(pgSchema));

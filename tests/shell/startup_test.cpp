@@ -55,6 +55,17 @@ TEST_F(ShellTest, TwelveDSendsTypeDInTheLoginRequest) {
     EXPECT_EQ(sessions[0]->request[7].AsString(), "LOCAL");
 }
 
+TEST_F(ShellTest, TheSecretIsSentOnceAndNotKeptAfterTheLoginRequest) {
+    Start("12CSSSSS");
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0]->request[2].AsString(), "s3creto");
+    EXPECT_TRUE(gStParLogin2.empty());
+    EXPECT_TRUE(gStLogin2.empty());
+    // The buffers are wiped, not only emptied.
+    EXPECT_EQ(std::string_view(gStParLogin2.data(), gStParLogin2.capacity()).find("s3creto"), std::string::npos);
+    EXPECT_EQ(std::string_view(gStLogin2.data(), gStLogin2.capacity()).find("s3creto"), std::string::npos);
+}
+
 TEST_F(ShellTest, PermissionStringsThatFailBeforeTheLogin) {
     struct Case {
         std::string permissions, kind, message;
