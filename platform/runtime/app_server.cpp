@@ -1,5 +1,6 @@
 #include "platform/runtime/app_server.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/rtl/exceptions.h"
@@ -76,9 +77,12 @@ std::unique_ptr<IAppServer> CreateAppServer(const std::vector<std::string>& iden
     {
         Registry& r = registry();
         std::lock_guard lock(r.mutex);
+        std::vector<std::string> seen;
         for (const std::string& identity : identities) {
             const std::string k = key(identity);
-            if (k.empty()) continue;
+            // The package's identity is often the platform's too: each one is tried and named once.
+            if (k.empty() || std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
+            seen.push_back(k);
             if (!asked.empty()) asked += " ";
             asked += rtl::Trim(identity);
             auto it = r.factories.find(k);

@@ -74,6 +74,17 @@ TEST(YDCOMConnection, UnknownOrMissingIdentityIsATransportFailure) {
     EXPECT_FALSE(c.Connected());
     EXPECT_TRUE(reg.sessions.empty());
 
+    // The package's identity set to the platform's own: each is named once, GUID first.
+    YDCOMConnection twice("DCOMCnction");
+    twice.ServerGUID = twice.SetServerGUID = "{0000-OTRO}";
+    twice.ServerName = twice.SetServerName = "Otro.Servidor";
+    try {
+        twice.Open();
+        FAIL() << "connected to an unregistered server";
+    } catch (const rtl::EOleException& e) {
+        EXPECT_EQ(e.Message(), "DCOMCnction: Clase no registrada: {0000-OTRO} Otro.Servidor");
+    }
+
     YDCOMConnection none;
     EXPECT_THROW(none.Open(), rtl::EOleException);
     EXPECT_THROW(none.AppServer(), rtl::EOleException);
