@@ -1,8 +1,9 @@
 # Shared helpers for the project's own targets.
 
-# Warnings on and fatal for the project's own code.
+# Warnings on for the project's own code, and fatal with TOLVEX_WERROR (CI and scripts/test turn it
+# on; a user's ordinary build only shows them, since another compiler version may warn differently).
 function(tolvex_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${TOLVEX_WERROR}>:-Werror>)
 endfunction()
 
 # tolvex_library(NAME SOURCES... [LINK libs...]): a shared platform or program library.

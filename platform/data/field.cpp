@@ -132,7 +132,7 @@ bool readInt(std::string_view text, size_t& pos, size_t digits, int& out) {
 
 bool TryParseIsoDateTime(std::string_view text, rtl::TDateTime& out) {
     size_t pos = 0;
-    int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
     if (!readInt(text, pos, 4, y) || pos >= text.size() || text[pos++] != '-') return false;
     if (!readInt(text, pos, 2, mo) || pos >= text.size() || text[pos++] != '-') return false;
     if (!readInt(text, pos, 2, d)) return false;

@@ -141,7 +141,7 @@ FloatRec toDecimal(double v, int precision, int decimals) {
                 d.insert(d.begin(), '1');
                 ++exponent;
                 d.pop_back();
-                if (d.empty()) d = "1";
+                if (d.empty()) d.push_back('1');
             } else {
                 d[static_cast<size_t>(i)]++;
             }
@@ -172,7 +172,7 @@ void fixedParts(const FloatRec& r, int decimals, std::string& intPart, std::stri
     intPart.clear();
     fracPart.clear();
     if (r.exponent <= 0) {
-        intPart = "0";
+        intPart.push_back('0');
     } else {
         for (int i = 0; i < r.exponent; ++i)
             intPart.push_back(i < static_cast<int>(r.digits.size()) ? r.digits[static_cast<size_t>(i)] : '0');
@@ -206,7 +206,8 @@ std::string formatGeneral(double value, int precision, int digits, const TFormat
             out.append(r.digits, 1, std::string::npos);
         }
         if (digits > 4) digits = 4;
-        out += "E" + exponentText(r.exponent - 1, digits, false);
+        out.push_back('E');
+        out += exponentText(r.exponent - 1, digits, false);
         return out;
     }
     std::string ip, fp;
