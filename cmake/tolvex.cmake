@@ -13,6 +13,7 @@ function(tolvex_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   tolvex_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY TOLVEX_LIBRARIES ${name})
 endfunction()
 
 # tolvex_test(NAME SOURCES... [LINK libs...]): a GoogleTest executable registered with CTest.

@@ -82,8 +82,9 @@ int runInit(InitCommandOptions& o) {
 void AddInitCommand(CLI::App& app, int& exitCode) {
     auto o = std::make_shared<InitCommandOptions>();
     CLI::App* cmd = app.add_subcommand(
-        "init", "crea la base de datos de demostración y la configuración del servidor. La clave de los "
-                "usuarios de demostración se lee de --demo-password-file, de TOLVEX_PASSWORD o de la terminal");
+        "init",
+        "crea la base de datos de demostración y la configuración del servidor. La clave de los "
+        "usuarios de demostración se lee de --demo-password-file, de TOLVEX_PASSWORD o de la terminal");
     cmd->add_option("--engine", o->init.engine, "motor: sqlite o pg")
         ->required()
         ->check(CLI::IsMember({"sqlite", "pg", "SQLITE", "PG"}));

@@ -92,7 +92,8 @@ bool readFromFile(const std::string& path, std::string& secret, std::string& err
 
 } // namespace
 
-bool ReadSecret(const std::string& passwordFile, std::string& secret, std::string& error, const char* prompt) {
+bool ReadSecret(const std::string& passwordFile, std::string& secret, std::string& error,
+                const char* prompt) {
     if (!passwordFile.empty()) return readFromFile(passwordFile, secret, error);
     if (const char* env = std::getenv("TOLVEX_PASSWORD")) {
         secret = env;

@@ -73,8 +73,8 @@ protected:
             pgDsn_ = std::string(dsn) + " dbname=" + dbName_;
             target = "--dsn " + quote(pgDsn_);
         }
-        const RunResult init = run(env() + "TOLVEX_PASSWORD=demo " + quote(bin_ + "/tolvex") + " init --engine " + GetParam() + " " +
-                                   target + " --settings " + quote(settings_));
+        const RunResult init = run(env() + "TOLVEX_PASSWORD=demo " + quote(bin_ + "/tolvex") + " init --engine " +
+                                   GetParam() + " " + target + " --settings " + quote(settings_));
         ASSERT_EQ(init.status, 0) << init.output;
     }
 

@@ -62,7 +62,8 @@ TEST_F(ShellTest, TheSecretIsSentOnceAndNotKeptAfterTheLoginRequest) {
     EXPECT_TRUE(gStParLogin2.empty());
     EXPECT_TRUE(gStLogin2.empty());
     // The buffers are wiped, not only emptied.
-    EXPECT_EQ(std::string_view(gStParLogin2.data(), gStParLogin2.capacity()).find("s3creto"), std::string::npos);
+    EXPECT_EQ(std::string_view(gStParLogin2.data(), gStParLogin2.capacity()).find("s3creto"),
+              std::string::npos);
     EXPECT_EQ(std::string_view(gStLogin2.data(), gStLogin2.capacity()).find("s3creto"), std::string::npos);
 }
 
