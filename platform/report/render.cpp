@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/report/output.h"
 #include "platform/report/report.h"
@@ -269,6 +271,152 @@ double measureTextHeight(const PageItem& item) {
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);
     return pango_units_to_double(logical.height) + 2 * kTextGapY;
+}
+
+namespace {
+
+constexpr double kFitSlack = 0.01;  // mm: rounding of the layout's extents
+constexpr double kFitStep = 0.25;   // pt
+constexpr double kMinFontSize = 2;  // pt: below this a text stays as it is
+
+struct TextExtents {
+    double width = 0, height = 0, lineHeight = 0;
+};
+
+// The text's extents in its box: wrapped at word boundaries only (a word longer than the line shows as
+// a wider extent), or on its own lines when the item does not wrap.
+TextExtents textExtents(const PageItem& item, bool wrap) {
+    PageItem m = item;
+    m.wordWrap = wrap;
+    m.hAlign = HAlign::Left;
+    PangoLayout* layout = pango_layout_new(measureContext());
+    setUpLayout(layout, m);
+    if (wrap) pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    TextExtents e;
+    e.width = pango_units_to_double(logical.width);
+    e.height = pango_units_to_double(logical.height);
+    const int lines = pango_layout_get_line_count(layout);
+    e.lineHeight = lines > 0 ? e.height / lines : e.height;
+    g_object_unref(layout);
+    return e;
+}
+
+bool fitsArea(const TextExtents& e, const PageItem& item) {
+    return e.width <= item.width - 2 * kTextGapX + kFitSlack &&
+           e.height <= item.height - 2 * kTextGapY + kFitSlack;
+}
+
+} // namespace
+
+// Advances of single characters and the line height of one font, measured once per character, for a
+// quick answer on the many short texts that plainly fit on one line.
+class CharMetrics {
+public:
+    explicit CharMetrics(const Font& font) {
+        probe_.font = font;
+        probe_.font.underline = false;
+        probe_.wordWrap = false;
+        probe_.text = "X";
+        lineHeight_ = textExtents(probe_, false).height;
+        std::fill(std::begin(ascii_), std::end(ascii_), kUnknown);
+    }
+    double lineHeight() const { return lineHeight_; }
+    // The advance of the UTF-8 character `utf8`.
+    double advance(std::string_view utf8) {
+        if (utf8.size() == 1) {
+            double& a = ascii_[static_cast<unsigned char>(utf8[0]) & 0x7F];
+            if (a == kUnknown) a = measure(utf8);
+            return a;
+        }
+        auto it = advance_.find(std::string(utf8));
+        if (it != advance_.end()) return it->second;
+        double a = measure(utf8);
+        advance_.emplace(std::string(utf8), a);
+        return a;
+    }
+
+private:
+    static constexpr double kUnknown = -2;
+    double measure(std::string_view utf8) {
+        probe_.text = std::string(utf8);
+        TextExtents e = textExtents(probe_, false);
+        // A character drawn from another font may stand taller than the line: no quick answer then.
+        return e.height > lineHeight_ + kFitSlack ? -1 : e.width;
+    }
+
+    PageItem probe_;
+    double lineHeight_ = 0;
+    double ascii_[128];
+    std::unordered_map<std::string, double> advance_;
+};
+
+CharMetrics& charMetrics(const Font& font) {
+    thread_local std::map<std::string, CharMetrics> cache;
+    thread_local Font lastFont;
+    thread_local CharMetrics* last = nullptr;
+    if (last && font == lastFont) return *last;
+    std::string key = font.family + '\x1f' + std::to_string(font.size) + (font.bold ? "b" : "") +
+                      (font.italic ? "i" : "");
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, CharMetrics(font)).first;
+    lastFont = font;
+    last = &it->second;
+    return *last;
+}
+
+// True when the text surely fits on one line of the box; false when only a full layout can tell.
+bool plainlyFitsOneLine(const PageItem& item) {
+    if (item.html) return false;
+    CharMetrics& m = charMetrics(item.font);
+    if (m.lineHeight() > item.height - 2 * kTextGapY) return false;
+    const double room = item.width - 2 * kTextGapX;
+    const std::string& t = item.text;
+    double width = 0;
+    for (size_t i = 0; i < t.size();) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        if (c < 32 || c == 127) return false;
+        size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        if (i + n > t.size()) return false;
+        double a = m.advance(std::string_view(t).substr(i, n));
+        if (a < 0) return false;
+        width += a;
+        // Kerning moves a line by far less than this margin.
+        if (width * 1.02 + 0.1 > room) return false;
+        i += n;
+    }
+    return true;
+}
+
+bool textFitsBox(const PageItem& item) {
+    if (item.kind != ItemKind::Text || item.text.empty()) return true;
+    return fitsArea(textExtents(item, item.wordWrap), item);
+}
+
+void fitTextToBox(PageItem& item) {
+    if (item.kind != ItemKind::Text || item.text.empty()) return;
+    if (item.width <= 2 * kTextGapX || item.height <= 2 * kTextGapY) return;
+    if (plainlyFitsOneLine(item)) return;
+    TextExtents own = textExtents(item, item.wordWrap);
+    if (fitsArea(own, item)) return;
+    const double areaHeight = item.height - 2 * kTextGapY;
+    PageItem trial = item;
+    for (double size = item.font.size; size >= kMinFontSize - 1e-9; size -= kFitStep) {
+        trial.font.size = size;
+        TextExtents e = size == item.font.size ? own : textExtents(trial, item.wordWrap);
+        if (fitsArea(e, trial)) {
+            item.font.size = size;
+            return;
+        }
+        // A text on one line may take the further lines its box holds.
+        if (!item.wordWrap && e.lineHeight * 2 <= areaHeight + kFitSlack &&
+            fitsArea(textExtents(trial, true), trial)) {
+            item.font.size = size;
+            item.wordWrap = true;
+            return;
+        }
+    }
 }
 
 void drawPage(cairo_t* cr, const PreparedPage& page) {

@@ -24,6 +24,13 @@ std::string mapFontFamily(const std::string& family);
 // The height in mm that a text item's text needs at its width (padding included).
 double measureTextHeight(const PageItem& item);
 
+// Whether a text item's text, laid out as it is drawn, stays inside its box (padding removed) without
+// a word broken across lines.
+bool textFitsBox(const PageItem& item);
+// Makes a text that would overflow its box fit: wraps it onto the lines the box holds when that is
+// enough, otherwise lowers the font size until it fits, wrapped or on one line.
+void fitTextToBox(PageItem& item);
+
 // Draws one page on a cairo context whose user unit is the millimetre.
 void drawPage(cairo_t* cr, const PreparedPage& page);
 

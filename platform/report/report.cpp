@@ -432,6 +432,7 @@ double RunState::buildItems(BandRt& b, std::vector<PageItem>& items) {
                 if (m.highlight->fontColor) it.font.color = *m.highlight->fontColor;
             }
             if (m.growToFit) it.height = std::max(it.height, measureTextHeight(it));
+            fitTextToBox(it);
             break;
         }
         case ObjectKind::Line: {
