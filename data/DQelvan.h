@@ -172,6 +172,11 @@ class TDtmQelvan : public vcl::TDataModule {
     void ArmarSentenciaBaseAporte(const std::string& pStSentencia, const std::string& pStSentenciaFiltrada,
                                   const std::string& pStWhere);
     std::string DescTiposNomina();
+    // The names in `tabla` (payroll groups NM_GPROT, payroll classes NM_TNOMI) of the contracts of the
+    // saved selection's rows in interval 1, in name order, joined by ", " (empty when none).
+    std::string NombresDeLosContratos(const std::string& tabla, const std::string& codigo,
+                                      const std::string& nombre, const rtl::Variant& inicio,
+                                      const rtl::Variant& fin);
 
     // ---- layouts: value and function handlers, band functions (DQelvan_reportes.cpp)
     // Hooks every layout's handlers and sends the engine's files to the host.

@@ -154,17 +154,6 @@ std::string desdeFrom(const std::string& sentencia) {
     return t;
 }
 
-// The description statement of the payroll groups (or classes): the selection's concept table and
-// its join replaced by the group table joined on the contract.
-std::string sentenciaGrupos(const std::string& lista, const std::string& orden, const std::string& tabla,
-                            const std::string& columna) {
-    std::string g = lista + desdeFrom(gStSentencia) + orden;
-    g = qelvan::replaceOutsideQuotes(g, "NM_CONCE", tabla);
-    g = qelvan::replaceOutsideQuotes(g, "A.COD_CONC", "A." + columna);
-    g = qelvan::replaceOutsideQuotes(g, "P.COD_CONC", "C." + columna);
-    return g;
-}
-
 void textoMemo(TfrxReport* rpt, const std::string& memo, const std::string& valor) {
     if (report::Memo* m = rpt->Report.findMemo(memo)) m->setText(valor);
 }
@@ -395,6 +384,20 @@ void TDtmQelvan::frxRptNmMectsUserFunction(const std::string& MethodName, const 
               MethodName, Result);
 }
 
+// ---- description lines
+
+std::string TDtmQelvan::NombresDeLosContratos(const std::string& tabla, const std::string& codigo,
+                                              const std::string& nombre, const rtl::Variant& inicio,
+                                              const rtl::Variant& fin) {
+    // The selection stays whole, as a subquery: its conditions keep their meaning, and only the
+    // contracts of its rows name a group.
+    Buscar("SELECT DISTINCT G." + nombre + " FROM " + tabla + " G WHERE G.COD_EMPR = " +
+               std::to_string(vcl::Application().Tag) + " AND G." + codigo + " IN (SELECT C." + codigo + " " +
+               desdeFrom(gStSentencia) + ") ORDER BY G." + nombre,
+           {inicio, fin});
+    return unirFilas(QryTemporal, nombre);
+}
+
 // ---- Control Planilla
 
 bool TDtmQelvan::BeforePrintfrxRptNmConpl() {
@@ -414,10 +417,8 @@ bool TDtmQelvan::BeforePrintfrxRptNmConpl() {
     RcValores.Limpiar();
 
     // Payroll description.
-    Buscar(sentenciaGrupos("SELECT DISTINCT A.NOM_GPRO ", " ORDER BY A.NOM_GPRO", "NM_GPROT", "COD_GPRO"),
-           {ini, fin});
-    gStDescConpl =
-        rtl::AnsiUpperCase("PLANILLA " + gStTiposNomina + " - " + unirFilas(QryTemporal, "NOM_GPRO"));
+    gStDescConpl = rtl::AnsiUpperCase("PLANILLA " + gStTiposNomina + " - " +
+                                      NombresDeLosContratos("NM_GPROT", "COD_GPRO", "NOM_GPRO", ini, fin));
 
     SentenciaQryEmplAcum();
 
@@ -523,21 +524,20 @@ bool TDtmQelvan::BeforePrintGrppHeadNmConpl() {
             DtmGnLibre->ReConsultar(QryEmplProp,
                                     {rtl::Variant(empresa), rtl::Variant(empleado), rtl::Variant(contrato),
                                      rtl::Variant::FromDateTime(ini), rtl::Variant::FromDateTime(fin)});
+            // Each provision column holds the sum of that provision's liquidations in the interval,
+            // whatever the number of rows and their order.
             const int A = gSmColAportes;
-            int k = T + 2;
             for (QryEmplProp.First(); !QryEmplProp.Eof(); QryEmplProp.Next()) {
                 const int prov = static_cast<int>(numero(QryEmplProp, "COD_PROV"));
                 const double valor = numero(QryEmplProp, "VAL_LIQU");
-                while (k < A) {
-                    const bool igual = RcColumnas(1, k).Concepto == prov;
-                    if (igual) {
-                        RcValores(1, k).QRLabel = rtl::FloatToStr(valor);
+                for (int k = T + 2; k < A; ++k)
+                    if (RcColumnas(1, k).Concepto == prov) {
+                        RcValores(1, k).Valor += valor;
+                        RcValores(1, k).QRLabel = rtl::FloatToStr(RcValores(1, k).Valor);
                         RcTotales(1, k).Valor += valor;
                         RcValores(1, A).Valor += valor;
+                        break;
                     }
-                    ++k;
-                    if (igual) break;
-                }
             }
             RcValores(1, A).QRLabel = rtl::FloatToStr(RcValores(1, A).Valor);
             RcTotales(1, A).Valor += RcValores(1, A).Valor;
@@ -642,13 +642,10 @@ bool TDtmQelvan::BeforePrintfrxRptNmRresu() {
     gInCantVariables = 1;
 
     const rtl::TDateTime ini = inicio1(), fin = fin1();
-    std::string s = "SELECT DISTINCT A.NOM_TNOM " + desdeFrom(gStSentencia) + "ORDER BY NOM_TNOM";
-    s = qelvan::replaceOutsideQuotes(s, "NM_CONCE", "NM_TNOMI");
-    s = qelvan::replaceOutsideQuotes(s, "A.COD_CONC", "A.COD_TNOM");
-    s = qelvan::replaceOutsideQuotes(s, "P.COD_CONC", "C.COD_TNOM");
-    Buscar(s, {rtl::Variant::FromDateTime(ini), rtl::Variant::FromDateTime(fin)});
     const std::string descripcion =
-        rtl::AnsiUpperCase("PLANILLA " + gStTiposNomina + " - " + unirFilas(QryTemporal, "NOM_TNOM"));
+        rtl::AnsiUpperCase("PLANILLA " + gStTiposNomina + " - " +
+                           NombresDeLosContratos("NM_TNOMI", "COD_TNOM", "NOM_TNOM",
+                                                 rtl::Variant::FromDateTime(ini), rtl::Variant::FromDateTime(fin)));
 
     textoMemo(rpt, "QRLTitulo", "RESUMEN DE PLANILLA");
     textoMemo(rpt, "QRLDescripcion",

@@ -1,6 +1,8 @@
 // The "Control Planilla" workbook: one row per employee contract with incomes in the first interval,
 // a quantity and value pair per concept, the employee's totals and, for country 6, the provisions;
 // then the totals row and the payments summary by bank and cheque.
+#include <map>
+
 #include "excel/libros_comunes.h"
 #include "library/UGnLibre.h"
 #include "platform/rtl/exceptions.h"
@@ -226,20 +228,18 @@ void TQelvanExcel::ExcelControlPlanilla() {
                 dtm.QryEmplProp.Close();
                 dtm.QryEmplProp.SetCommandText(kSentenciaProvisiones);
                 DtmGnLibre->ReConsultar(dtm.QryEmplProp, {empresa, codEmpl, nroCont, inicio, fin});
-                long double provisiones = 0;
-                int posicion = colNeto;
+                // Each provision column holds the sum of that provision's liquidations in the interval.
+                std::map<int, long double> porColumna;
                 data::TDataSet& prop = dtm.QryEmplProp;
                 for (prop.First(); !prop.Eof(); prop.Next()) {
-                    ++posicion;
-                    const std::string codigo = prop.FieldByName("COD_PROV").AsString();
-                    while (posicion < colUltima && LeerCelda(LetraColumna(posicion) + "7") != codigo)
-                        ++posicion;
-                    if (posicion >= colUltima) continue;
-                    const double valor = prop.FieldByName("VAL_LIQU").AsFloat();
-                    totales[posicion] += valor;
-                    SmColumna = static_cast<int16_t>(posicion);
-                    escribir(DesplazarCelda(0), kColorBlanco, prop.FieldByName("VAL_LIQU").AsString());
-                    provisiones += valor;
+                    const int columna = columnaDeConcepto(prop.FieldByName("COD_PROV").AsInteger(),
+                                                          colNeto + 1, colUltima);
+                    if (columna != 0) porColumna[columna] += prop.FieldByName("VAL_LIQU").AsFloat();
+                }
+                long double provisiones = 0;
+                for (const auto& [columna, suma] : porColumna) {
+                    escribirSuma(columna, suma);
+                    provisiones += suma;
                 }
                 escribirSuma(colUltima, provisiones);
             }

@@ -182,16 +182,8 @@ void TFrmQelvan::ReporteResumenAbonos() {
     e.Open();
     TotalizarAbonos(fi, ff);
 
-    // The payroll groups of the selection's contracts: the selection stays whole, as a subquery.
-    dm.Buscar("SELECT DISTINCT G.NOM_GPRO FROM NM_GPROT G WHERE G.COD_EMPR = " + std::to_string(empresa()) +
-                  " AND G.COD_GPRO IN (SELECT C.COD_GPRO " + t + ") ORDER BY G.NOM_GPRO",
-              {rtl::Variant::FromDateTime(fi), rtl::Variant::FromDateTime(ff)});
-    std::string nombres;
-    YClientDataSet& g = dm.QryTemporal;
-    for (g.First(); !g.Eof(); g.Next()) {
-        if (!nombres.empty()) nombres += ", ";
-        nombres += rtl::Trim(g.FieldByName("NOM_GPRO").AsString());
-    }
+    const std::string nombres = dm.NombresDeLosContratos(
+        "NM_GPROT", "COD_GPRO", "NOM_GPRO", rtl::Variant::FromDateTime(fi), rtl::Variant::FromDateTime(ff));
     dm.gStDescAbono = rtl::AnsiUpperCase("PLANILLA " + gStTiposNomina + " - " + nombres);
     dm.gStNitAbono =
         std::string(gSmPais == 6 ? "RUC: " : "NIT: ") + dm.QryGnEmpre.FieldByName("NIT_EMPR").AsString();
@@ -204,7 +196,7 @@ void TFrmQelvan::ReporteControlPlanilla() {
     abrirEmpleados(*DtmQelvan,
                    "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO, B.NOM_EMPL, "
                    "B.APE_EMPL " +
-                       parteSeleccion() + " ORDER BY B.APE_EMPL, B.NOM_EMPL",
+                       parteSeleccion() + " ORDER BY B.APE_EMPL, B.NOM_EMPL, P.COD_EMPL, P.NRO_CONT",
                    rtl::StrToDate(EdtFecIni1->Text()), rtl::StrToDate(EdtFecFin1->Text()));
     lanzar(DtmQelvan->frxRptNmConpl);
 }

@@ -156,26 +156,32 @@ TEST_P(ControlPlanillaTest, DeductionsOnlyWritesNoEmployee) {
              {"S15", "TOTAL"}});
 }
 
-// Country 6: a column per provision of the interval after NETO A PAGAR, then TOTAL APORTES. A second
-// row of the same provision finds no column to its right and is passed over.
+// Country 6: a column per provision of the interval after NETO A PAGAR, then TOTAL APORTES. Each
+// provision column sums that provision's rows in the interval, and a provision after one with two
+// rows keeps its value.
 TEST_P(ControlPlanillaTest, CountrySixProvisionColumns) {
     gSmPais = 6;
-    exec("INSERT INTO NM_BEPRO (COD_EMPR, COD_PROV, NOM_PROV, IND_PROV) VALUES (1, 800, 'ESSALUD', 'A')");
+    exec("INSERT INTO NM_BEPRO (COD_EMPR, COD_PROV, NOM_PROV, IND_PROV) VALUES (1, 800, 'ESSALUD', 'A'), "
+         "(1, 801, 'SENATI', 'A')");
     exec("INSERT INTO NM_PROPA (COD_EMPR, COD_EMPL, NRO_CONT, COD_PROV, FEC_LIQU, VAL_LIQU, IND_PROV) VALUES "
          "(1, 1001, '1', 800, '2027-03-15 00:00:00', 120, 'A'), (1, 1001, '1', 800, '2027-03-31 00:00:00', "
-         "30, 'A')");
+         "30, 'A'), (1, 1001, '1', 801, '2027-03-31 00:00:00', 7.5, 'A')");
     x.ExcelControlPlanilla();
     esperar({{"B4", "RUC: 900123456"},
              {"X8", "NETO A PAGAR"},
              {"Y7", "800"},
              {"Y8", "ESSALUD"},
-             {"Z8", "TOTAL APORTES"},
-             {"Y10", "120"},
-             {"Z10", "120"},
+             {"Z7", "801"},
+             {"Z8", "SENATI"},
+             {"AA8", "TOTAL APORTES"},
+             {"Y10", "150"},
+             {"Z10", "7,5"},
+             {"AA10", "157,5"},
              {"Y11", ""},
-             {"Z11", ""},
-             {"Y13", "120"},
-             {"Z13", "120"},
+             {"AA11", ""},
+             {"Y13", "150"},
+             {"Z13", "7,5"},
+             {"AA13", "157,5"},
              {"W15", "NRO. EMPLEADOS"}});
 }
 

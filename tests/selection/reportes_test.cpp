@@ -3,7 +3,9 @@
 // launcher and the payment summary's per-bank totals, on a demo database shaped for them.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "data/layouts/layouts.h"
 #include "platform/report/data_link.h"
@@ -334,6 +336,137 @@ TEST_P(Reportes, PaymentSummaryTotalsPerBankAndCheques) {
     EXPECT_EQ(dm().gStDescAbono.rfind("PLANILLA NORMAL - ", 0), 0u) << dm().gStDescAbono;
     // The description names the payroll groups of the selected contracts.
     EXPECT_GT(dm().gStDescAbono.size(), std::string("PLANILLA NORMAL - ").size());
+}
+
+// Control Planilla over one month and over three, for company 1 (country 6) and a selection of three
+// income and two deduction concepts and the five provisions, so that every column prints: each column total, the incomes and
+// deductions totals and the net equal the sums of the selection's rows; each provision column equals
+// the provision's liquidations of the selected contracts (three rows each over three months); an
+// employee with two contracts in the interval gives a block per contract, and the count line counts
+// them; the description names the payroll groups of the selected contracts.
+TEST_P(Reportes, ControlPlanillaTotalsAreTheSumsOfTheSelection) {
+    // An employee with two contracts: from the month of the first one's last value to the month of
+    // the second one's first value.
+    const data::DataPacket filas = consulta(
+        "SELECT P.COD_EMPL, P.NRO_CONT, P.FEC_ACUM FROM NM_ACUMU P WHERE P.COD_EMPR = 1 AND P.COD_EMPL IN "
+        "(SELECT COD_EMPL FROM NM_CONTR WHERE COD_EMPR = 1 GROUP BY COD_EMPL HAVING COUNT(*) > 1) "
+        "ORDER BY P.COD_EMPL, P.NRO_CONT, P.FEC_ACUM");
+    ASSERT_FALSE(filas.rows.empty());
+    rtl::TDateTime finPrimero = 0, inicioSegundo = 0;
+    for (const auto& f : filas.rows) {
+        if (f[0].AsDouble() != filas.rows[0][0].AsDouble()) break;
+        if (f[1].AsString() == filas.rows[0][1].AsString())
+            finPrimero = f[2].AsDateTime();
+        else if (inicioSegundo == 0)
+            inicioSegundo = f[2].AsDateTime();
+    }
+    int y, m, d, y2, m2, d2;
+    rtl::DecodeDate(finPrimero, y, m, d);
+    rtl::DecodeDate(inicioSegundo, y2, m2, d2);
+    ASSERT_EQ((y2 * 12 + m2) - (y * 12 + m), 2) << "the second contract starts two months after the first ends";
+    const rtl::TDateTime desde = fecha(y, m, 1);
+    const rtl::TDateTime hasta3 = rtl::IncMonth(fecha(y, m, 1), 3) - 1, hasta1 = rtl::IncMonth(desde, 1) - 1;
+
+    auto numeroDe = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+        return t.empty() ? 0.0 : rtl::StrToFloat(t);
+    };
+    for (const rtl::TDateTime hasta : {hasta1, hasta3}) {
+        SCOPED_TRACE(rtl::DateToStr(hasta));
+        mostrados.clear();
+        elegirEmpresa("1");
+        form().CmbBoxTabla->SetItemIndex(1);
+        form().CmbBoxTabla->OnChange(form().CmbBoxTabla);
+        form().rbControlPlanilla->SetChecked(true);
+        form().chkNormal->SetChecked(true);
+        form().chkVacaciones->SetChecked(true);
+        form().chkTiempo->SetChecked(true);
+        form().EdtFecIni1->SetText(rtl::DateToStr(desde));
+        form().EdtFecFin1->SetText(rtl::DateToStr(hasta));
+        form().DBQbe1->QbeClear();
+        // The provisions statement applies the concept condition to the provision codes, so the list
+        // names the five provisions too (no concept has those codes).
+        form().DBQbe1->QbeAddCondition("cod_conc", "IN", "1, 2, 3, 4, 5, 100, 105, 110, 200, 205");
+        form().DBQbe1->QbeRun();
+
+        // What each column should total, by its caption.
+        std::map<std::string, double> esperado;
+        std::set<std::string> contratosSel;
+        std::set<double> empleadosSel;
+        double ingresos = 0, egresos = 0;
+        YClientDataSet& q = dm().QryNmRpren;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const double v = q.FieldByName("val_acum").AsFloat();
+            const std::string tipo = rtl::Trim(q.FieldByName("TIP_CONC").AsString());
+            esperado[rtl::Trim(q.FieldByName("NOM_CONC").AsString())] += v;
+            (tipo == "I" ? ingresos : egresos) += v;
+            contratosSel.insert(q.FieldByName("cod_empl").AsString() + "/" + q.FieldByName("nro_cont").AsString());
+            empleadosSel.insert(q.FieldByName("cod_empl").AsFloat());
+        }
+        // Three months hold both contracts of the employee; one month only the first.
+        ASSERT_EQ(empleadosSel.size() < contratosSel.size(), hasta == hasta3);
+
+        form().BitBtnPrelimin->UserClick();
+        ASSERT_TRUE(errorsShown().empty()) << errorsShown().front().message;
+        ASSERT_EQ(mostrados, std::vector<std::string>{"frxRptNmConpl"});
+
+        esperado["TOTAL INGRESOS"] = ingresos;
+        esperado["TOTAL EGRESOS"] = egresos;
+        esperado["NETO A PAGAR"] = ingresos - egresos;
+        const data::DataPacket provisiones = consulta(
+            "SELECT A.NOM_PROV, SUM(P.VAL_LIQU), COUNT(*) FROM NM_PROPA P, NM_BEPRO A "
+            "WHERE A.COD_EMPR = P.COD_EMPR AND A.COD_PROV = P.COD_PROV AND P.COD_EMPR = 1 "
+            "AND P.IND_PROV = 'A' AND P.FEC_LIQU BETWEEN :FI AND :FF AND EXISTS (SELECT 1 FROM NM_ACUMU X "
+            "WHERE X.COD_EMPR = 1 AND X.COD_EMPL = P.COD_EMPL AND X.NRO_CONT = P.NRO_CONT "
+            "AND X.COD_CONC IN (100, 105, 110) AND X.TIP_NOMI IN ('N', 'V') AND X.FEC_ACUM BETWEEN :FI AND :FF) "
+            "GROUP BY A.NOM_PROV",
+            {{"FI", Variant::FromDateTime(desde)}, {"FF", Variant::FromDateTime(hasta + 0.99999)}});
+        ASSERT_GE(provisiones.rows.size(), 2u);
+        double aportes = 0;
+        int maxFilas = 0;
+        for (const auto& f : provisiones.rows) {
+            esperado[rtl::Trim(f[0].AsString())] = f[1].AsDouble();
+            aportes += f[1].AsDouble();
+            maxFilas = std::max(maxFilas, f[2].AsInteger());
+        }
+        esperado["TOTAL APORTES"] = aportes;
+
+        // Every caption of the page's column header has its total, and every expected total prints.
+        std::map<std::string, double> impreso;
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= 11; ++c) {
+                const std::string sufijo = std::to_string(r) + "_" + std::to_string(c);
+                const auto captions = textos("QRLinea" + sufijo);
+                if (captions.empty()) continue;
+                const auto total = textos("QRTotal" + sufijo);
+                impreso[captions.front()] = total.empty() ? 0.0 : numeroDe(total.front());
+            }
+        for (const auto& [caption, valor] : esperado) {
+            ASSERT_TRUE(impreso.count(caption)) << caption << [&] {
+                std::string t;
+                for (const auto& [k, v] : impreso) t += k + "=" + std::to_string(v) + "; ";
+                return t;
+            }();
+            EXPECT_NEAR(impreso[caption], valor, 0.005) << caption;
+        }
+        EXPECT_EQ(impreso.size(), esperado.size());
+        EXPECT_EQ(texto("QRLTotReg"), std::to_string(contratosSel.size()));
+        EXPECT_GE(maxFilas, hasta == hasta3 ? 3 : 1);
+
+        // The groups of the selected contracts, whatever conditions on concepts the selection holds.
+        const data::DataPacket grupos = consulta(
+            "SELECT DISTINCT G.NOM_GPRO FROM NM_GPROT G, NM_CONTR C, NM_ACUMU P WHERE G.COD_EMPR = 1 "
+            "AND C.COD_EMPR = 1 AND G.COD_GPRO = C.COD_GPRO AND P.COD_EMPR = 1 AND P.COD_EMPL = C.COD_EMPL "
+            "AND P.NRO_CONT = C.NRO_CONT AND P.COD_CONC IN (100, 105, 110, 200, 205) AND P.TIP_NOMI IN ('N', 'V') "
+            "AND P.FEC_ACUM BETWEEN "
+            ":FI AND :FF ORDER BY G.NOM_GPRO",
+            {{"FI", Variant::FromDateTime(desde)}, {"FF", Variant::FromDateTime(hasta + 0.99999)}});
+        std::string nombres;
+        for (const auto& f : grupos.rows)
+            nombres += (nombres.empty() ? "" : ", ") + rtl::Trim(f[0].AsString());
+        ASSERT_FALSE(grupos.rows.empty());
+        EXPECT_EQ(dm().gStDescConpl, "PLANILLA NORMAL, VACACIONES - " + nombres);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Reportes, ::testing::Values("SQLITE", "PG"));
