@@ -131,7 +131,11 @@ class TDtmGnLibre : public vcl::TDataModule, public DataSetOwner {
     // A line of the error text file gTxArcErro; raises EInOutError when it is not open or fails.
     void GrabarTitulo(const std::string& pStMenErro);
     void CerrarLog(rtl::TDateTime pDtHorInic, rtl::TDateTime& pDtHorFina);
-    // Sends the pending batched rows in one transaction; on any failure they stay pending.
+    // Sends the pending batched rows in one transaction of their own; on any failure they stay
+    // pending. While the log connection's caller has a transaction open, the rows go on a second
+    // connection to the same database, so that the caller's rollback does not take them away; where
+    // that connection cannot write at once (SQLite, while the caller holds the database), they stay
+    // pending until an apply after the caller's transaction has ended.
     void AplicarLogCache();
     // Appends the TEX_EROR texts of an error list received as a data packet to the error list.
     void CopiarErrores(const data::DataPacket& pStErrores);
@@ -153,7 +157,9 @@ class TDtmGnLibre : public vcl::TDataModule, public DataSetOwner {
     void GenerarBandera(const std::string& pStMenBand);
     void CerrarBanderas(rtl::TDateTime pDtHorInic, rtl::TDateTime pDtHorFina);
     // The next number for [company, table, column]: above the counter in GN_CORMT and above the largest
-    // number the table holds for the company; one transaction. Table and column must be plain names.
+    // number the table holds for the company (a null counter counts as none). One atomic increment:
+    // processes that draw at the same moment get distinct consecutive numbers. Table and column must
+    // be plain names.
     int32_t GenerarRMT(rtl::Variant& pDataIn);
 
     // ---- political divisions
@@ -271,6 +277,9 @@ class TDtmGnLibre : public vcl::TDataModule, public DataSetOwner {
 
 private:
     bool gBoCacheLogErrores = false;
+    // The batched log's own connection to the caller's database (opened on first need, closed by every
+    // start of the log).
+    std::unique_ptr<sql::TConnection> conexionLog_;
 
     void disenoComponentes();
     std::string LimpiarMensajeError(const std::string& texto) const;

@@ -2,6 +2,7 @@
 // process flags with their sequence counter.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -93,6 +94,7 @@ void TDtmGnLibre::InicLog(const std::string& pStNomProg, int16_t pSmCodigoEmpres
                           YDatabase& pDataBase, const std::string& pStCodUsua, rtl::TDateTime pDtFecProc,
                           const std::string& /*pStSqlQbe*/, int32_t pInThreadID) {
     gBoCacheLogErrores = false;
+    conexionLog_.reset();
     if (rtl::Trim(gStCodUsua).empty()) gStCodUsua = pStCodUsua;
     gStCodProg = pStNomProg;
     gSmCodigoEmpresa = pSmCodigoEmpresa;
@@ -265,22 +267,37 @@ void TDtmGnLibre::CerrarLog(rtl::TDateTime /*pDtHorInic*/, rtl::TDateTime& pDtHo
 void TDtmGnLibre::AplicarLogCache() {
     sql::TQuery& q = QryInsGnDlogeCache;
     if (q.ChangeCount() == 0 || !q.Connection) return;
-    sql::TConnection& conexion = *q.Connection;
-    const int nivel = conexion.TransactionLevel();
+    sql::TConnection* const llamador = q.Connection;
+    sql::TConnection* conexion = llamador;
+    if (llamador->InTransaction()) {
+        // The caller's work is still open: the log must be kept whether that work commits or rolls
+        // back, so it goes on a connection of its own. That connection does not wait for a writer:
+        // on SQLite the caller's transaction may hold the database until it ends.
+        try {
+            if (!conexionLog_ || !conexionLog_->Connected()) conexionLog_ = llamador->OpenAnother(0);
+            conexion = conexionLog_.get();
+        } catch (...) {
+            return; // the rows stay pending for an apply after the caller's transaction
+        }
+    }
+    q.Connection = conexion;
+    const int nivel = conexion->TransactionLevel();
     try {
-        conexion.StartTransaction(); // a savepoint when the caller has a transaction open
+        conexion->StartTransaction();
         if (q.ApplyUpdates(-1) == 0) {
             q.CommitUpdates();
-            conexion.Commit();
+            conexion->Commit();
+            q.Connection = llamador;
             return;
         }
     } catch (...) {
     }
     // Some row failed: nothing of the batch is kept and every row stays pending for the next apply.
     try {
-        if (conexion.TransactionLevel() > nivel) conexion.Rollback();
+        if (conexion->TransactionLevel() > nivel) conexion->Rollback();
     } catch (...) {
     }
+    q.Connection = llamador;
 }
 
 void TDtmGnLibre::CopiarErrores(const data::DataPacket& pStErrores) {
@@ -372,51 +389,61 @@ int32_t TDtmGnLibre::GenerarRMT(Variant& pDataIn) {
     YDatabase& db = conexionGnLibre();
     YQuery q("QryConsecutivo");
     q.Connection = &db;
-    auto maximo = [&]() {
-        q.Close();
-        q.SQL().Clear();
-        q.SQL().Add(" SELECT MAX (" + columna + ") AS SECUENCIAL  FROM " + tabla +
-                    " WHERE (COD_EMPR = :P_COD_EMPR) ");
+    auto parametros = [&]() {
         q.ParamByName("P_COD_EMPR").SetAsSmallInt(empresa);
-        q.Open();
-        const Variant v = q.FieldByName("SECUENCIAL").Value();
-        q.Close();
-        return v.IsEmptyOrNull() ? 0 : v.AsInteger();
+        if (q.Params().FindParam("P_NOM_TABL")) q.ParamByName("P_NOM_TABL").SetAsString(tabla);
     };
-    // One transaction, so that a draw is never half written.
-    db.StartTransaction();
+    // A draw is one write transaction: on SQLite it holds the write lock from its start (waiting for
+    // another process's draw up to the busy timeout); on PostgreSQL the update locks the counter row,
+    // so that a concurrent draw waits and then increments the number this one left.
+    db.StartWriteTransaction();
     try {
-        q.SQL().Add(
-            " SELECT RMT_MAXI  FROM GN_CORMT  WHERE (COD_EMPR = :P_COD_EMPR) AND  (UPPER (NOM_TABL) = "
-            "UPPER (:P_NOM_TABL)) ");
-        q.ParamByName("P_COD_EMPR").SetAsSmallInt(empresa);
-        q.ParamByName("P_NOM_TABL").SetAsString(tabla);
-        q.Open();
-        const Variant contador = q.IsEmpty() ? Variant::Null() : q.FieldByName("RMT_MAXI").Value();
-        q.Close();
-        const bool hayContador = !contador.IsEmptyOrNull();
-        int32_t n = 0;
-        if (hayContador) {
-            n = contador.AsInteger();
-            const int32_t secuencial = maximo();
-            if (n < secuencial) n = secuencial;
-            ++n;
-        } else {
-            n = maximo() + 1;
-        }
-        q.SQL().Clear();
-        if (hayContador)
+        for (int intento = 0;; ++intento) {
+            q.Close();
+            q.SQL().Clear();
+            q.SQL().Add(" SELECT MAX (" + columna + ") AS SECUENCIAL  FROM " + tabla +
+                        " WHERE (COD_EMPR = :P_COD_EMPR) ");
+            parametros();
+            q.Open();
+            const Variant v = q.FieldByName("SECUENCIAL").Value();
+            const int32_t secuencial = v.IsEmptyOrNull() ? 0 : v.AsInteger();
+            q.Close();
+
+            // The counter, raised to the table's largest number when it is below it or null, plus one.
+            q.SQL().Clear();
             q.SQL().Add(
-                " UPDATE GN_CORMT SET RMT_MAXI = :P_RMT_MAXI  WHERE (COD_EMPR = :P_COD_EMPR) AND  (UPPER "
-                "(NOM_TABL) = UPPER (:P_NOM_TABL)) ");
-        else
-            q.SQL().Add(" INSERT INTO GN_CORMT  VALUES (:P_COD_EMPR, UPPER (:P_NOM_TABL), :P_RMT_MAXI) ");
-        q.ParamByName("P_COD_EMPR").SetAsSmallInt(empresa);
-        q.ParamByName("P_NOM_TABL").SetAsString(tabla);
-        q.ParamByName("P_RMT_MAXI").SetAsInteger(n);
-        q.ExecSQL();
-        db.Commit();
-        return n;
+                " UPDATE GN_CORMT SET RMT_MAXI = CASE WHEN RMT_MAXI IS NULL OR RMT_MAXI < :P_SECUENCIAL "
+                "THEN :P_SECUENCIAL ELSE RMT_MAXI END + 1  WHERE (COD_EMPR = :P_COD_EMPR) AND  (UPPER "
+                "(NOM_TABL) = UPPER (:P_NOM_TABL))  RETURNING RMT_MAXI ");
+            parametros();
+            q.ParamByName("P_SECUENCIAL").SetAsInteger(secuencial);
+            q.Open();
+            if (!q.IsEmpty()) {
+                int32_t n = 0;
+                for (q.First(); !q.Eof(); q.Next())
+                    n = std::max(n, q.FieldByName("RMT_MAXI").AsInteger());
+                q.Close();
+                db.Commit();
+                return n;
+            }
+            q.Close();
+
+            // The company's first draw for the table. A process that creates the row at the same
+            // moment wins the key; this draw then goes round again and increments that row.
+            q.SQL().Clear();
+            q.SQL().Add(" INSERT INTO GN_CORMT  VALUES (:P_COD_EMPR, UPPER (:P_NOM_TABL), :P_RMT_MAXI) "
+                        " ON CONFLICT DO NOTHING ");
+            parametros();
+            q.ParamByName("P_RMT_MAXI").SetAsInteger(secuencial + 1);
+            q.ExecSQL();
+            if (q.RowsAffected() > 0) {
+                db.Commit();
+                return secuencial + 1;
+            }
+            if (intento >= 2)
+                throw rtl::Exception("No se pudo generar el consecutivo de " + tabla + " para la empresa " +
+                                     std::to_string(empresa));
+        }
     } catch (...) {
         db.Rollback();
         throw;

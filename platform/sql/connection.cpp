@@ -127,6 +127,13 @@ void TConnection::StartTransaction() {
     ++level_;
 }
 
+void TConnection::StartWriteTransaction() {
+    Driver& d = driver();
+    if (level_ > 0) return StartTransaction();
+    d.ExecScript(d.BeginWriteStatement());
+    ++level_;
+}
+
 void TConnection::Commit() {
     if (level_ == 0) return;
     Driver& d = driver();
@@ -157,6 +164,16 @@ void TConnection::Rollback() {
         d.ExecScript("ROLLBACK TO SAVEPOINT " + sp);
         d.ExecScript("RELEASE SAVEPOINT " + sp);
     }
+}
+
+std::unique_ptr<TConnection> TConnection::OpenAnother(int busyTimeoutMs) const {
+    auto other = std::make_unique<TConnection>(Name);
+    other->driver_ = driver().ConnectAnother(busyTimeoutMs);
+    other->driverName_ = driverName_;
+    if (readOnly_) other->SetReadOnly(true);
+    other->AfterConnect = AfterConnect;
+    if (other->AfterConnect) other->AfterConnect(*other);
+    return other;
 }
 
 void TConnection::SetReadOnly(bool readOnly) {

@@ -37,6 +37,13 @@ public:
     // Runs statements separated by ";" without parameters (schema scripts, transaction control).
     virtual void ExecScript(const std::string& script) = 0;
     virtual void SetReadOnly(bool readOnly) = 0;
+    // The statement that starts a transaction which writes: it takes the engine's write lock at once
+    // where the engine would otherwise take it only at the first write (SQLite "BEGIN IMMEDIATE").
+    virtual std::string BeginWriteStatement() const { return "BEGIN"; }
+    // A new connection to the same database with the same connection settings; busyTimeoutMs >= 0
+    // replaces the wait for another writer (SQLite). Raises EDatabaseError when the database cannot
+    // be reached twice (a private in-memory SQLite database).
+    virtual std::unique_ptr<Driver> ConnectAnother(int busyTimeoutMs) const = 0;
 };
 
 // Creates the driver of a name; raises EDatabaseError for an unknown one.
@@ -74,6 +81,10 @@ public:
     void StartTransaction();
     void Commit();
     void Rollback();
+    // A transaction that holds the write lock from its start, so that what it reads stays unchanged
+    // until it commits; on SQLite it waits for another writer up to the busy timeout. Inside a
+    // transaction it opens a savepoint, as StartTransaction.
+    void StartWriteTransaction();
     bool InTransaction() const { return level_ > 0; }
     int TransactionLevel() const { return level_; }
 
@@ -82,6 +93,11 @@ public:
     bool ReadOnly() const { return readOnly_; }
 
     Driver& driver() const; // raises EDatabaseError when not connected
+
+    // A second connection to the same database, with the same settings, read-only mode and
+    // AfterConnect (which runs on it): work on it commits or rolls back apart from this one.
+    // busyTimeoutMs >= 0 replaces the wait for another writer of the settings.
+    std::unique_ptr<TConnection> OpenAnother(int busyTimeoutMs = -1) const;
 
 private:
     std::unique_ptr<Driver> driver_;

@@ -61,15 +61,25 @@ public:
         }
         keys.push_back(nullptr);
         values.push_back(nullptr);
-        PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
-        if (!c || PQstatus(c) != CONNECTION_OK) {
-            std::string msg = c ? trimMessage(PQerrorMessage(c)) : "sin memoria";
-            PQfinish(c);
-            throw rtl::EDatabaseError("No se pudo conectar con PostgreSQL: " + msg);
-        }
-        conn_ = c;
-        PQsetNoticeProcessor(conn_, silentNotices, nullptr);
-        ExecScript("SET DateStyle TO ISO, YMD");
+        adopt(PQconnectdbParams(keys.data(), values.data(), 1));
+    }
+
+    std::unique_ptr<Driver> ConnectAnother(int /*busyTimeoutMs*/) const override {
+        PQconninfoOption* options = PQconninfo(conn());
+        if (!options) throw rtl::EDatabaseError("No se pudo conectar con PostgreSQL: sin memoria");
+        std::vector<const char*> keys, values;
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (o->val && *o->val) {
+                keys.push_back(o->keyword);
+                values.push_back(o->val);
+            }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+        PQconninfoFree(options);
+        auto other = std::make_unique<PgDriver>();
+        other->adopt(c);
+        return other;
     }
 
     void Disconnect() override {
@@ -131,6 +141,18 @@ public:
 
 private:
     PGconn* conn_ = nullptr;
+
+    // Takes a new connection (refused ones raise) and sets the session up.
+    void adopt(PGconn* c) {
+        if (!c || PQstatus(c) != CONNECTION_OK) {
+            std::string msg = c ? trimMessage(PQerrorMessage(c)) : "sin memoria";
+            PQfinish(c);
+            throw rtl::EDatabaseError("No se pudo conectar con PostgreSQL: " + msg);
+        }
+        conn_ = c;
+        PQsetNoticeProcessor(conn_, silentNotices, nullptr);
+        ExecScript("SET DateStyle TO ISO, YMD");
+    }
 
     PGconn* conn() const {
         if (!conn_) throw rtl::EDatabaseError("No hay conexión con la base de datos");

@@ -126,12 +126,28 @@ public:
                                       "': " + msg);
         }
         db_ = db;
+        busyTimeoutMs_ = settings.busyTimeoutMs;
         sqlite3_busy_timeout(db_, settings.busyTimeoutMs);
         sqlite3_extended_result_codes(db_, 1);
         // LIKE compares with case, as in PostgreSQL.
         ExecScript("PRAGMA case_sensitive_like = ON");
         sqlite3_create_function(db_, "CHR", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, chrFunction,
                                 nullptr, nullptr);
+    }
+
+    std::string BeginWriteStatement() const override { return "BEGIN IMMEDIATE"; }
+
+    std::unique_ptr<Driver> ConnectAnother(int busyTimeoutMs) const override {
+        const char* file = sqlite3_db_filename(db(), "main");
+        if (!file || !*file)
+            throw rtl::EDatabaseError("Una base de datos en memoria no admite una segunda conexión");
+        ConnectionSettings settings;
+        settings.driver = "SQLITE";
+        settings.database = file;
+        settings.busyTimeoutMs = busyTimeoutMs >= 0 ? busyTimeoutMs : busyTimeoutMs_;
+        auto other = std::make_unique<SqliteDriver>();
+        other->Connect(settings);
+        return other;
     }
 
     void Disconnect() override {
@@ -195,6 +211,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    int busyTimeoutMs_ = 0;
 
     sqlite3* db() const {
         if (!db_) throw rtl::EDatabaseError("No hay conexión con la base de datos");

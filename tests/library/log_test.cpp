@@ -1,7 +1,10 @@
 // The process error log on a caller's SQLite connection, the client error list, and the process flags
 // with their counter on the library's own connection.
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,6 +23,14 @@ const char* const kTablasLog =
     "CREATE TABLE GN_DLOGE (ACT_USUA VARCHAR(8), ACT_HORA TIMESTAMP, ACT_ESTA CHAR(1), COD_EMPR SMALLINT,"
     " RMT_LOGP INTEGER, COD_USUA CHAR(8), COD_PROG CHAR(8), FEC_PROC TIMESTAMP,"
     " RMT_ERRO INTEGER PRIMARY KEY AUTOINCREMENT, RMT_THRD INTEGER, TXT_ERRO TEXT)";
+
+// The counter and the flags, with their keys.
+const char* const kTablasBanderas =
+    "CREATE TABLE GN_CORMT (COD_EMPR SMALLINT NOT NULL, NOM_TABL VARCHAR(30) NOT NULL, RMT_MAXI INTEGER,"
+    " PRIMARY KEY (COD_EMPR, NOM_TABL));"
+    "CREATE TABLE GN_DLOGF (ACT_USUA VARCHAR(8), ACT_HORA TIMESTAMP, ACT_ESTA CHAR(1), COD_EMPR SMALLINT,"
+    " RMT_LOGP INTEGER, COD_USUA CHAR(8), COD_PROG CHAR(8), FEC_PROC TIMESTAMP, RMT_FLAG INTEGER,"
+    " TXT_FLAG VARCHAR(200), PRIMARY KEY (COD_EMPR, RMT_FLAG))";
 
 std::vector<std::string> errores(data::TClientDataSet& lista) {
     std::vector<std::string> textos;
@@ -188,12 +199,7 @@ protected:
         std::ofstream(carpeta / "server.json")
             << R"({"engine": "SQLITE", "database": ")" + (carpeta / "gn.db").string() + R"("})";
         lib.serverSettingsPath = (carpeta / "server.json").string();
-        lib.conexionGnLibre().ExecScript(
-            "CREATE TABLE GN_CORMT (COD_EMPR SMALLINT, NOM_TABL VARCHAR(30), RMT_MAXI INTEGER);"
-            "CREATE TABLE GN_DLOGF (ACT_USUA VARCHAR(8), ACT_HORA TIMESTAMP, ACT_ESTA CHAR(1), COD_EMPR "
-            "SMALLINT,"
-            " RMT_LOGP INTEGER, COD_USUA CHAR(8), COD_PROG CHAR(8), FEC_PROC TIMESTAMP, RMT_FLAG INTEGER,"
-            " TXT_FLAG VARCHAR(200))");
+        lib.conexionGnLibre().ExecScript(kTablasBanderas);
         proceso.Params.SetValues("DriverID", "SQLITE");
         proceso.Params.SetValues("Database", ":memory:");
     }
@@ -249,8 +255,9 @@ TEST_F(BanderasTest, FlagsAreNumberedRowsAndLinesOfTheFlagFile) {
 
 TEST_F(BanderasTest, CounterStaysAboveItsLastNumberAndTheTable) {
     YDatabase& db = lib.DBGnLibre;
-    db.ExecScript("INSERT INTO GN_CORMT VALUES (1, 'GN_DLOGF', 10), (2, 'GN_DLOGF', 20);"
-                  "INSERT INTO GN_DLOGF (COD_EMPR, RMT_FLAG) VALUES (1, 15), (2, 15), (3, 7)");
+    db.ExecScript(
+        "INSERT INTO GN_CORMT VALUES (1, 'GN_DLOGF', 10), (2, 'GN_DLOGF', 20), (5, 'GN_DLOGF', NULL);"
+        "INSERT INTO GN_DLOGF (COD_EMPR, RMT_FLAG) VALUES (1, 15), (2, 15), (3, 7), (5, 3)");
     const struct {
         int empresa;
         const char* tabla;
@@ -260,6 +267,8 @@ TEST_F(BanderasTest, CounterStaysAboveItsLastNumberAndTheTable) {
         {2, "gn_dlogf", 21}, // the counter's 20 is above the table; the name in small letters finds it
         {3, "gn_dlogf", 8},  // no counter: the table's largest number + 1, a new row in capitals
         {9, "GN_DLOGF", 1},
+        {5, "GN_DLOGF", 4}, // a null counter: set to the table's largest number + 1, no second row
+        {5, "GN_DLOGF", 5},
     };
     for (const auto& c : casos) {
         Variant llave = Variant::ArrayOf({Variant(c.empresa), Variant(c.tabla), Variant("RMT_FLAG")});
@@ -271,6 +280,168 @@ TEST_F(BanderasTest, CounterStaysAboveItsLastNumberAndTheTable) {
     EXPECT_THROW(lib.GenerarRMT(mala), rtl::Exception);
     EXPECT_EQ(contador(1, "GN_DLOGF"), 16);
     EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(db.Query("SELECT COUNT(*) FROM GN_CORMT WHERE COD_EMPR = 5").rows[0][0].AsInteger(), 1);
 }
+
+// ---- a database file or PostgreSQL schema reached by several connections and processes, on both
+// engines
+
+std::string textoJson(const std::string& texto) {
+    std::string salida;
+    for (char ch : texto) {
+        if (ch == '"' || ch == '\\') salida += '\\';
+        salida += ch;
+    }
+    return salida;
+}
+
+class BaseCompartidaTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        carpeta = fs::temp_directory_path() / ("gnlibre-compartida-" + std::to_string(::getpid()));
+        fs::remove_all(carpeta);
+        fs::create_directories(carpeta);
+        std::string json;
+        if (GetParam() == "PG") {
+            const char* dsn = std::getenv("TOLVEX_PG_DSN");
+            if (!dsn || !*dsn) GTEST_SKIP() << "TOLVEX_PG_DSN not set";
+            esquema = "compartida_" + std::to_string(::getpid());
+            sql::ConnectionSettings ajustes;
+            ajustes.driver = "PG";
+            ajustes.database = dsn;
+            administrador.Connect(ajustes);
+            administrador.ExecScript("DROP SCHEMA IF EXISTS " + esquema + " CASCADE; CREATE SCHEMA " +
+                                     esquema);
+            base = std::string(dsn) + " options='-c search_path=" + esquema + "'";
+            json = R"({"engine": "PG", "dsn": ")" + textoJson(base) + R"("})";
+        } else {
+            base = (carpeta / "gn.db").string();
+            json = R"({"engine": "SQLITE", "database": ")" + textoJson(base) + R"("})";
+        }
+        std::ofstream(carpeta / "server.json") << json;
+        lib.serverSettingsPath = (carpeta / "server.json").string();
+        lib.conexionGnLibre().ExecScript(
+            std::string(kTablasBanderas) +
+            ";CREATE TABLE GN_PROGR (COD_PROG VARCHAR(20)); INSERT INTO GN_PROGR VALUES ('VQELVAN');"
+            "CREATE TABLE GN_DLOGE (ACT_USUA VARCHAR(8), ACT_HORA TIMESTAMP, ACT_ESTA CHAR(1), COD_EMPR "
+            "SMALLINT,"
+            " RMT_LOGP INTEGER, COD_USUA CHAR(8), COD_PROG CHAR(8), FEC_PROC TIMESTAMP,"
+            " RMT_ERRO {IF SQLITE}INTEGER PRIMARY KEY AUTOINCREMENT{fi}{IF PG}SERIAL PRIMARY KEY{fi},"
+            " RMT_THRD INTEGER, TXT_ERRO TEXT)");
+    }
+    // Connects a caller's connection to the same database.
+    void conectar(YDatabase& db) {
+        db.Params.SetValues("DriverID", GetParam());
+        db.Params.SetValues("Database", base);
+        db.Open();
+    }
+    int contar(const std::string& sentencia) { return lib.DBGnLibre.Query(sentencia).rows[0][0].AsInteger(); }
+    void TearDown() override {
+        lib.DBGnLibre.Close();
+        if (!esquema.empty()) administrador.ExecScript("DROP SCHEMA IF EXISTS " + esquema + " CASCADE");
+        fs::remove_all(carpeta);
+    }
+    // Starts the processes, each drawing `cantidad` flags for its company, lets them all begin at once
+    // and returns their exit statuses.
+    std::vector<int> sortear(const std::vector<int>& empresas, int cantidad) {
+        const char* bin = std::getenv("TOLVEX_BIN_DIR");
+        const std::string programa =
+            ((bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path()) / "library_sorteos")
+                .string();
+        int salida[2];
+        EXPECT_EQ(::pipe(salida), 0);
+        std::vector<pid_t> procesos;
+        for (size_t i = 0; i < empresas.size(); ++i) {
+            posix_spawn_file_actions_t acciones;
+            posix_spawn_file_actions_init(&acciones);
+            posix_spawn_file_actions_adddup2(&acciones, salida[0], 0);
+            posix_spawn_file_actions_addclose(&acciones, salida[1]);
+            const std::string banderas = (carpeta / ("banderas-" + std::to_string(i) + ".txt")).string();
+            const std::string n = std::to_string(cantidad), empresa = std::to_string(empresas[i]);
+            std::vector<char*> argv{
+                const_cast<char*>(programa.c_str()), const_cast<char*>(lib.serverSettingsPath.c_str()),
+                const_cast<char*>(banderas.c_str()), const_cast<char*>(n.c_str()),
+                const_cast<char*>(empresa.c_str()),  nullptr};
+            pid_t pid = 0;
+            EXPECT_EQ(posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv.data(), environ), 0)
+                << programa;
+            posix_spawn_file_actions_destroy(&acciones);
+            procesos.push_back(pid);
+        }
+        ::close(salida[0]);
+        ::usleep(200 * 1000); // every process connected and waiting
+        ::close(salida[1]);
+        std::vector<int> estados;
+        for (pid_t pid : procesos) {
+            int estado = -1;
+            ::waitpid(pid, &estado, 0);
+            estados.push_back(WIFEXITED(estado) ? WEXITSTATUS(estado) : -1);
+        }
+        return estados;
+    }
+    fs::path carpeta;
+    std::string esquema, base;
+    sql::TConnection administrador{"DBAdministrador"};
+    TDtmGnLibre lib;
+};
+
+TEST_P(BaseCompartidaTest, ProcessesDrawingAtOnceGetDistinctConsecutiveNumbers) {
+    // Company 1 has no counter yet (every process may try to create its row); company 2 has a null
+    // counter and its table already holds number 5.
+    YDatabase& db = lib.DBGnLibre;
+    db.ExecScript("INSERT INTO GN_CORMT VALUES (2, 'GN_DLOGF', NULL);"
+                  "INSERT INTO GN_DLOGF (COD_EMPR, RMT_FLAG) VALUES (2, 5)");
+    constexpr int kSorteos = 30;
+    const std::vector<int> empresas{1, 2, 1, 2};
+    for (int estado : sortear(empresas, kSorteos))
+        EXPECT_EQ(estado, 0);
+
+    const struct {
+        int empresa;
+        int primero;
+    } casos[] = {{1, 1}, {2, 6}};
+    const int total = 2 * kSorteos;
+    for (const auto& c : casos) {
+        data::TParams p;
+        p.CreateParam(data::TFieldType::SmallInt, "E").SetValue(Variant(c.empresa));
+        data::DataPacket r =
+            db.Query("SELECT COUNT(*), COUNT(DISTINCT RMT_FLAG), MIN(RMT_FLAG), MAX(RMT_FLAG) FROM GN_DLOGF"
+                     " WHERE COD_EMPR = :E AND TXT_FLAG IS NOT NULL",
+                     p);
+        EXPECT_EQ(r.rows[0][0].AsInteger(), total) << c.empresa;
+        EXPECT_EQ(r.rows[0][1].AsInteger(), total) << c.empresa;
+        EXPECT_EQ(r.rows[0][2].AsInteger(), c.primero) << c.empresa;
+        EXPECT_EQ(r.rows[0][3].AsInteger(), c.primero + total - 1) << c.empresa;
+        data::DataPacket contador = db.Query("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = :E", p);
+        ASSERT_EQ(contador.rows.size(), 1u) << c.empresa;
+        EXPECT_EQ(contador.rows[0][0].AsInteger(), c.primero + total - 1) << c.empresa;
+    }
+}
+
+TEST_P(BaseCompartidaTest, BatchedLogIsKeptWhenTheCallersWorkIsRolledBack) {
+    YDatabase proceso{"DBProceso"};
+    conectar(proceso);
+    lib.InicLogCache("vqelvan", 3, 900, proceso, "usr1", rtl::EncodeDate(2024, 5, 31), "", 2);
+    proceso.StartTransaction();
+    proceso.ExecSQL("INSERT INTO GN_PROGR VALUES ('TRABAJO')"); // the caller's work
+    Variant codigo("E");
+    for (int i = 0; i < 50; ++i)
+        lib.GrabarLog(codigo, "fila " + std::to_string(i));
+    // PostgreSQL: the batch went at once on the log's own connection. SQLite: the caller's transaction
+    // holds the database, and the batch waits for it.
+    if (GetParam() == "PG") {
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM GN_DLOGE"), 50);
+    }
+    proceso.Rollback();
+    lib.AplicarLogCache();
+    EXPECT_EQ(lib.QryInsGnDlogeCache.ChangeCount(), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM GN_DLOGE"), 50);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT TXT_ERRO) FROM GN_DLOGE WHERE RMT_LOGP = 900"), 50);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM GN_PROGR WHERE COD_PROG = 'TRABAJO'"), 0);
+    EXPECT_FALSE(proceso.InTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, BaseCompartidaTest, ::testing::Values("SQLITE", "PG"),
+                         [](const auto& info) { return info.param; });
 
 } // namespace
