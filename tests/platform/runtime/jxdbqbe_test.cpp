@@ -263,10 +263,13 @@ TEST_P(QbeTest, DatesFollowTheControlsFormatAndUpperCaseMode) {
     qbe.Mayusculas = true;
     qbe.QbeAddCondition("fec_acum", "<", "2026/01/31");
     EXPECT_EQ(qbe.Condiciones().back().Sql, "P.FEC_ACUM < '2026-01-31 00:00:00'");
+    // Names go to capitals; a quoted value keeps its letters.
+    qbe.QbeAddCondition("nom_empl", "=", "'O''Brien'");
+    EXPECT_EQ(qbe.Condiciones().back().Sql, "B.NOM_EMPL = 'O''Brien'");
     qbe.QbeAddOrder("cod_empl", true);
     qbe.QbeRun();
     EXPECT_EQ(sent(), std::string(kBase) + " AND P.COD_EMPR = 1\n AND P.FEC_ACUM < '2026-01-31 00:00:00'\n"
-                                           "ORDER BY COD_EMPL DESC\n");
+                                           " AND B.NOM_EMPL = 'O''Brien'\nORDER BY COD_EMPL DESC\n");
     EXPECT_EQ(employees(), (std::vector<int>{101}));
     EXPECT_THROW(qbe.QbeAddCondition("fec_acum", "=", "31/01/2026"), rtl::EConvertError);
 }
