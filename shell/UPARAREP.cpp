@@ -9,7 +9,9 @@
 #include "platform/os/paths.h"
 #include "platform/os/registry.h"
 #include "platform/os/sysinfo.h"
+#include "platform/report/render.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/runtime/frm_gn_acerc.h"
 #include "platform/runtime/jxfecha.h"
@@ -160,16 +162,29 @@ TfrxReport::~TfrxReport() {
 }
 
 void TfrxReport::ExportarVista(const std::string& kind) {
-    const std::string path = vcl::UniqueOutputPath(Name() + "-export", kind);
+    if (kind != "pdf" && kind != "rtf" && kind != "bmp")
+        throw rtl::Exception("Formato de exportación desconocido: " + kind);
+    // "NAME-export.KIND", else "NAME-export-2.KIND"...: every file of the export is taken atomically,
+    // so parallel runs into one folder never share a name, and replaced by the complete file.
+    const size_t pages = kind == "bmp" ? Report.preparedReport().pages.size() : 1;
+    auto base = [&](int n) {
+        return vcl::OutputPath(Name() + "-export" + (n > 1 ? "-" + std::to_string(n) : "") + "." + kind);
+    };
+    rtl::ReservedNames names([&](int n) {
+        std::vector<std::string> files;
+        for (const auto& f : report::imagePaths(base(n), pages))
+            files.push_back(f.string());
+        return files;
+    });
+    const std::string path = base(names.Number());
     std::vector<std::filesystem::path> files;
     if (kind == "pdf")
         files = Report.exportToPdf(path);
     else if (kind == "rtf")
         files = Report.exportToRtf(path);
-    else if (kind == "bmp")
-        files = Report.exportToBmp(path);
     else
-        throw rtl::Exception("Formato de exportación desconocido: " + kind);
+        files = Report.exportToBmp(path);
+    names.Keep();
     for (const auto& f : files)
         vcl::HandOverFile(f.string(), vcl::THandOverKind::Export);
 }

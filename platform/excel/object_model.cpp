@@ -12,10 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "platform/excel/xlsx_export.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
 namespace excel {
@@ -192,22 +194,6 @@ std::string fileNameFor(const ExcelSettings& settings, int number) {
     return name;
 }
 
-// Moves the finished file into place without replacing anything that is already there.
-bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) {
-        throw rtl::EOleException("No se pudo guardar el libro como \"" + to + "\": " + std::strerror(errno));
-    }
-    // A file system without the flag: a hard link fails when the target exists.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        if (errno == EEXIST) return false;
-        throw rtl::EOleException("No se pudo guardar el libro como \"" + to + "\": " + std::strerror(errno));
-    }
-    ::unlink(from.c_str());
-    return true;
-}
-
 void prepareFolder(const std::string& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -224,36 +210,38 @@ void handOver(AppState& app) {
         std::vector<const SheetData*> sheets;
         for (auto& s : book->sheets)
             sheets.push_back(&s->data);
-        static std::atomic<unsigned> tmpCounter{0};
-        std::string tmp = (fs::path(app.folder) / (".tolvex-" + std::to_string(::getpid()) + "-" +
-                                                   std::to_string(++tmpCounter) + ".xlsx.tmp"))
-                              .string();
+        // Written whole under a temporary name, checked to the disk, and only then given its name.
+        const std::string firstName = book->path.empty()
+                                          ? (fs::path(app.folder) / fileNameFor(app.settings, book->number)).string()
+                                          : book->path;
+        std::optional<rtl::PendingFile> file;
         try {
-            WriteXlsx(sheets, app.settings.Locale, tmp);
-            if (!book->path.empty()) {
-                // Handed over before: the same file shows the workbook as it stands now.
-                if (std::rename(tmp.c_str(), book->path.c_str()) != 0)
-                    throw rtl::EOleException("No se pudo guardar el libro como \"" + book->path +
-                                             "\": " + std::strerror(errno));
-            } else {
-                // A file already there is never replaced: the workbook takes the next number's name.
-                std::string name = fileNameFor(app.settings, book->number);
-                for (int attempt = 0;; ++attempt) {
-                    std::string target = (fs::path(app.folder) / name).string();
-                    if (renameNoReplace(tmp, target)) {
-                        book->path = target;
-                        break;
-                    }
-                    std::string next = fileNameFor(app.settings, nextWorkbookNumber());
-                    if (next == name || attempt > 10000)
-                        throw rtl::EOleException("No se pudo guardar el libro: el archivo \"" + target +
-                                                 "\" ya existe");
-                    name = next;
-                }
-            }
-        } catch (...) {
-            std::remove(tmp.c_str());
+            file.emplace(firstName);
+            file->WriteByName([&](const std::string& temp) { WriteXlsx(sheets, app.settings.Locale, temp); });
+            file->Finish();
+        } catch (const rtl::EOleException&) {
             throw;
+        } catch (const rtl::Exception& e) {
+            throw rtl::EOleException(e.Message()); // reaches the program as an automation error
+        }
+        if (!book->path.empty()) {
+            // Handed over before: the same file shows the workbook as it stands now.
+            file->Replace();
+        } else {
+            // A file already there is never replaced: the workbook takes the next number's name.
+            std::string name = fileNameFor(app.settings, book->number);
+            for (int attempt = 0;; ++attempt) {
+                std::string target = (fs::path(app.folder) / name).string();
+                if (file->PublishNew(target)) {
+                    book->path = target;
+                    break;
+                }
+                std::string next = fileNameFor(app.settings, nextWorkbookNumber());
+                if (next == name || attempt > 10000)
+                    throw rtl::EOleException("No se pudo guardar el libro: el archivo \"" + target +
+                                             "\" ya existe");
+                name = next;
+            }
         }
         app.written.push_back(book->path);
         if (app.settings.OnHandOver)

@@ -1,15 +1,12 @@
 #include "platform/os/paths.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 
 namespace os {
 
@@ -68,23 +65,7 @@ bool FileExists(const std::string& path) {
 void WriteFileAtomically(const std::string& path, const std::string& content) {
     std::filesystem::path p(path);
     if (p.has_parent_path()) ForceDirectories(p.parent_path().string());
-    std::string tmp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) out << content;
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + ec.message());
-    }
+    rtl::WriteFileWhole(path, content);
 }
 
 } // namespace os

@@ -17,8 +17,8 @@ bool ForceDirectories(const std::string& folder);
 // false when it cannot.
 bool ForcePrivateDirectories(const std::string& folder);
 bool FileExists(const std::string& path);
-// Writes `content` to `path` through a temporary file renamed over it, so that a reader never sees
-// half a file. Raises rtl::EFCreateError with the path when it cannot.
+// Writes `content` to `path` through a temporary file renamed over it once complete (rtl::WriteFileWhole),
+// so that a reader never sees half a file; the folder is created when missing.
 void WriteFileAtomically(const std::string& path, const std::string& content);
 
 } // namespace os

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
-#include <random>
 
 #include "platform/os/process.h"
 #include "platform/report/page_model.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
 namespace report {
@@ -96,11 +96,19 @@ std::string fileStem(const Report& r) {
     return r.name().empty() ? std::string("reporte") : r.name();
 }
 
+void createFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        throw rtl::EFCreateError("No se pudo crear la carpeta de salida \"" + folder.string() +
+                                 "\": " + rtl::SystemErrorText(ec.value()));
+}
+
 void defaultPreview(Report& r, const PreparedReport& prepared) {
     fs::path folder = outputFolder();
-    fs::create_directories(folder);
-    fs::path path = nextFreePath(folder, fileStem(r) + "-preview", ".pdf");
-    writeFileAtomically(path, [&](const fs::path& tmp) { writePdf(prepared, r.pdfExport, tmp); });
+    createFolder(folder);
+    fs::path path = writeNumberedFile(folder, fileStem(r) + "-preview", ".pdf",
+                                      [&](rtl::PendingFile& f) { writePdf(prepared, r.pdfExport, f); });
     if (r.previewForm()) r.previewForm()->lastFile = path;
     announce(path.string());
 }
@@ -108,25 +116,18 @@ void defaultPreview(Report& r, const PreparedReport& prepared) {
 void defaultPrint(Report& r, const PreparedReport& prepared) {
     std::optional<std::string> printer = defaultPrinter();
     if (printer) {
-        fs::path tmp = fs::temp_directory_path() / ("tolvex-print-" + std::to_string(getpid()) + "-" +
-                                                    std::to_string(std::random_device{}()) + ".pdf");
-        writePdf(prepared, r.pdfExport, tmp);
-        try {
-            std::lock_guard lock(state().mutex);
-            (state().printCommand ? state().printCommand : runLp)(*printer, prepared.title, tmp);
-        } catch (...) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            throw;
-        }
-        std::error_code ec;
-        fs::remove(tmp, ec);
+        // The job's file lives only while it is handed to the printer.
+        rtl::PendingFile job((fs::temp_directory_path() / "tolvex-print.pdf").string());
+        writePdf(prepared, r.pdfExport, job);
+        job.Finish();
+        std::lock_guard lock(state().mutex);
+        (state().printCommand ? state().printCommand : runLp)(*printer, prepared.title, job.TempPath());
         return;
     }
     fs::path folder = outputFolder();
-    fs::create_directories(folder);
-    fs::path path = nextFreePath(folder, fileStem(r) + "-printout", ".pdf");
-    writeFileAtomically(path, [&](const fs::path& tmp) { writePdf(prepared, r.pdfExport, tmp); });
+    createFolder(folder);
+    fs::path path = writeNumberedFile(folder, fileStem(r) + "-printout", ".pdf",
+                                      [&](rtl::PendingFile& f) { writePdf(prepared, r.pdfExport, f); });
     announce(path.string());
 }
 
@@ -198,45 +199,17 @@ void setPrintCommand(PrintCommand command) {
     state().printCommand = std::move(command);
 }
 
-fs::path nextFreePath(const fs::path& folder, const std::string& stem, const std::string& ext) {
-    for (int i = 1; i < 100000; ++i) {
+fs::path writeNumberedFile(const fs::path& folder, const std::string& stem, const std::string& ext,
+                           const std::function<void(rtl::PendingFile& file)>& writer) {
+    rtl::ReservedNames name([&](int n) {
         char num[16];
-        std::snprintf(num, sizeof num, "%03d", i);
-        fs::path p = folder / (stem + "-" + num + ext);
-        std::error_code ec;
-        if (!fs::exists(p, ec)) return p;
-    }
-    throw rtl::EFCreateError("No hay un nombre libre para " + stem + ext + " en " + folder.string());
-}
-
-void writeFileBytes(const fs::path& file, std::string_view bytes) {
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) throw rtl::EFCreateError("No se puede crear el archivo " + file.string());
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) throw rtl::EInOutError("No se pudo escribir el archivo " + file.string());
-}
-
-void writeFileAtomically(const fs::path& path, const std::function<void(const fs::path& tmp)>& writer) {
-    fs::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    fs::path tmp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" +
-                          std::to_string(std::random_device{}()));
-    try {
-        writer(tmp);
-        std::error_code ec;
-        if (!fs::exists(tmp, ec)) throw rtl::EFCreateError("No se pudo escribir el archivo " + path.string());
-        fs::rename(tmp, path);
-    } catch (const fs::filesystem_error& e) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        throw rtl::EFCreateError("No se pudo escribir el archivo " + path.string() + ": " +
-                                 e.code().message());
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        throw;
-    }
+        std::snprintf(num, sizeof num, "%03d", n);
+        return std::vector<std::string>{(folder / (stem + "-" + num + ext)).string()};
+    });
+    const std::string path = name.Names().front();
+    rtl::WriteFileWhole(path, writer);
+    name.Keep();
+    return path;
 }
 
 } // namespace report

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace rtl {
+class PendingFile;
+}
+
 namespace report {
 
 class Report;
@@ -42,15 +46,11 @@ using PrintCommand = std::function<void(const std::string& printer, const std::s
                                         const std::filesystem::path& file)>;
 void setPrintCommand(PrintCommand command);
 
-// The first "<stem>-NNN<ext>" that does not exist yet in the folder (NNN from 001).
-std::filesystem::path nextFreePath(const std::filesystem::path& folder, const std::string& stem,
-                                   const std::string& ext);
-// Writes the bytes to the file, created or replaced; raises rtl::EFCreateError when it cannot be
-// created and rtl::EInOutError when the bytes cannot all be written.
-void writeFileBytes(const std::filesystem::path& file, std::string_view bytes);
-// Writes through a temporary name in the same folder and renames it when complete; a failed write
-// leaves no file behind and raises rtl::EFCreateError.
-void writeFileAtomically(const std::filesystem::path& path,
-                         const std::function<void(const std::filesystem::path& tmp)>& writer);
+// Writes a new file "<stem>-NNN<ext>" in the folder (NNN from 001, the first name free) and returns its
+// path. The name is taken atomically, so parallel writers never share or overwrite a file; the file
+// appears under it only complete, and a failure leaves neither it nor a temporary behind.
+std::filesystem::path writeNumberedFile(const std::filesystem::path& folder, const std::string& stem,
+                                        const std::string& ext,
+                                        const std::function<void(rtl::PendingFile& file)>& writer);
 
 } // namespace report

@@ -14,6 +14,7 @@
 #include "platform/report/report.h"
 #include "platform/rtl/bitmap.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
 namespace report {
@@ -456,10 +457,39 @@ void drawPage(cairo_t* cr, const PreparedPage& page) {
     g_object_unref(ctx);
 }
 
-void writePdf(const PreparedReport& report, const PdfExportSettings& settings, const fs::path& file) {
+namespace {
+
+// Receives cairo's output into a pending file; the first failure is kept for the message.
+struct StreamTarget {
+    rtl::PendingFile* file;
+    std::string error;
+};
+
+cairo_status_t writeToPending(void* closure, const unsigned char* data, unsigned int length) {
+    auto* target = static_cast<StreamTarget*>(closure);
+    try {
+        target->file->Write(std::string_view(reinterpret_cast<const char*>(data), length));
+        return CAIRO_STATUS_SUCCESS;
+    } catch (const std::exception& e) {
+        if (target->error.empty()) target->error = e.what();
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+}
+
+// Raises the failure of a cairo output: the write's own message, else cairo's status.
+void checkCairo(cairo_status_t status, const StreamTarget& target) {
+    if (!target.error.empty()) throw rtl::EInOutError(target.error);
+    if (status != CAIRO_STATUS_SUCCESS) target.file->Fail(cairo_status_to_string(status));
+}
+
+} // namespace
+
+void writePdf(const PreparedReport& report, const PdfExportSettings& settings, rtl::PendingFile& file) {
     double w = report.pages.empty() ? 210 : report.pages.front().width;
     double h = report.pages.empty() ? 297 : report.pages.front().height;
-    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), w * kPtPerMm, h * kPtPerMm);
+    StreamTarget target{&file, {}};
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(writeToPending, &target, w * kPtPerMm, h * kPtPerMm);
     std::string title = settings.title.empty() ? report.title : settings.title;
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_AUTHOR, settings.author.c_str());
@@ -476,66 +506,69 @@ void writePdf(const PreparedReport& report, const PdfExportSettings& settings, c
     }
     cairo_status_t st = cairo_status(cr);
     cairo_destroy(cr);
+    // The document's last objects and its trailer are written here: its status tells whether they were.
     cairo_surface_finish(surface);
     if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (st != CAIRO_STATUS_SUCCESS)
-        throw rtl::EFCreateError("No se pudo escribir el PDF " + file.string() + ": " +
-                                 cairo_status_to_string(st));
+    checkCairo(st, target);
 }
 
-namespace {
-
-void writeBmpFile(cairo_surface_t* s, int dpi, const fs::path& file) {
-    const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    auto pixel = [&](int x, int y) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
-        return row[x] & 0xFFFFFFu; // ARGB32: the low three bytes are red, green, blue
-    };
-    writeFileBytes(file, rtl::EncodeBmp24(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s),
-                                          pixel, static_cast<uint32_t>(std::lround(dpi / 0.0254))));
+void writePdf(const PreparedReport& report, const PdfExportSettings& settings, const fs::path& file) {
+    rtl::WriteFileWhole(file.string(), [&](rtl::PendingFile& f) { writePdf(report, settings, f); });
 }
 
-} // namespace
+void writeRtf(const PreparedReport& report, const RtfExportSettings& settings, const fs::path& file) {
+    rtl::WriteFileWhole(file.string(), [&](rtl::PendingFile& f) { writeRtf(report, settings, f); });
+}
+
+std::vector<fs::path> imagePaths(const fs::path& path, size_t pages) {
+    if (pages <= 1) return {path};
+    std::vector<fs::path> paths;
+    for (size_t i = 0; i < pages; ++i)
+        paths.push_back(path.parent_path() /
+                        (path.stem().string() + "_" + std::to_string(i + 1) + path.extension().string()));
+    return paths;
+}
 
 std::vector<fs::path> writeImages(const PreparedReport& report, int dpi, bool bmp, const fs::path& path) {
-    std::vector<fs::path> written;
     if (dpi <= 0 || dpi > 1200) throw rtl::Exception("Resolución de imagen inválida");
+    const std::vector<fs::path> targets = imagePaths(path, report.pages.size());
+    // Every page is written whole before any takes its name, so a failure leaves none behind.
+    std::vector<std::unique_ptr<rtl::PendingFile>> files;
     for (size_t i = 0; i < report.pages.size(); ++i) {
         const PreparedPage& p = report.pages[i];
-        fs::path target = path;
-        if (report.pages.size() > 1)
-            target = path.parent_path() /
-                     (path.stem().string() + "_" + std::to_string(i + 1) + path.extension().string());
         double k = dpi / 25.4;
         int w = std::max(1, static_cast<int>(std::lround(p.width * k)));
         int h = std::max(1, static_cast<int>(std::lround(p.height * k)));
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_t* cr = cairo_create(s);
+        std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> s(
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h), cairo_surface_destroy);
+        cairo_t* cr = cairo_create(s.get());
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         cairo_scale(cr, k, k);
         drawPage(cr, p);
         cairo_destroy(cr);
-        cairo_surface_flush(s);
-        try {
-            writeFileAtomically(target, [&](const fs::path& tmp) {
-                if (bmp) {
-                    writeBmpFile(s, dpi, tmp);
-                } else if (cairo_surface_write_to_png(s, tmp.c_str()) != CAIRO_STATUS_SUCCESS) {
-                    throw rtl::EFCreateError("No se pudo escribir la imagen " + target.string());
-                }
-            });
-        } catch (...) {
-            cairo_surface_destroy(s);
-            throw;
+        cairo_surface_flush(s.get());
+        files.push_back(std::make_unique<rtl::PendingFile>(targets[i].string()));
+        rtl::PendingFile& file = *files.back();
+        if (bmp) {
+            const int stride = cairo_image_surface_get_stride(s.get());
+            const unsigned char* data = cairo_image_surface_get_data(s.get());
+            auto pixel = [&](int x, int y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) *
+                                                                               static_cast<size_t>(stride));
+                return row[x] & 0xFFFFFFu; // RGB24: the low three bytes are red, green, blue
+            };
+            file.Write(rtl::EncodeBmp24(w, h, pixel, static_cast<uint32_t>(std::lround(dpi / 0.0254))));
+        } else {
+            StreamTarget target{&file, {}};
+            checkCairo(cairo_surface_write_to_png_stream(s.get(), writeToPending, &target), target);
         }
-        cairo_surface_destroy(s);
-        written.push_back(target);
+        file.Finish();
     }
-    return written;
+    for (auto& f : files)
+        f->Replace();
+    return targets;
 }
 
 } // namespace report

@@ -9,6 +9,10 @@
 
 typedef struct _cairo cairo_t;
 
+namespace rtl {
+class PendingFile;
+}
+
 namespace report {
 
 struct PdfExportSettings;
@@ -34,13 +38,19 @@ void fitTextToBox(PageItem& item);
 // Draws one page on a cairo context whose user unit is the millimetre.
 void drawPage(cairo_t* cr, const PreparedPage& page);
 
+// The PDF and RTF documents, written into a pending file, or whole to a path (replacing a file there).
+void writePdf(const PreparedReport& report, const PdfExportSettings& settings, rtl::PendingFile& file);
 void writePdf(const PreparedReport& report, const PdfExportSettings& settings,
               const std::filesystem::path& file);
-// One image per page at `dpi`; returns the files written (see Report::exportToBmp).
-std::vector<std::filesystem::path> writeImages(const PreparedReport& report, int dpi, bool bmp,
-                                               const std::filesystem::path& path);
+void writeRtf(const PreparedReport& report, const RtfExportSettings& settings, rtl::PendingFile& file);
 void writeRtf(const PreparedReport& report, const RtfExportSettings& settings,
               const std::filesystem::path& file);
+// The files of an image export to `path`: `path` itself for one page, else "stem_1.ext", "stem_2.ext"...
+std::vector<std::filesystem::path> imagePaths(const std::filesystem::path& path, size_t pages);
+// One image per page at `dpi`, every page written whole before any replaces its file; returns the
+// files written (see Report::exportToBmp).
+std::vector<std::filesystem::path> writeImages(const PreparedReport& report, int dpi, bool bmp,
+                                               const std::filesystem::path& path);
 // A plain-text listing: one block per page, one line per visible item in reading order.
 std::string textDump(const PreparedReport& report);
 

@@ -8,6 +8,7 @@
 #include "platform/report/render.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
 namespace report {
@@ -644,13 +645,13 @@ void requirePages(const Report& r) {
 
 std::vector<std::filesystem::path> Report::exportToPdf(const std::filesystem::path& path) {
     requirePages(*this);
-    writeFileAtomically(path, [&](const std::filesystem::path& tmp) { writePdf(prepared_, pdfExport, tmp); });
+    writePdf(prepared_, pdfExport, path);
     return {path};
 }
 
 std::vector<std::filesystem::path> Report::exportToRtf(const std::filesystem::path& path) {
     requirePages(*this);
-    writeFileAtomically(path, [&](const std::filesystem::path& tmp) { writeRtf(prepared_, rtfExport, tmp); });
+    writeRtf(prepared_, rtfExport, path);
     return {path};
 }
 
@@ -666,8 +667,7 @@ std::vector<std::filesystem::path> Report::exportToPng(const std::filesystem::pa
 
 std::vector<std::filesystem::path> Report::exportToText(const std::filesystem::path& path) {
     requirePages(*this);
-    std::string dump = textDump(prepared_);
-    writeFileAtomically(path, [&](const std::filesystem::path& tmp) { writeFileBytes(tmp, dump); });
+    rtl::WriteFileWhole(path.string(), textDump(prepared_));
     return {path};
 }
 

@@ -8,6 +8,7 @@
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
 namespace report {
@@ -117,8 +118,7 @@ std::string hex(const std::string& bytes) {
 
 } // namespace
 
-void writeRtf(const PreparedReport& report, const RtfExportSettings& settings,
-              const std::filesystem::path& file) {
+void writeRtf(const PreparedReport& report, const RtfExportSettings& settings, rtl::PendingFile& file) {
     Tables t;
     std::string body;
     for (size_t pi = 0; pi < report.pages.size(); ++pi) {
@@ -208,7 +208,7 @@ void writeRtf(const PreparedReport& report, const RtfExportSettings& settings,
         doc += "\n";
     }
     doc += body + "}\n";
-    writeFileBytes(file, doc);
+    file.Write(doc);
 }
 
 std::string textDump(const PreparedReport& report) {

@@ -54,14 +54,6 @@ std::string OutputPath(const std::string& fileName) {
     return OutputFolder() + "/" + base;
 }
 
-std::string UniqueOutputPath(const std::string& stem, const std::string& extension) {
-    std::string ext = extension.empty() || extension[0] == '.' ? extension : "." + extension;
-    std::string path = OutputPath(stem + ext);
-    for (int n = 2; std::filesystem::exists(path); ++n)
-        path = OutputPath(stem + "-" + std::to_string(n) + ext);
-    return path;
-}
-
 TFileReceiver SetFileReceiver(TFileReceiver r) {
     TFileReceiver previous = std::move(receiver());
     receiver() = std::move(r);

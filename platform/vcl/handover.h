@@ -14,8 +14,6 @@ void SetOutputFolder(const std::string& folder);
 // A path for `fileName` inside the output folder (only the file name part of it is kept, so a name
 // cannot leave the folder); the folder is created when missing.
 std::string OutputPath(const std::string& fileName);
-// A path in the output folder that does not exist yet: "stem.ext", else "stem-2.ext", "stem-3.ext"...
-std::string UniqueOutputPath(const std::string& stem, const std::string& extension);
 
 using TFileReceiver = std::function<void(const std::string& path, THandOverKind kind)>;
 // Installs the receiver and returns the one it replaces. Without one, "wrote: PATH" goes to stdout.

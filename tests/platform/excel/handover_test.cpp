@@ -10,6 +10,7 @@
 #include "platform/excel/object_model.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/file_size_limit.h"
 #include "tests/platform/excel/excel_fixture.h"
 
 namespace excel {
@@ -110,6 +111,34 @@ TEST_F(HandOverTest, AnUnusableOutputFolderIsAnException) {
     EXPECT_TRUE(announced.empty());
 }
 
+TEST_F(HandOverTest, AFailedWriteLeavesNoFileAndTheFileThereUnchanged) {
+    ExcelApplication app(settings);
+    Workbook book = app.Workbooks().Add(xlWBATWorksheet);
+    for (int row = 1; row <= 200; ++row)
+        book.Worksheets().Item(1).Range("A" + std::to_string(row), "A" + std::to_string(row)).SetValue2(row);
+    {
+        ::FileSizeLimit limit(512);
+        EXPECT_THROW(app.SetVisible(true), rtl::EOleException);
+    }
+    EXPECT_TRUE(filesInFolder().empty()); // neither the workbook nor a temporary
+    EXPECT_TRUE(announced.empty());
+    EXPECT_FALSE(app.Visible());
+
+    // Handed over once, then changed: a failed rewrite keeps the file as it was.
+    app.SetVisible(true);
+    ASSERT_EQ(announced.size(), 1u);
+    const std::string before = readAll(announced[0]);
+    app.SetVisible(false);
+    for (int row = 201; row <= 400; ++row)
+        book.Worksheets().Item(1).Range("A" + std::to_string(row), "A" + std::to_string(row)).SetValue2(row);
+    {
+        ::FileSizeLimit limit(before.size() / 2);
+        EXPECT_THROW(app.SetVisible(true), rtl::EOleException);
+    }
+    EXPECT_TRUE(readAll(announced[0]) == before);
+    EXPECT_EQ(filesInFolder().size(), 1u);
+}
+
 TEST_F(HandOverTest, TheDefaultAnnouncementAndFolder) {
     settings.OnHandOver = nullptr;
     ExcelApplication app(settings);
@@ -169,6 +198,8 @@ wb = openpyxl.load_workbook(sys.argv[1])
 xml = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
 covered = re.search(r'<c r="D2" s="([0-9]+)"', xml)
 print("D2styled=%s" % bool(covered and covered.group(1) != "0"))
+# A formula cell reads back as a text value too: its type and the sheet's <f> elements tell them apart.
+print("formulas=%d" % len(re.findall(r"<f[ >]", xml)))
 ws = wb.worksheets[0]
 print("sheets=%d" % len(wb.worksheets))
 print("title=" + ws.title)
@@ -183,6 +214,7 @@ for ref in sys.argv[2:]:
     font = c.font.color.rgb if c.font.color is not None and c.font.color.type == "rgb" else "none"
     print("%s=%s|%s|%s|%s|%s|%s|%s" % (ref, kind, v, c.number_format, fill, font, bool(c.font.b),
                                       c.alignment.horizontal))
+    print("%s.type=%s" % (ref, c.data_type))
 )py";
 
 TEST_F(HandOverTest, OpenpyxlReadsBackValuesMergesFillsAndBold) {
@@ -232,7 +264,10 @@ TEST_F(HandOverTest, OpenpyxlReadsBackValuesMergesFillsAndBold) {
     EXPECT_EQ(got["B4"], "str|00123|00000|none|none|False|None");
     EXPECT_EQ(got["C4"], "float|1234.5|#,##0.00|FFFFFFFF|none|False|None");
     EXPECT_EQ(got["D4"], "datetime|2024-01-31|dd/mm/yyyy|none|none|False|None");
-    EXPECT_EQ(got["E4"], "str|=1+1|General|none|none|False|None"); // a text, never a formula
+    EXPECT_EQ(got["E4"], "str|=1+1|General|none|none|False|None");
+    EXPECT_EQ(got["E4.type"], "s"); // a text, never a formula
+    EXPECT_EQ(got["B4.type"], "s");
+    EXPECT_EQ(got["formulas"], "0");
     EXPECT_EQ(got["F4"], "bool|True|General|none|FFFF0000|False|None");
 }
 

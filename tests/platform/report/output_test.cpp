@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +14,7 @@
 #include "platform/report/render.h"
 #include "platform/rtl/exceptions.h"
 #include "test_support.h"
+#include "tests/file_size_limit.h"
 
 using namespace report;
 using namespace report_test;
@@ -189,6 +194,98 @@ TEST_F(OutputTest, PrintGoesToTheDefaultPrinterOrBecomesAnAnnouncedPrintout) {
     EXPECT_EQ(printer, "Oficina 2");
     EXPECT_EQ(sentHead, "%PDF-");
     EXPECT_EQ(announced.size(), 1u); // printed, nothing written to the folder
+}
+
+// Every file of the folder, hidden ones (temporaries) included.
+std::set<std::string> filesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST_F(OutputTest, AFailedWriteRaisesLeavesTheOldFileAndNoTemporary) {
+    rep->showReport();
+    announced.clear();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    using Export = std::vector<fs::path> (Report::*)(const fs::path&);
+    const std::pair<const char*, Export> kinds[] = {{"pdf", &Report::exportToPdf}, {"rtf", &Report::exportToRtf},
+                                                    {"bmp", &Report::exportToBmp}, {"png", &Report::exportToPng},
+                                                    {"txt", &Report::exportToText}};
+    for (const auto& [ext, exportTo] : kinds) {
+        const fs::path target = dir / (std::string("r.") + ext);
+        std::ofstream(target) << "el archivo de antes";
+        try {
+            FileSizeLimit limit(256);
+            ((*rep).*exportTo)(target);
+            ADD_FAILURE() << ext << ": no failure";
+        } catch (const rtl::Exception& e) {
+            EXPECT_THAT(e.Message(), HasSubstr("No se pudo escribir el archivo \"" + target.string() + "\""));
+            EXPECT_THAT(e.Message(), HasSubstr("supera el tamaño permitido")) << ext;
+        }
+        EXPECT_EQ(readFile(target), "el archivo de antes") << ext;
+        EXPECT_EQ(filesIn(dir), std::set<std::string>{target.filename().string()}) << ext;
+        fs::remove(target);
+    }
+
+    // A preview or a printout that cannot be written: no file under its name, nothing announced.
+    setDefaultPrinterQuery([] { return std::nullopt; });
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_THROW(rep->showReport(), rtl::EInOutError);
+        EXPECT_THROW(rep->print(), rtl::EInOutError);
+    }
+    EXPECT_TRUE(filesIn(dir).empty());
+    EXPECT_TRUE(announced.empty());
+    rep->showReport(); // the name is free again
+    EXPECT_EQ(filesIn(dir), std::set<std::string>{"rptPrueba-preview-001.pdf"});
+}
+
+TEST_F(OutputTest, ParallelRunsIntoOneFolderNeverShareAName) {
+    constexpr int kRuns = 8, kEach = 3;
+    setDefaultPrinterQuery([] { return std::nullopt; }); // printouts are files in the folder too
+    std::vector<pid_t> children;
+    for (int i = 0; i < kRuns; ++i) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Each run reports the names it was given, one per line.
+            std::ofstream names(dir.string() + "-run" + std::to_string(i));
+            setAnnouncer([&](const std::string& p) { names << p << "\n" << std::flush; });
+            int failures = 0;
+            for (int k = 0; k < kEach; ++k) {
+                try {
+                    k == 1 ? rep->print() : rep->showReport();
+                } catch (...) {
+                    ++failures;
+                }
+            }
+            _exit(failures);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<std::string> reported;
+    int lines = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const fs::path list = dir.string() + "-run" + std::to_string(i);
+        std::ifstream in(list);
+        for (std::string line; std::getline(in, line); ++lines)
+            reported.insert(fs::path(line).filename().string());
+        fs::remove(list);
+    }
+    EXPECT_EQ(lines, kRuns * kEach);
+    EXPECT_EQ(reported.size(), static_cast<size_t>(kRuns * kEach)); // no name reported twice
+    EXPECT_EQ(filesIn(dir), reported);                             // every one there, no temporary
+    for (const std::string& name : reported) {
+        const std::string pdf = readFile(dir / name);
+        EXPECT_TRUE(pdf.starts_with("%PDF-") && pdf.find("%%EOF") != std::string::npos) << name;
+    }
 }
 
 TEST(ImageTest, DecodesBmpAndPngAndRefusesDamagedBytes) {
