@@ -37,7 +37,9 @@ ServerSettings InitDatabase(const InitOptions& options) {
     }
     try {
         sql::TConnection connection("InitDatabase");
-        connection.Connect(DatabaseConnectionSettings(settings));
+        sql::ConnectionSettings target = DatabaseConnectionSettings(settings);
+        target.createMissing = true; // the one place that creates a database
+        connection.Connect(target);
         // Schema and data in one transaction, so a failure leaves the database as it was.
         connection.StartTransaction();
         try {

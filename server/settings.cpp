@@ -158,6 +158,7 @@ sql::ConnectionSettings DatabaseConnectionSettings(const ServerSettings& setting
     c.driver = rtl::UpperCase(rtl::Trim(settings.engine));
     if (c.driver == "SQLITE") {
         c.database = settings.database;
+        c.createMissing = false; // a missing file is reported, never created empty
         return c;
     }
     c.database = settings.dsn;

@@ -52,6 +52,7 @@ void ValidateServerSettings(const ServerSettings& settings);
 std::string ReadPasswordFile(const std::string& path);
 
 // The database connection that the settings name, with the password resolved (file or environment).
+// A SQLite file that does not exist is not created: connecting reports that it was not found.
 sql::ConnectionSettings DatabaseConnectionSettings(const ServerSettings& settings);
 
 } // namespace server

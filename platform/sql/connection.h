@@ -20,6 +20,7 @@ struct ConnectionSettings {
     std::string password; // PG: never logged or shown
     int busyTimeoutMs = 5000;
     bool readOnly = false;
+    bool createMissing = true; // SQLite: create the file when it does not exist (else "not found")
 };
 
 // What a driver implements. Statements reach it with the conditional text already applied.

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -115,10 +116,19 @@ public:
 
     void Connect(const ConnectionSettings& settings) override {
         Disconnect();
-        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
-        createPrivately(settings.database);
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+        if (settings.createMissing) {
+            flags |= SQLITE_OPEN_CREATE;
+            createPrivately(settings.database);
+        }
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(settings.database.c_str(), &db, flags, nullptr);
+        if (rc != SQLITE_OK && !settings.createMissing && (rc & 0xFF) == SQLITE_CANTOPEN &&
+            ::access(settings.database.c_str(), F_OK) != 0 && errno == ENOENT) {
+            sqlite3_close(db);
+            throw rtl::EDatabaseError("No se encontró la base de datos '" + settings.database +
+                                      "'");
+        }
         if (rc != SQLITE_OK) {
             std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);

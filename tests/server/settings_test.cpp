@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/rtl/exceptions.h"
+#include "platform/sql/connection.h"
 #include "server/app_server.h"
 #include "server/dsn.h"
 #include "server/settings.h"
@@ -126,6 +128,21 @@ TEST_F(SettingsTest, PasswordFromAnOwnerOnlyFileOrTheEnvironment) {
     EXPECT_EQ(DatabaseConnectionSettings(pg).password, "");
     ::setenv("TOLVEX_DB_PASSWORD", "del-entorno", 1);
     EXPECT_EQ(DatabaseConnectionSettings(pg).password, "del-entorno");
+}
+
+TEST_F(SettingsTest, AMissingSqliteDatabaseIsNotFoundAndNotCreated) {
+    ServerSettings lite;
+    lite.engine = "SQLITE";
+    lite.database = dir + "/falta.db";
+    sql::TConnection connection("Prueba");
+    try {
+        connection.Connect(DatabaseConnectionSettings(lite));
+        ADD_FAILURE() << "connected";
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("No se encontró la base de datos '" + lite.database + "'"), std::string::npos)
+            << e.Message();
+    }
+    EXPECT_FALSE(std::filesystem::exists(lite.database));
 }
 
 TEST_F(SettingsTest, HomeFolder) {
