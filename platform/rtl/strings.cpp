@@ -238,6 +238,21 @@ bool EndsStr(std::string_view suffix, std::string_view s) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+bool IsValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + static_cast<size_t>(len) > s.size()) return false;
+        size_t next = i;
+        const char32_t cp = decodeAt(s, next);
+        if (next != i + static_cast<size_t>(len)) return false; // a continuation byte is missing
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i = next;
+    }
+    return true;
+}
+
 int Utf8Length(std::string_view s) {
     int n = 0;
     for (size_t i = 0; i < s.size(); ++n) decodeAt(s, i);

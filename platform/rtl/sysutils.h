@@ -120,6 +120,8 @@ bool StartsStr(std::string_view prefix, std::string_view s);
 bool EndsStr(std::string_view suffix, std::string_view s);
 
 // UTF-8 character counting and cutting.
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view s);
 int Utf8Length(std::string_view s);
 std::string Utf8Copy(std::string_view s, int index, int count); // 1-based, in characters
 std::string Utf8Left(std::string_view s, int count);

@@ -18,6 +18,13 @@ std::string withoutAccel(const std::string& s) {
     return out;
 }
 
+// Typed text must be valid UTF-8: what is not would fail later, far from where it was typed.
+void refuseInvalidText(const std::string& name, const std::string& text) {
+    if (!rtl::IsValidUtf8(text))
+        throw EUserActionRefused("No se puede escribir en \"" + name +
+                                 "\": el texto tiene caracteres no válidos (no es UTF-8).");
+}
+
 void focusForUser(TWinControl* c) {
     if (c->CanFocus()) c->SetFocus();
 }
@@ -55,6 +62,7 @@ void TCustomEdit::UserSetText(const std::string& text) {
     CheckUserAction("escribir en");
     if (ReadOnly)
         throw EUserActionRefused("No se puede escribir en \"" + Name() + "\": el campo es de solo lectura.");
+    refuseInvalidText(Name(), text);
     std::string t = MaxLength > 0 ? rtl::Utf8Left(text, MaxLength) : text;
     dispatchUserAction([this, t] {
         focusForUser(this);
@@ -103,6 +111,7 @@ void TCustomComboBox::UserSetText(const std::string& text) {
     if (Style == TComboBoxStyle::csDropDownList)
         throw EUserActionRefused("No se puede escribir en \"" + Name() +
                                  "\": es una lista; elija uno de sus elementos.");
+    refuseInvalidText(Name(), text);
     dispatchUserAction([this, text] {
         focusForUser(this);
         TWinControl::SetText(text);

@@ -293,6 +293,11 @@ TEST_F(Vcl, UserActionsTypeFocusAndRouteHandlerFailures) {
     s.edit->UserSetText("abcdef");
     EXPECT_EQ(changes, (std::vector<std::string>{"abcd"}));
     EXPECT_EQ(s.form->ActiveControl(), s.edit);
+    // Text that is not UTF-8 (a stray byte, a cut sequence, a surrogate, an overlong form) is refused
+    // where it is typed, and the edit keeps its text.
+    for (const char* bad : {"Ana\xff", "Jos\xc3", "\xed\xa0\x80", "\xc0\xaf"})
+        EXPECT_THROW(s.edit->UserSetText(bad), EUserActionRefused) << bad;
+    EXPECT_EQ(changes.size(), 1u);
 
     std::string seen;
     Application().OnException = [&](TObject*, const rtl::Exception* e) { seen = e->Message(); };
