@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"tolvex: abre y maneja los programas de reporte"};
+    app.set_version_flag("--version", std::string("tolvex ") + TOLVEX_VERSION);
     app.require_subcommand(1);
     int exitCode = 0;
     host::AddInitCommand(app, exitCode);

@@ -1,6 +1,7 @@
 // tolvex run: loads a program library, opens it with the session's values, performs a script of user
 // actions on its form and closes it.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,12 +47,22 @@ void onError(const char* kind, const char* title, const char* message) {
     if (gSession) gSession->NoteError(kind ? kind : "", title ? title : "", message ? message : "");
 }
 
+// The exit status of `tolvex run` (listed in its --help and in the README).
+enum RunStatus {
+    kSessionOk = 0,     // the session ended without an error
+    kScriptFailed = 1,  // a script action failed, or the program could not be opened or closed
+    kNotStarted = 2,    // the session could not start: options, secret, settings, database, program
+    kErrorShown = 3,    // the program showed an error or refused the session (login, command, date, write)
+};
+
 int fatal(const std::string& message) {
     std::cerr << "tolvex: " << message << "\n";
-    return 2;
+    return kNotStarted;
 }
 
 int run(const RunOptions& o) {
+    // A file-size limit then fails the write (and is reported) instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string secret, error;
     const SecretGuard guard{secret};
     if (!ReadSecret(o.passwordFile, secret, error)) return fatal(error);
@@ -62,9 +73,14 @@ int run(const RunOptions& o) {
 
     // The application server runs in this process, over the database that the settings name.
     // Without settings the program finds no server; its start-up reports the failed connection.
+    // Only `tolvex init` creates a database: a SQLite file that is not there is reported, not created.
     if (os::FileExists(o.settings)) {
         try {
-            server::RegisterInProcessServer(server::ReadServerSettings(o.settings));
+            const server::ServerSettings settings = server::ReadServerSettings(o.settings);
+            if (rtl::SameText(rtl::Trim(settings.engine), "SQLITE") && !os::FileExists(settings.database))
+                return fatal("no se encontró la base de datos " + settings.database +
+                             " que nombra " + o.settings + " (se crea con tolvex init)");
+            server::RegisterInProcessServer(settings);
         } catch (const rtl::Exception& e) {
             return fatal(e.Message());
         }
@@ -108,7 +124,7 @@ int run(const RunOptions& o) {
     std::u16string a6 = rtl::Utf8ToUtf16(secret);
     rtl::WipeString(secret);
 
-    int status = 0;
+    int status = kSessionOk;
     uint32_t handle = 0;
     bool opened = false;
     try {
@@ -117,23 +133,25 @@ int run(const RunOptions& o) {
         opened = true;
     } catch (const std::exception& e) {
         std::cerr << "tolvex: la apertura del programa falló: " << e.what() << "\n";
-        status = 1;
+        status = kScriptFailed;
     } catch (...) {
         std::cerr << "tolvex: la apertura del programa falló\n";
-        status = 1;
+        status = kScriptFailed;
     }
     rtl::WipeString(a6); // the program keeps its own copy only until its login request is sent
     vcl::Application().ProcessMessages();
+    // A program that ends the application while it opens has refused the session (the login).
+    const bool refused = opened && vcl::Application().Terminated();
 
     if (opened) {
         auto* form = dynamic_cast<vcl::TCustomForm*>(vcl::FindControl(handle));
         if (!form) {
             std::cerr << "tolvex: el programa no devolvió la ventana de un formulario\n";
-            status = 1;
+            status = kScriptFailed;
         } else {
             bool interactive = o.script.empty() && isatty(STDIN_FILENO);
             std::istream& in = o.script.empty() ? std::cin : static_cast<std::istream&>(scriptFile);
-            if (!session.Run(in, *form, interactive)) status = 1;
+            if (!session.Run(in, *form, interactive)) status = kScriptFailed;
         }
     }
 
@@ -141,11 +159,12 @@ int run(const RunOptions& o) {
         unload();
     } catch (const std::exception& e) {
         std::cerr << "tolvex: el cierre del programa falló: " << e.what() << "\n";
-        status = 1;
+        status = kScriptFailed;
     }
     vcl::Application().ProcessMessages();
     if (setListener) setListener(nullptr);
     gSession = nullptr;
+    if (status == kSessionOk && (session.ErrorShown() || refused)) status = kErrorShown;
     return status;
 }
 
@@ -154,6 +173,13 @@ int run(const RunOptions& o) {
 void AddRunCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<RunOptions>();
     CLI::App* cmd = app.add_subcommand("run", "abre un programa, ejecuta un guion de acciones y lo cierra");
+    cmd->footer("Estado de salida:\n"
+                "  0  la sesión terminó sin errores\n"
+                "  1  falló una acción del guion (o la apertura o el cierre del programa)\n"
+                "  2  la sesión no pudo empezar (opciones, contraseña, configuración, base de datos,\n"
+                "     programa)\n"
+                "  3  el programa mostró un error o rechazó la sesión (acceso rechazado, orden\n"
+                "     rechazada, fecha inválida, archivo que no se pudo escribir)");
     cmd->add_option("--program", options->program,
                     "la librería del programa (por omisión CQelvan.yarq junto a tolvex)");
     cmd->add_option("--protocol", options->protocol, "protocolo de la sesión (DCOM u otro)")

@@ -124,6 +124,7 @@ void ScriptSession::fail(const std::string& message) {
 }
 
 void ScriptSession::NoteError(const std::string& kind, const std::string& title, const std::string& message) {
+    errorShown_ = true;
     messages_.push_back("error: " + OneLine(kind) + " | " + OneLine(title) + " | " + OneLine(message));
     raw_.push_back(message);
 }
@@ -186,6 +187,7 @@ vcl::TDialogAnswer ScriptSession::answer(const vcl::TDialogRequest& request) {
         }
         break;
     }
+    if (request.Icon == "error") errorShown_ = true;
     std::string line = "message: " + OneLine(request.Title) + " | " + OneLine(shown);
     out_ << line << "\n";
     out_.flush();

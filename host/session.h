@@ -48,6 +48,8 @@ public:
     const std::vector<std::string>& Messages() const { return messages_; }
     // The first failure, "" when none.
     const std::string& Failure() const { return failure_; }
+    // Whether the program showed an error: an error dialog or the host's error display.
+    bool ErrorShown() const { return errorShown_; }
 
 private:
     vcl::TDialogAnswer answer(const vcl::TDialogRequest& request);
@@ -66,6 +68,7 @@ private:
     std::vector<std::string> raw_; // the texts of messages_, unchanged
     std::string failure_;
     std::string pendingFailure_; // raised inside a dialog, reported after the action
+    bool errorShown_ = false;
     vcl::TDialogAnswerer oldAnswerer_;
     vcl::TModalDriver oldDriver_;
     vcl::TFileReceiver oldReceiver_;

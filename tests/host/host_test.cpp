@@ -80,7 +80,8 @@ TEST_F(Host, ScriptDrivesTheFormAnswersDialogsAndShowsWhatTheProgramShows) {
                    "click BtnExportar\n"
                    "click BtnFallar\n"
                    "expect is not a valid integer\n");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 3) << r.err; // the session showed an error
+
     const std::string out = (dir / "out").string();
     EXPECT_EQ(r.out, "message: Prueba | Bienvenido ADMIN\n"
                      "message: Saludo | Hola Ana María (activo)\n"
@@ -152,7 +153,7 @@ TEST_F(Host, ScriptEndingInsideAModalFormCancelsIt) {
 TEST_F(Host, SecretSourcesAndTheProgramsRefusal) {
     // A wrong secret: the program refuses and ends the application; only expectations still run.
     Result refused = run("expect Contraseña incorrecta\n", "", "TOLVEX_PASSWORD=otra");
-    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_EQ(refused.status, 3) << refused.err;
     EXPECT_EQ(refused.out, "message: Acceso | Contraseña incorrecta\n");
     Result after = run("click BtnSaludar\n", "", "TOLVEX_PASSWORD=otra");
     EXPECT_EQ(after.status, 1);
@@ -180,11 +181,48 @@ TEST_F(Host, HandOverTextReachesTheProgramThroughItsLibrary) {
 }
 
 TEST_F(Host, MissingProgramIsAClearFailure) {
-    std::string cmd = "TOLVEX_PASSWORD=x '" + binDir +
-                      "/tolvex' run --program /nonexistent.yarq </dev/null >/dev/null 2>'" +
-                      (dir / "stderr").string() + "'";
+    std::string cmd = "TOLVEX_PASSWORD=x '" + binDir + "/tolvex' run --program /nonexistent.yarq --out '" +
+                      (dir / "out").string() + "' </dev/null >/dev/null 2>'" + (dir / "stderr").string() + "'";
     int raw = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(raw), 2);
     EXPECT_NE(read(dir / "stderr").find("no se puede cargar el programa /nonexistent.yarq"),
               std::string::npos);
+}
+
+TEST_F(Host, ExitStatusTellsHowTheSessionEnded) {
+    struct Case {
+        std::string script;
+        int status;
+    } cases[] = {
+        {"click BtnSaludar\n", 0},
+        {"click BtnFallar\nclick BtnSaludar\n", 3}, // an error shown, even when the script goes on
+        {"click BtnFallar\nexpect Adiós\n", 1},     // a failed action comes first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.script).status, c.status) << c.script;
+
+    // Text that is not UTF-8 is refused where it is typed.
+    Result bad = run("set EdtNombre Ana\xff\nclick BtnSaludar\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("no es UTF-8"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out.find("Saludo"), std::string::npos) << bad.out;
+
+    // The codes are listed in the help; the version is one line.
+    const std::string tolvex = "'" + binDir + "/tolvex'";
+    const std::string help = tolvex + " run --help >'" + (dir / "help").string() + "'";
+    EXPECT_EQ(std::system(help.c_str()), 0);
+    EXPECT_NE(read(dir / "help").find("3  el programa mostró un error o rechazó la sesión"), std::string::npos) << read(dir / "help");
+    const std::string version = tolvex + " --version >'" + (dir / "version").string() + "'";
+    EXPECT_EQ(std::system(version.c_str()), 0);
+    EXPECT_EQ(read(dir / "version"), "tolvex 1.0.0\n");
+}
+
+TEST_F(Host, ADatabaseThatIsNotThereIsReportedAndNotCreated) {
+    const fs::path db = dir / "falta.db";
+    const fs::path settings = dir / "server.json";
+    std::ofstream(settings) << "{\"engine\": \"SQLITE\", \"database\": \"" << db.string() << "\"}\n";
+    Result r = run("click BtnSaludar\n", "--settings '" + settings.string() + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no se encontró la base de datos " + db.string()), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(db));
 }

@@ -140,7 +140,7 @@ TEST_P(HostSession, EachRefusalShowsItsMessage) {
     };
     for (const Case& c : cases) {
         const RunResult r = session(c.user, c.secret, "");
-        EXPECT_EQ(r.status, 0) << c.user << "\n" << r.output;
+        EXPECT_EQ(r.status, 3) << c.user << "\n" << r.output; // the session ended on the refusal
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.user << "\n" << r.output;
         // A session that never logged in, or was refused, chooses no company.
         EXPECT_EQ(r.output.find("choose"), std::string::npos);
