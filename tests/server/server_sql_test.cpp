@@ -193,7 +193,18 @@ TEST_P(ServerDatabase, ProgramStatementsRunOnTheDemoDatabase) {
         ASSERT_FALSE(p.rows.empty()) << s.name;
         EXPECT_FALSE(p.rows[0][0].IsNull()) << s.name;
     }
-    // The general library's writes are accepted, then rolled back.
+    // The general library's writes take effect on the rows they name (company 2, counter 9, user and
+    // program NOMINA): each insert adds its row, the update and the log delete find it, and the
+    // deletes of rows that were never written find none; the rollback takes everything back.
+    const std::map<std::string, int64_t> affected = {
+        {"flag insert", 1},       {"log insert", 1},        {"counter insert", 1},
+        {"counter update", 1},    {"log detail delete", 1}, {"log header delete", 0},
+        {"process register delete", 0},
+    };
+    auto count = [&](const std::string& sql) { return db().Query(sql).rows.at(0).at(0).AsInteger(); };
+    const std::string flags = "SELECT COUNT(*) FROM GN_DLOGF WHERE COD_EMPR = 2 AND RMT_FLAG = 9";
+    const std::string counter = "SELECT COUNT(*) FROM GN_CORMT WHERE COD_EMPR = 2 AND RMT_MAXI = 9";
+    ASSERT_EQ(count(flags), 0);
     db().StartTransaction();
     for (const auto& s : server_test::writeStatements()) {
         data::TParams params;
@@ -210,9 +221,17 @@ TEST_P(ServerDatabase, ProgramStatementsRunOnTheDemoDatabase) {
             else
                 p.SetAsString(n.find("ESTA") != std::string::npos ? "A" : "NOMINA");
         }
-        EXPECT_NO_THROW(db().ExecSQL(s.sql, params)) << s.name;
+        int64_t rows = -1;
+        EXPECT_NO_THROW(rows = db().ExecSQL(s.sql, params)) << s.name;
+        auto expected = affected.find(s.name);
+        ASSERT_NE(expected, affected.end()) << s.name;
+        EXPECT_EQ(rows, expected->second) << s.name;
     }
+    EXPECT_EQ(count(flags), 1);
+    EXPECT_EQ(count(counter), 1);
     db().Rollback();
+    EXPECT_EQ(count(flags), 0);
+    EXPECT_EQ(count(counter), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerDatabase, ::testing::Values("SQLITE", "PG"),

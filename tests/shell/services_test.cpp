@@ -4,6 +4,7 @@
 
 #include "platform/os/inifiles.h"
 #include "platform/os/paths.h"
+#include "platform/report/output.h"
 #include "platform/runtime/frm_gn_acerc.h"
 #include "shell/DLLUFORM.h"
 #include "shell_fixture.h"
@@ -121,11 +122,14 @@ TEST_F(ShellTest, PreviewWindowsTakeTheApplicationTitle) {
     Form()->CvAsignarRptPreview({&module});
     ASSERT_TRUE(rpt->OnPreview);
     rpt->Report.loadFromJson(R"({"name":"prueba","pages":[]})");
-    try {
-        rpt->Report.showReport();
-    } catch (const std::exception&) {
-        // An empty layout may not render; the hook has run by then.
-    }
+    // The preview is shown (and nothing written): the window has its caption when it reaches the sink.
+    std::string shownCaption;
+    report::setPreviewSink([&](report::Report& r, const report::PreparedReport&) {
+        shownCaption = r.previewForm()->caption;
+    });
+    rpt->Report.showReport();
+    report::setPreviewSink({});
+    EXPECT_EQ(shownCaption, vcl::Application().Title);
     ASSERT_NE(rpt->Report.previewForm(), nullptr);
     EXPECT_EQ(rpt->Report.previewForm()->caption, vcl::Application().Title);
     EXPECT_EQ(rpt->Report.previewForm()->borderIcons,

@@ -137,17 +137,28 @@ TEST(VNavegador, TakesThePackagesHintsOnlyWhenItHasNone) {
 }
 
 TEST(RntmComps, ListHoldsWithoutOwning) {
+    // A component that tells when it is freed.
+    struct Watched : TVLngDefi {
+        Watched(vcl::TComponent* owner, bool& freed) : TVLngDefi(owner), freed_(freed) {}
+        ~Watched() override { freed_ = true; }
+        bool& freed_;
+    };
+    bool freed = false;
     TVListComponents list;
     EXPECT_EQ(list.Add(nullptr), 0);
     auto* owner = new vcl::TComponent(nullptr);
-    auto* lng = new TVLngDefi(owner);
+    auto* lng = new Watched(owner, freed);
     list.SetItems(0, lng);
     lng->SetName("VLngDefiTolvex");
     EXPECT_EQ(list.Items(0)->Name(), "VLngDefiTolvex");
     EXPECT_THROW(list.Items(1), rtl::EListError);
     EXPECT_THROW(list.SetItems(-1, nullptr), rtl::EListError);
-    list.Clear(); // the owner, not the list, frees the component
-    owner->Free();
+    list.Clear(); // the list forgets the component and leaves it alive
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_FALSE(freed);
+    EXPECT_EQ(owner->ComponentCount(), 1);
+    owner->Free(); // its owner frees it
+    EXPECT_TRUE(freed);
 }
 
 TEST(PackageResources, GlyphsAreThereAndTheHelpCursorIsNot) {
