@@ -49,10 +49,10 @@ void onError(const char* kind, const char* title, const char* message) {
 
 // The exit status of `tolvex run` (listed in its --help and in the README).
 enum RunStatus {
-    kSessionOk = 0,     // the session ended without an error
-    kScriptFailed = 1,  // a script action failed, or the program could not be opened or closed
-    kNotStarted = 2,    // the session could not start: options, secret, settings, database, program
-    kErrorShown = 3,    // the program showed an error or refused the session (login, command, date, write)
+    kSessionOk = 0,    // the session ended without an error
+    kScriptFailed = 1, // a script action failed, or the program could not be opened or closed
+    kNotStarted = 2,   // the session could not start: options, secret, settings, database, program
+    kErrorShown = 3,   // the program showed an error or refused the session (login, command, date, write)
 };
 
 int fatal(const std::string& message) {
@@ -78,8 +78,8 @@ int run(const RunOptions& o) {
         try {
             const server::ServerSettings settings = server::ReadServerSettings(o.settings);
             if (rtl::SameText(rtl::Trim(settings.engine), "SQLITE") && !os::FileExists(settings.database))
-                return fatal("no se encontró la base de datos " + settings.database +
-                             " que nombra " + o.settings + " (se crea con tolvex init)");
+                return fatal("no se encontró la base de datos " + settings.database + " que nombra " +
+                             o.settings + " (se crea con tolvex init)");
             server::RegisterInProcessServer(settings);
         } catch (const rtl::Exception& e) {
             return fatal(e.Message());

@@ -211,9 +211,9 @@ void handOver(AppState& app) {
         for (auto& s : book->sheets)
             sheets.push_back(&s->data);
         // Written whole under a temporary name, checked to the disk, and only then given its name.
-        const std::string firstName = book->path.empty()
-                                          ? (fs::path(app.folder) / fileNameFor(app.settings, book->number)).string()
-                                          : book->path;
+        const std::string firstName =
+            book->path.empty() ? (fs::path(app.folder) / fileNameFor(app.settings, book->number)).string()
+                               : book->path;
         std::optional<rtl::PendingFile> file;
         try {
             file.emplace(firstName);

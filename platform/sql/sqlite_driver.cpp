@@ -126,8 +126,7 @@ public:
         if (rc != SQLITE_OK && !settings.createMissing && (rc & 0xFF) == SQLITE_CANTOPEN &&
             ::access(settings.database.c_str(), F_OK) != 0 && errno == ENOENT) {
             sqlite3_close(db);
-            throw rtl::EDatabaseError("No se encontró la base de datos '" + settings.database +
-                                      "'");
+            throw rtl::EDatabaseError("No se encontró la base de datos '" + settings.database + "'");
         }
         if (rc != SQLITE_OK) {
             std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

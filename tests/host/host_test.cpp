@@ -182,7 +182,8 @@ TEST_F(Host, HandOverTextReachesTheProgramThroughItsLibrary) {
 
 TEST_F(Host, MissingProgramIsAClearFailure) {
     std::string cmd = "TOLVEX_PASSWORD=x '" + binDir + "/tolvex' run --program /nonexistent.yarq --out '" +
-                      (dir / "out").string() + "' </dev/null >/dev/null 2>'" + (dir / "stderr").string() + "'";
+                      (dir / "out").string() + "' </dev/null >/dev/null 2>'" + (dir / "stderr").string() +
+                      "'";
     int raw = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(raw), 2);
     EXPECT_NE(read(dir / "stderr").find("no se puede cargar el programa /nonexistent.yarq"),
@@ -211,7 +212,9 @@ TEST_F(Host, ExitStatusTellsHowTheSessionEnded) {
     const std::string tolvex = "'" + binDir + "/tolvex'";
     const std::string help = tolvex + " run --help >'" + (dir / "help").string() + "'";
     EXPECT_EQ(std::system(help.c_str()), 0);
-    EXPECT_NE(read(dir / "help").find("3  el programa mostró un error o rechazó la sesión"), std::string::npos) << read(dir / "help");
+    EXPECT_NE(read(dir / "help").find("3  el programa mostró un error o rechazó la sesión"),
+              std::string::npos)
+        << read(dir / "help");
     const std::string version = tolvex + " --version >'" + (dir / "version").string() + "'";
     EXPECT_EQ(std::system(version.c_str()), 0);
     EXPECT_EQ(read(dir / "version"), "tolvex 1.0.0\n");

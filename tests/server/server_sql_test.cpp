@@ -197,8 +197,12 @@ TEST_P(ServerDatabase, ProgramStatementsRunOnTheDemoDatabase) {
     // program NOMINA): each insert adds its row, the update and the log delete find it, and the
     // deletes of rows that were never written find none; the rollback takes everything back.
     const std::map<std::string, int64_t> affected = {
-        {"flag insert", 1},       {"log insert", 1},        {"counter insert", 1},
-        {"counter update", 1},    {"log detail delete", 1}, {"log header delete", 0},
+        {"flag insert", 1},
+        {"log insert", 1},
+        {"counter insert", 1},
+        {"counter update", 1},
+        {"log detail delete", 1},
+        {"log header delete", 0},
         {"process register delete", 0},
     };
     auto count = [&](const std::string& sql) { return db().Query(sql).rows.at(0).at(0).AsInteger(); };

@@ -139,7 +139,8 @@ TEST_F(SettingsTest, AMissingSqliteDatabaseIsNotFoundAndNotCreated) {
         connection.Connect(DatabaseConnectionSettings(lite));
         ADD_FAILURE() << "connected";
     } catch (const rtl::EDatabaseError& e) {
-        EXPECT_NE(e.Message().find("No se encontró la base de datos '" + lite.database + "'"), std::string::npos)
+        EXPECT_NE(e.Message().find("No se encontró la base de datos '" + lite.database + "'"),
+                  std::string::npos)
             << e.Message();
     }
     EXPECT_FALSE(std::filesystem::exists(lite.database));

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,13 +91,20 @@ protected:
 
     std::string env() const { return "TOLVEX_HOME=" + quote(home_.string()) + " "; }
 
-    RunResult session(const std::string& user, const std::string& secret, const std::string& script) {
+    // The command of a session of `user` that runs the script file into the folder "out".
+    std::string command(const std::string& user, const std::string& secret, const std::string& scriptFile) {
+        return env() + "TOLVEX_PASSWORD=" + quote(secret) + " " + quote(bin_ + "/tolvex") +
+               " run --settings " + quote(settings_) + " --login1 sesion-menu --user " + user +
+               " --permissions 1CSSSSS --out " + quote((home_ / "out").string()) + " --script " +
+               quote(scriptFile);
+    }
+
+    // Runs a session; `prefix` goes before the command in the shell (a limit, say).
+    RunResult session(const std::string& user, const std::string& secret, const std::string& script,
+                      const std::string& prefix = "") {
         const std::string scriptFile = (home_ / "guion.txt").string();
         std::ofstream(scriptFile) << script;
-        return run(env() + "TOLVEX_PASSWORD=" + quote(secret) + " " + quote(bin_ + "/tolvex") +
-                   " run --settings " + quote(settings_) + " --login1 sesion-menu --user " + user +
-                   " --permissions 1CSSSSS --out " + quote((home_ / "out").string()) + " --script " +
-                   quote(scriptFile));
+        return run(prefix + command(user, secret, scriptFile));
     }
 
     // The companies of the exits the server recorded, in order.
@@ -145,6 +154,54 @@ TEST_P(HostSession, EachRefusalShowsItsMessage) {
         // A session that never logged in, or was refused, chooses no company.
         EXPECT_EQ(r.output.find("choose"), std::string::npos);
     }
+}
+
+TEST_P(HostSession, AFailedWriteIsAnErrorAndParallelRunsKeepTheirFiles) {
+    const char* source = std::getenv("TOLVEX_SOURCE_DIR");
+    ASSERT_TRUE(source && *source);
+    std::ifstream demo(std::string(source) + "/demo/comparativo.tolvex");
+    std::stringstream script;
+    script << demo.rdbuf();
+    const fs::path out = home_ / "out";
+
+    // A file-size limit stands for a full disk: the preview fails with a message that names its file,
+    // the run says so in its status, and nothing is left in the folder.
+    const RunResult full = session("NOMINA", "demo", script.str(), "ulimit -f 40; ");
+    EXPECT_EQ(full.status, 3) << full.output;
+    EXPECT_NE(full.output.find("No se pudo escribir el archivo \"" +
+                               (out / "frxRptQelvan-preview-001.pdf").string() +
+                               "\": el archivo supera el tamaño permitido"),
+              std::string::npos)
+        << full.output;
+    EXPECT_TRUE(fs::is_empty(out));
+
+    // Eight runs at once into one folder, each writing a preview and two exports: every file they
+    // report is there, complete, and reported by one run only.
+    const std::string guion = (home_ / "paralelo.txt").string();
+    std::ofstream(guion) << script.str() << "export pdf\nexport rtf\n";
+    std::string all;
+    for (int i = 0; i < 8; ++i)
+        all += "(" + command("NOMINA", "demo", guion) + " > " +
+               quote((home_ / ("run" + std::to_string(i))).string()) + " 2>&1) & ";
+    ASSERT_EQ(run(all + "wait").status, 0);
+    std::set<std::string> reported;
+    int lines = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::ifstream in(home_ / ("run" + std::to_string(i)));
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("wrote: ")) {
+                ++lines;
+                reported.insert(fs::path(line.substr(7)).filename().string());
+            }
+    }
+    EXPECT_EQ(lines, 24);
+    EXPECT_EQ(reported.size(), 24u);
+    std::set<std::string> present;
+    for (const auto& e : fs::directory_iterator(out)) {
+        present.insert(e.path().filename().string());
+        EXPECT_GT(fs::file_size(e.path()), 1000u) << e.path();
+    }
+    EXPECT_EQ(present, reported);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostSession, ::testing::Values("sqlite", "pg"));

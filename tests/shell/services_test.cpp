@@ -124,9 +124,8 @@ TEST_F(ShellTest, PreviewWindowsTakeTheApplicationTitle) {
     rpt->Report.loadFromJson(R"({"name":"prueba","pages":[]})");
     // The preview is shown (and nothing written): the window has its caption when it reaches the sink.
     std::string shownCaption;
-    report::setPreviewSink([&](report::Report& r, const report::PreparedReport&) {
-        shownCaption = r.previewForm()->caption;
-    });
+    report::setPreviewSink(
+        [&](report::Report& r, const report::PreparedReport&) { shownCaption = r.previewForm()->caption; });
     rpt->Report.showReport();
     report::setPreviewSink({});
     EXPECT_EQ(shownCaption, vcl::Application().Title);

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/report/output.h"
@@ -210,8 +210,10 @@ TEST_F(OutputTest, AFailedWriteRaisesLeavesTheOldFileAndNoTemporary) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     using Export = std::vector<fs::path> (Report::*)(const fs::path&);
-    const std::pair<const char*, Export> kinds[] = {{"pdf", &Report::exportToPdf}, {"rtf", &Report::exportToRtf},
-                                                    {"bmp", &Report::exportToBmp}, {"png", &Report::exportToPng},
+    const std::pair<const char*, Export> kinds[] = {{"pdf", &Report::exportToPdf},
+                                                    {"rtf", &Report::exportToRtf},
+                                                    {"bmp", &Report::exportToBmp},
+                                                    {"png", &Report::exportToPng},
                                                     {"txt", &Report::exportToText}};
     for (const auto& [ext, exportTo] : kinds) {
         const fs::path target = dir / (std::string("r.") + ext);
@@ -281,7 +283,7 @@ TEST_F(OutputTest, ParallelRunsIntoOneFolderNeverShareAName) {
     }
     EXPECT_EQ(lines, kRuns * kEach);
     EXPECT_EQ(reported.size(), static_cast<size_t>(kRuns * kEach)); // no name reported twice
-    EXPECT_EQ(filesIn(dir), reported);                             // every one there, no temporary
+    EXPECT_EQ(filesIn(dir), reported);                              // every one there, no temporary
     for (const std::string& name : reported) {
         const std::string pdf = readFile(dir / name);
         EXPECT_TRUE(pdf.starts_with("%PDF-") && pdf.find("%%EOF") != std::string::npos) << name;
