@@ -200,10 +200,12 @@ class TDtmGnLibre : public vcl::TDataModule, public DataSetOwner {
                              const std::string& pStCodUsua, const std::string& pStCodProg);
 
     // ---- file-name sequences
-    // The first of name_001, name_002... (beside the given name, same extension) that does not exist
-    // or, with pBoUseExist, that exists and is not in use.
+    // The first of name_001, name_002... (beside the given name, same extension) that does not exist,
+    // created empty so that no other process takes the same name, or, with pBoUseExist, that exists
+    // and is not in use.
     std::string GenerarSecuenciaArchivo(const std::string& pStFileName, bool pBoUseExist);
-    // pStFileName + a random number 000..099 + "." + pStFileExt that does not exist or can be written.
+    // pStFileName + a random number 000..099 + "." + pStFileExt that does not exist (created empty, as
+    // above) or can be written.
     void GenerarSecuenciaArchivo(const std::string& pStFileName, const std::string& pStFileExt,
                                  std::string& pStArchivoError);
     // Whether the file exists and cannot be opened for reading and writing and locked exclusively.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,19 @@ void ejecutarEnServidor(YDCOMConnection& conexion, const std::string& sentencia,
 bool existe(const std::string& ruta) {
     std::error_code ec;
     return std::filesystem::exists(ruta, ec);
+}
+
+// Creates the file when no file of that name exists, in one step, so that a name found free is the
+// caller's and no other process can take it as well. False when a file of the name exists; a name that
+// cannot be created for another reason (a missing folder, no rights) is free as far as the sequence
+// goes, and the caller's write reports the problem.
+bool reservar(const std::string& ruta) {
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno != EEXIST;
 }
 
 } // namespace
@@ -233,7 +247,7 @@ std::string TDtmGnLibre::GenerarSecuenciaArchivo(const std::string& pStFileName,
         char numero[16];
         std::snprintf(numero, sizeof numero, "%.3d", n);
         const std::string candidato = carpeta + base + "_" + numero + extension;
-        if (!existe(candidato)) return candidato;
+        if (reservar(candidato)) return candidato;
         if (pBoUseExist && !ArchivoenUso(candidato)) return candidato;
     }
     throw rtl::Exception("No hay un nombre libre para el archivo " + pStFileName +
@@ -247,7 +261,7 @@ void TDtmGnLibre::GenerarSecuenciaArchivo(const std::string& pStFileName, const 
     // 100 names only: after many draws that all find a file that cannot be written, give up clearly.
     for (int intento = 0; intento < 10000; ++intento) {
         pStArchivoError = pStFileName + rtl::FormatFloat("00#", numero(azar)) + "." + pStFileExt;
-        if (!existe(pStArchivoError)) return;
+        if (reservar(pStArchivoError)) return;
         const int fd = ::open(pStArchivoError.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd >= 0) {
             ::close(fd);

@@ -275,6 +275,8 @@ TEST(GenerarSecuenciaArchivo, NumberedNamesBesideTheGivenOne) {
     CarpetaTemporal c;
     TDtmGnLibre lib;
     EXPECT_EQ(lib.GenerarSecuenciaArchivo(c / "Planilla.xls", false), c / "Planilla_001.xls");
+    // The name given out is taken at once: the next caller (another process too) gets the next one.
+    EXPECT_EQ(lib.GenerarSecuenciaArchivo(c / "Planilla.xls", false), c / "Planilla_002.xls");
     c.crear("Planilla_001.xls");
     c.crear("Planilla_002.xls");
     EXPECT_EQ(lib.GenerarSecuenciaArchivo(c / "Planilla.xls", false), c / "Planilla_003.xls");
