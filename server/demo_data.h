@@ -57,9 +57,10 @@ const std::vector<DemoUser>& DemoUsers();
 // Country code of the companies that get the country-6 variant (provisions, CTS).
 inline constexpr int kCountryWithProvisions = 6;
 
-// Fills the demo data through the connection, in one transaction, with batched inserts.
+// Fills the demo data through the connection, in one transaction, appended in bulk, then gathers the
+// planner statistics (ANALYZE).
 void GenerateDemoData(sql::TConnection& connection, const DemoOptions& options);
-// CreateSchema then GenerateDemoData.
+// The schema's tables, the demo data and then the indexes, in one transaction, then the statistics.
 void createDemoDatabase(sql::TConnection& connection, const DemoOptions& options);
 
 } // namespace server

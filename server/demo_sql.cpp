@@ -1,6 +1,8 @@
-// The demo data written through a database connection: rows are gathered per table and sent as
-// multi-row INSERT statements, all inside one transaction.
+// The demo data written through a database connection: rows are gathered per table and appended in
+// bulk (a prepared INSERT bound by position on SQLite, COPY on PostgreSQL), all inside one transaction.
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/sql/connection.h"
 #include "server/demo_data.h"
@@ -15,62 +17,63 @@ public:
 
     void insert(const std::string& table, const std::vector<std::string>& columns,
                 const std::vector<rtl::Variant>& values) override {
-        Batch& b = batches_[table];
-        if (b.columns != &columns) {
-            flush(table, b);
-            b.columns = &columns;
+        Writer& w = writers_[table];
+        if (w.columns != &columns) {
+            if (w.writer) w.writer->Finish();
+            w.writer = connection_.OpenBulkWriter(table, columns);
+            w.columns = &columns;
         }
-        b.rows.push_back(values);
-        // Stay well below the engines' limits on parameters per statement.
-        if (b.rows.size() * columns.size() >= kMaxParameters) flush(table, b);
+        w.writer->Add(values);
     }
 
-    void flushAll() {
-        for (auto& [table, batch] : batches_)
-            flush(table, batch);
+    void finish() {
+        for (auto& [table, w] : writers_)
+            if (w.writer) w.writer->Finish();
+        writers_.clear();
     }
 
 private:
-    static constexpr size_t kMaxParameters = 8000;
-
-    struct Batch {
+    struct Writer {
         const std::vector<std::string>* columns = nullptr;
-        std::vector<std::vector<rtl::Variant>> rows;
+        std::unique_ptr<sql::BulkWriter> writer;
     };
 
-    void flush(const std::string& table, Batch& b) {
-        if (b.rows.empty()) return;
-        std::string sql = "INSERT INTO " + table + " (";
-        for (size_t i = 0; i < b.columns->size(); ++i)
-            sql += (i ? ", " : "") + (*b.columns)[i];
-        sql += ") VALUES ";
-        data::TParams params;
-        size_t n = 0;
-        for (size_t r = 0; r < b.rows.size(); ++r) {
-            sql += r ? ", (" : "(";
-            for (size_t i = 0; i < b.rows[r].size(); ++i) {
-                const std::string name = "V" + std::to_string(n++);
-                sql += (i ? ", :" : ":") + name;
-                params.CreateParam(data::TFieldType::Unknown, name).SetValue(b.rows[r][i]);
-            }
-            sql += ")";
-        }
-        connection_.ExecSQL(sql, params);
-        b.rows.clear();
-    }
-
     sql::TConnection& connection_;
-    std::map<std::string, Batch> batches_;
+    std::map<std::string, Writer> writers_;
 };
 
 } // namespace
 
-void GenerateDemoData(sql::TConnection& connection, const DemoOptions& options) {
-    SqlDemoSink sink(connection);
+namespace {
+
+// Runs `steps` in one transaction with the connection set for a bulk load, then gathers the
+// planner statistics (ANALYZE): without them SQLite answers the per-employee statements through the
+// date index and scans the whole month for every employee.
+void bulkLoad(sql::TConnection& connection, const std::function<void()>& steps) {
+    // SQLite keeps the pages of the load in memory (up to 256 MB) rather than spilling them to the file
+    // while the transaction is open; the connection's own size comes back afterwards.
+    const bool sqlite = connection.DriverName() == "SQLITE";
+    int64_t cacheSize = 0;
+    if (sqlite) {
+        cacheSize = connection.Query("PRAGMA cache_size").rows.at(0).at(0).AsInt64();
+        connection.ExecScript("PRAGMA cache_size = -262144");
+    }
+    struct RestoreCache {
+        sql::TConnection& c;
+        bool sqlite;
+        int64_t size;
+        ~RestoreCache() {
+            if (!sqlite) return;
+            try {
+                c.ExecScript("PRAGMA cache_size = " + std::to_string(size));
+            } catch (...) {
+            }
+        }
+    } restore{connection, sqlite, cacheSize};
     connection.StartTransaction();
     try {
-        GenerateDemoData(sink, options);
-        sink.flushAll();
+        steps();
+        connection.ExecScript("ANALYZE");
         connection.Commit();
     } catch (...) {
         connection.Rollback();
@@ -78,9 +81,28 @@ void GenerateDemoData(sql::TConnection& connection, const DemoOptions& options) 
     }
 }
 
+void fill(sql::TConnection& connection, const DemoOptions& options) {
+    SqlDemoSink sink(connection);
+    GenerateDemoData(sink, options);
+    sink.finish();
+}
+
+} // namespace
+
+void GenerateDemoData(sql::TConnection& connection, const DemoOptions& options) {
+    bulkLoad(connection, [&] { fill(connection, options); });
+}
+
 void createDemoDatabase(sql::TConnection& connection, const DemoOptions& options) {
-    CreateSchema(connection);
-    GenerateDemoData(connection, options);
+    // The tables, their rows, then the secondary indexes: one sort of the loaded rows costs less than
+    // keeping the index in order through every insert.
+    bulkLoad(connection, [&] {
+        for (const auto& statement : TableStatements(DialectOfDriver(connection.DriverName())))
+            connection.ExecSQL(statement);
+        fill(connection, options);
+        for (const auto& statement : IndexStatements())
+            connection.ExecSQL(statement);
+    });
 }
 
 } // namespace server

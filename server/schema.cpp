@@ -354,10 +354,15 @@ std::string CreateTableSql(const TableDef& table, Dialect dialect) {
     return s;
 }
 
-std::vector<std::string> SchemaStatements(Dialect dialect) {
+std::vector<std::string> TableStatements(Dialect dialect) {
     std::vector<std::string> out;
     for (const auto& t : SchemaTables())
         out.push_back(CreateTableSql(t, dialect));
+    return out;
+}
+
+std::vector<std::string> IndexStatements() {
+    std::vector<std::string> out;
     for (const auto& t : SchemaTables())
         for (const auto& ix : t.indexes) {
             std::string s = "CREATE INDEX " + ix.name + " ON " + t.name + " (";
@@ -365,6 +370,13 @@ std::vector<std::string> SchemaStatements(Dialect dialect) {
                 s += (i ? ", " : "") + ix.columns[i];
             out.push_back(s + ")");
         }
+    return out;
+}
+
+std::vector<std::string> SchemaStatements(Dialect dialect) {
+    std::vector<std::string> out = TableStatements(dialect);
+    for (auto& s : IndexStatements())
+        out.push_back(std::move(s));
     return out;
 }
 

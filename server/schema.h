@@ -54,7 +54,9 @@ const TableDef* FindTable(std::string_view name);
 // The column's type (and inline key clause for Identity) in the engine's dialect.
 std::string ColumnTypeSql(const ColumnDef& column, Dialect dialect);
 std::string CreateTableSql(const TableDef& table, Dialect dialect);
-// CREATE TABLE for every table, then CREATE INDEX for every index.
+// CREATE TABLE for every table, then CREATE INDEX for every index (the same on both engines).
+std::vector<std::string> TableStatements(Dialect dialect);
+std::vector<std::string> IndexStatements();
 std::vector<std::string> SchemaStatements(Dialect dialect);
 
 // The dialect of a connection by its driver name ("SQLITE" or "PG"); anything else raises

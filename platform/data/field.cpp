@@ -110,9 +110,30 @@ TFieldType FieldTypeOfVariant(const rtl::Variant& value) {
 std::string IsoDateTimeText(rtl::TDateTime value) {
     int y, mo, d, h, mi, s, ms;
     rtl::DecodeDateTime(value, y, mo, d, h, mi, s, ms);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-    return buf;
+    // "%04d-%02d-%02d %02d:%02d:%02d" by hand: this runs for every date that is bound or loaded.
+    if (y < 0 || y > 9999) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+        return buf;
+    }
+    char buf[19];
+    auto two = [&buf](int at, int v) {
+        buf[at] = static_cast<char>('0' + v / 10);
+        buf[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(0, y / 100);
+    two(2, y % 100);
+    buf[4] = '-';
+    two(5, mo);
+    buf[7] = '-';
+    two(8, d);
+    buf[10] = ' ';
+    two(11, h);
+    buf[13] = ':';
+    two(14, mi);
+    buf[16] = ':';
+    two(17, s);
+    return std::string(buf, sizeof buf);
 }
 
 namespace {

@@ -118,6 +118,20 @@ void TConnection::ExecScript(const std::string& script) {
     d.ExecScript(ApplyConditionalText(script, d.Name()));
 }
 
+std::unique_ptr<BulkWriter> TConnection::OpenBulkWriter(const std::string& table,
+                                                        const std::vector<std::string>& columns) {
+    return driver().OpenBulkWriter(table, columns);
+}
+
+int64_t TConnection::BulkInsert(const std::string& table, const std::vector<std::string>& columns,
+                                const std::vector<std::vector<rtl::Variant>>& rows) {
+    if (rows.empty()) return 0;
+    auto writer = OpenBulkWriter(table, columns);
+    for (const auto& row : rows)
+        writer->Add(row);
+    return writer->Finish();
+}
+
 void TConnection::StartTransaction() {
     Driver& d = driver();
     if (level_ == 0)

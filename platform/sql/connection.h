@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/data/data_packet.h"
 #include "platform/data/params.h"
@@ -21,6 +22,21 @@ struct ConnectionSettings {
     int busyTimeoutMs = 5000;
     bool readOnly = false;
     bool createMissing = true; // SQLite: create the file when it does not exist (else "not found")
+};
+
+// Appends rows to one table in bulk, each value stored as an untyped parameter of that value would
+// be: SQLite steps one prepared INSERT bound by position for every row; PostgreSQL gathers the rows as
+// COPY text and sends them with COPY FROM STDIN whenever a good amount is gathered and at Finish. A
+// writer is finished (or dropped, losing what it gathered) before its connection closes; table and
+// column names are the program's own, never outside input.
+class BulkWriter {
+public:
+    virtual ~BulkWriter() = default;
+    // Raises EDatabaseError for a row of the wrong length or one the database refuses (on
+    // PostgreSQL possibly at a later Add or at Finish).
+    virtual void Add(const std::vector<rtl::Variant>& row) = 0;
+    // Writes what is gathered; returns the rows written by this writer.
+    virtual int64_t Finish() = 0;
 };
 
 // What a driver implements. Statements reach it with the conditional text already applied.
@@ -45,6 +61,9 @@ public:
     // replaces the wait for another writer (SQLite). Raises EDatabaseError when the database cannot
     // be reached twice (a private in-memory SQLite database).
     virtual std::unique_ptr<Driver> ConnectAnother(int busyTimeoutMs) const = 0;
+    // Opens a writer that appends rows to a table (see BulkWriter).
+    virtual std::unique_ptr<BulkWriter> OpenBulkWriter(const std::string& table,
+                                                       const std::vector<std::string>& columns) = 0;
 };
 
 // Creates the driver of a name; raises EDatabaseError for an unknown one.
@@ -76,6 +95,10 @@ public:
     int64_t ExecSQL(const std::string& sql, const data::TParams& params = {});
     data::DataPacket Query(const std::string& sql, const data::TParams& params = {});
     void ExecScript(const std::string& script);
+    // A bulk writer for the table (see BulkWriter), and the same for a list of rows at once.
+    std::unique_ptr<BulkWriter> OpenBulkWriter(const std::string& table, const std::vector<std::string>& columns);
+    int64_t BulkInsert(const std::string& table, const std::vector<std::string>& columns,
+                       const std::vector<std::vector<rtl::Variant>>& rows);
 
     // Transactions; a start inside a transaction opens a savepoint, and Commit/Rollback end the
     // innermost level. Commit or Rollback without a transaction do nothing.

@@ -3,6 +3,7 @@
 // read as text and typed from the column types; fixed-width character values are right-trimmed.
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -139,8 +140,77 @@ public:
                             : "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE");
     }
 
+    std::unique_ptr<BulkWriter> OpenBulkWriter(const std::string& table,
+                                               const std::vector<std::string>& columns) override;
+
+    // Sends one COPY of the gathered text rows.
+    void copy(const std::string& statement, const std::string& rows) {
+        {
+            Result start;
+            start.r = PQexec(conn(), statement.c_str());
+            if (PQresultStatus(start.r) != PGRES_COPY_IN) check(start.r);
+        }
+        std::string failure;
+        for (size_t at = 0; at < rows.size() && failure.empty(); at += kCopyChunk) {
+            const size_t n = std::min(kCopyChunk, rows.size() - at);
+            if (PQputCopyData(conn_, rows.data() + at, static_cast<int>(n)) != 1)
+                failure = trimMessage(PQerrorMessage(conn_));
+        }
+        if (PQputCopyEnd(conn_, failure.empty() ? nullptr : failure.c_str()) != 1 && failure.empty())
+            failure = trimMessage(PQerrorMessage(conn_));
+        // The COPY's own result, then the end of the command.
+        std::string error;
+        while (PGresult* r = PQgetResult(conn_)) {
+            Result res;
+            res.r = r;
+            if (error.empty() && PQresultStatus(r) != PGRES_COMMAND_OK) {
+                try {
+                    check(r);
+                } catch (const std::exception& e) {
+                    error = e.what();
+                }
+            }
+        }
+        if (!failure.empty()) throw rtl::EDatabaseError(failure);
+        if (!error.empty()) throw rtl::EDatabaseError(error);
+    }
+
 private:
+    friend class PgBulkWriter;
     PGconn* conn_ = nullptr;
+    static constexpr size_t kCopyChunk = 1 << 16;
+
+    // A value in COPY's text format: backslash, tab, newline and carriage return escaped.
+    static void appendCopyText(std::string& out, const std::string& text) {
+        for (char c : text) {
+            switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+            }
+        }
+    }
+
+    // Bytes as bytea's hex input (\x followed by two digits a byte), its backslash escaped for COPY.
+    static void appendByteaHex(std::string& out, const std::string& bytes) {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\\\x";
+        for (unsigned char b : bytes) {
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+    }
 
     // Takes a new connection (refused ones raise) and sets the session up.
     void adopt(PGconn* c) {
@@ -176,7 +246,7 @@ private:
         std::vector<int> lengths(n), formats(n);
         for (size_t i = 0; i < n; ++i) {
             bool isNull = false;
-            encode(bound.values[i], types[i], texts[i], formats[i], isNull);
+            encode(bound.values[i].DataType(), bound.values[i].Value(), types[i], texts[i], formats[i], isNull);
             values[i] = isNull ? nullptr : texts[i].data();
             lengths[i] = static_cast<int>(texts[i].size());
         }
@@ -185,10 +255,11 @@ private:
         check(res.r);
     }
 
-    static void encode(const data::TParam& p, Oid& oid, std::string& text, int& format, bool& isNull) {
+    // The parameter's type, its text (or bytes, format 1) and whether it is null; a value of type
+    // Unknown or Variant is sent in its own kind.
+    static void encode(data::TFieldType type, const rtl::Variant& v, Oid& oid, std::string& text, int& format,
+                       bool& isNull) {
         using T = data::TFieldType;
-        const rtl::Variant& v = p.Value();
-        T type = p.DataType();
         if (type == T::Unknown || type == T::Variant) type = data::FieldTypeOfVariant(v);
         format = 0;
         switch (type) {
@@ -365,6 +436,71 @@ private:
         }
     }
 };
+
+// Rows gathered as COPY text (each value the text its parameter would carry, escaped for COPY) and
+// sent as one COPY for every few megabytes.
+class PgBulkWriter : public BulkWriter {
+public:
+    PgBulkWriter(PgDriver& driver, const std::string& table, const std::vector<std::string>& columns)
+        : driver_(driver), table_(table), columns_(columns.size()) {
+        statement_ = "COPY " + table + " (";
+        for (size_t i = 0; i < columns.size(); ++i)
+            statement_ += (i ? ", " : "") + columns[i];
+        statement_ += ") FROM STDIN";
+    }
+
+    void Add(const std::vector<rtl::Variant>& row) override {
+        if (row.size() != columns_)
+            throw rtl::EDatabaseError("La fila no tiene tantos valores como columnas la tabla " + table_);
+        line_.clear(); // a row is gathered whole or not at all
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i) line_ += '\t';
+            Oid oid = 0;
+            int format = 0;
+            bool isNull = false;
+            text_.clear();
+            PgDriver::encode(data::TFieldType::Unknown, row[i], oid, text_, format, isNull);
+            if (isNull)
+                line_ += "\\N";
+            else if (format == 1)
+                PgDriver::appendByteaHex(line_, text_);
+            else
+                PgDriver::appendCopyText(line_, text_);
+        }
+        line_ += '\n';
+        rows_ += line_;
+        ++gathered_;
+        if (rows_.size() >= kSendAt) send();
+    }
+
+    int64_t Finish() override {
+        send();
+        return written_;
+    }
+
+private:
+    static constexpr size_t kSendAt = 4 << 20;
+
+    void send() {
+        if (gathered_ == 0) return;
+        std::string rows;
+        rows.swap(rows_);
+        const int64_t n = gathered_;
+        gathered_ = 0;
+        driver_.copy(statement_, rows);
+        written_ += n;
+    }
+
+    PgDriver& driver_;
+    std::string table_, statement_, rows_, line_, text_;
+    size_t columns_;
+    int64_t gathered_ = 0, written_ = 0;
+};
+
+std::unique_ptr<BulkWriter> PgDriver::OpenBulkWriter(const std::string& table,
+                                                     const std::vector<std::string>& columns) {
+    return std::make_unique<PgBulkWriter>(*this, table, columns);
+}
 
 } // namespace
 

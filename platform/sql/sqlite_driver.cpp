@@ -218,7 +218,11 @@ public:
         ExecScript(readOnly ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0");
     }
 
+    std::unique_ptr<BulkWriter> OpenBulkWriter(const std::string& table,
+                                               const std::vector<std::string>& columns) override;
+
 private:
+    friend class SqliteBulkWriter;
     sqlite3* db_ = nullptr;
     int busyTimeoutMs_ = 0;
 
@@ -282,14 +286,15 @@ private:
             bind(st.get(), i + 1, bound.values[static_cast<size_t>(i)]);
     }
 
-    void bind(sqlite3_stmt* s, int index, const data::TParam& p) {
-        const rtl::Variant& v = p.Value();
+    void bind(sqlite3_stmt* s, int index, const data::TParam& p) { bindValue(s, index, p.DataType(), p.Value()); }
+
+    // Binds a value as a parameter of that declared type (Unknown or Variant: the value's own kind).
+    void bindValue(sqlite3_stmt* s, int index, data::TFieldType type, const rtl::Variant& v) {
         int rc = SQLITE_OK;
         if (v.IsEmptyOrNull()) {
             rc = sqlite3_bind_null(s, index);
         } else {
             using T = data::TFieldType;
-            T type = p.DataType();
             const bool untyped = type == T::Unknown || type == T::Variant;
             if (untyped) type = data::FieldTypeOfVariant(v);
             if (data::IsIntegerType(type) || type == T::Boolean) {
@@ -299,13 +304,18 @@ private:
             } else if (data::IsFloatType(type)) {
                 rc = sqlite3_bind_double(s, index, v.AsDouble());
             } else if (data::IsDateTimeType(type)) {
-                rtl::Variant dt = data::ConvertToFieldType(v, T::DateTime);
-                std::string text = data::IsoDateTimeText(dt.AsDateTime());
+                std::string text = data::IsoDateTimeText(
+                    v.Type() == rtl::VarType::Date ? v.AsDateTime()
+                                                   : data::ConvertToFieldType(v, T::DateTime).AsDateTime());
                 rc = sqlite3_bind_text(s, index, text.c_str(), static_cast<int>(text.size()),
                                        SQLITE_TRANSIENT);
             } else if (data::IsBlobType(type)) {
                 const std::string& bytes = v.AsBlob();
                 rc = sqlite3_bind_blob(s, index, bytes.data(), static_cast<int>(bytes.size()),
+                                       SQLITE_TRANSIENT);
+            } else if (v.IsString()) {
+                const std::string& text = v.AsBlob(); // the text itself, not a copy
+                rc = sqlite3_bind_text(s, index, text.c_str(), static_cast<int>(text.size()),
                                        SQLITE_TRANSIENT);
             } else {
                 std::string text =
@@ -429,6 +439,92 @@ private:
         }
     }
 };
+
+// One prepared INSERT, bound by position and stepped for every row.
+class SqliteBulkWriter : public BulkWriter {
+public:
+    SqliteBulkWriter(SqliteDriver& driver, const std::string& table, const std::vector<std::string>& columns)
+        : driver_(driver), table_(table), columns_(columns.size()) {
+        std::string sql = "INSERT INTO " + table + " (";
+        for (size_t i = 0; i < columns.size(); ++i)
+            sql += (i ? ", " : "") + columns[i];
+        sql += ") VALUES (";
+        for (size_t i = 0; i < columns.size(); ++i)
+            sql += i ? ", ?" : "?";
+        sql += ")";
+        std::string error;
+        if (!driver_.prepare(sql, st_, error)) throw rtl::EDatabaseError(error);
+    }
+
+    void Add(const std::vector<rtl::Variant>& row) override {
+        if (row.size() != columns_)
+            throw rtl::EDatabaseError("La fila no tiene tantos valores como columnas la tabla " + table_);
+        sqlite3_stmt* s = st_.get();
+        for (size_t i = 0; i < row.size(); ++i)
+            bind(s, i, row[i]);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            const std::string error = sqlite3_errmsg(driver_.db_);
+            sqlite3_reset(s);
+            throw rtl::EDatabaseError(error);
+        }
+        sqlite3_reset(s);
+        ++rows_;
+    }
+
+    int64_t Finish() override { return rows_; }
+
+private:
+    // As SqliteDriver::bindValue binds an untyped value, without copying the texts: they live in the
+    // row (or in dates_) until the row is stepped.
+    void bind(sqlite3_stmt* s, size_t column, const rtl::Variant& v) {
+        const int index = static_cast<int>(column) + 1;
+        int rc = SQLITE_OK;
+        switch (v.Type()) {
+        case rtl::VarType::Empty:
+        case rtl::VarType::Null:
+            rc = sqlite3_bind_null(s, index);
+            break;
+        case rtl::VarType::Boolean:
+            rc = sqlite3_bind_int64(s, index, v.AsBoolean() ? 1 : 0);
+            break;
+        case rtl::VarType::SmallInt:
+        case rtl::VarType::Integer:
+        case rtl::VarType::Int64:
+            rc = sqlite3_bind_int64(s, index, v.AsInt64());
+            break;
+        case rtl::VarType::Double:
+            rc = sqlite3_bind_double(s, index, v.AsDouble());
+            break;
+        case rtl::VarType::Date: {
+            std::string& text = dates_[column];
+            text = data::IsoDateTimeText(v.AsDateTime());
+            rc = sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            break;
+        }
+        case rtl::VarType::String: {
+            const std::string& text = v.AsBlob();
+            rc = sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            break;
+        }
+        default:
+            driver_.bindValue(s, index, data::TFieldType::Unknown, v);
+            return;
+        }
+        if (rc != SQLITE_OK) throw rtl::EDatabaseError(sqlite3_errmsg(driver_.db_));
+    }
+
+    SqliteDriver& driver_;
+    std::string table_;
+    size_t columns_;
+    Statement st_;
+    std::vector<std::string> dates_ = std::vector<std::string>(columns_);
+    int64_t rows_ = 0;
+};
+
+std::unique_ptr<BulkWriter> SqliteDriver::OpenBulkWriter(const std::string& table,
+                                                         const std::vector<std::string>& columns) {
+    return std::make_unique<SqliteBulkWriter>(*this, table, columns);
+}
 
 } // namespace
 

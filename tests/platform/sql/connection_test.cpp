@@ -68,6 +68,63 @@ TEST_P(EngineTest, BooleanValuesBindAlikeTypedOrNot) {
     conn.ExecSQL("DROP TABLE t_flags");
 }
 
+TEST_P(EngineTest, BulkInsertStoresWhatBoundParametersStore) {
+    const std::string cols = isPg() ? "(id INTEGER NOT NULL, txt VARCHAR(40), amount DOUBLE PRECISION, day "
+                                      "TIMESTAMP, code SMALLINT, bytes BYTEA)"
+                                    : "(id INTEGER NOT NULL, txt VARCHAR(40), amount FLOAT, day TIMESTAMP, code "
+                                      "SMALLINT, bytes BLOB)";
+    conn.ExecSQL("CREATE TABLE t_bulk " + cols);
+    conn.ExecSQL("CREATE TABLE t_bound " + cols);
+    const std::vector<std::string> names{"id", "txt", "amount", "day", "code", "bytes"};
+    const std::vector<std::vector<rtl::Variant>> rows{
+        {rtl::Variant(1), rtl::Variant("tab\there\nline\\slash\rend"), rtl::Variant(1234.56),
+         rtl::Variant::FromDateTime(rtl::EncodeDateTime(2024, 2, 29, 23, 59, 58, 0)),
+         rtl::Variant(static_cast<int16_t>(-7)), rtl::Variant::FromBlob(std::string("\0\x01\\N\xff", 5))},
+        {rtl::Variant(2), rtl::Variant("\\N"), rtl::Variant(0.1 + 0.2), rtl::Variant::Null(),
+         rtl::Variant::Null(), rtl::Variant::Null()},
+        {rtl::Variant(3), rtl::Variant("Muñoz"), rtl::Variant(-1e-300), rtl::Variant::FromDateTime(
+                                                                           rtl::EncodeDate(1900, 1, 1)),
+         rtl::Variant(static_cast<int16_t>(32767)), rtl::Variant::FromBlob("")},
+    };
+    EXPECT_EQ(conn.BulkInsert("t_bulk", names, rows), 3);
+    for (const auto& row : rows) {
+        data::TParams p;
+        const std::string sql = "INSERT INTO t_bound VALUES (:A, :B, :C, :D, :E, :F)";
+        p.ParseSQL(sql);
+        for (int i = 0; i < p.Count(); ++i)
+            p[i].SetValue(row[static_cast<size_t>(i)]);
+        conn.ExecSQL(sql, p);
+    }
+    const auto bulk = conn.Query("SELECT * FROM t_bulk ORDER BY id");
+    const auto bound = conn.Query("SELECT * FROM t_bound ORDER BY id");
+    ASSERT_EQ(bulk.rows.size(), 3u);
+    for (size_t r = 0; r < bulk.rows.size(); ++r)
+        for (size_t c = 0; c < names.size(); ++c) {
+            SCOPED_TRACE("row " + std::to_string(r) + " column " + names[c]);
+            EXPECT_EQ(bulk.rows[r][c].IsNull(), bound.rows[r][c].IsNull());
+            EXPECT_EQ(rtl::VarToStr(bulk.rows[r][c]), rtl::VarToStr(bound.rows[r][c]));
+        }
+    EXPECT_EQ(bulk.rows[0][1].AsString(), "tab\there\nline\\slash\rend");
+    EXPECT_EQ(bulk.rows[0][5].AsBlob(), std::string("\0\x01\\N\xff", 5));
+    EXPECT_EQ(bulk.rows[1][1].AsString(), "\\N");
+    EXPECT_TRUE(bulk.rows[1][3].IsNull());
+
+    // A refused row raises and the connection goes on working; nothing of the failed load stays.
+    conn.StartTransaction();
+    EXPECT_THROW(conn.BulkInsert("t_bulk", names, {{rtl::Variant(4), rtl::Variant("x"), rtl::Variant(1.0),
+                                                    rtl::Variant::Null(), rtl::Variant::Null(),
+                                                    rtl::Variant::Null()},
+                                                   {rtl::Variant::Null(), rtl::Variant("y"), rtl::Variant(2.0),
+                                                    rtl::Variant::Null(), rtl::Variant::Null(),
+                                                    rtl::Variant::Null()}}),
+                 rtl::EDatabaseError);
+    conn.Rollback();
+    EXPECT_THROW(conn.BulkInsert("t_bulk", names, {{rtl::Variant(5)}}), rtl::EDatabaseError);
+    EXPECT_EQ(conn.Query("SELECT COUNT(*) AS N FROM t_bulk").rows.at(0).at(0).AsInteger(), 3);
+    conn.ExecSQL("DROP TABLE t_bulk");
+    conn.ExecSQL("DROP TABLE t_bound");
+}
+
 TEST_P(EngineTest, ReadOnlyModeRefusesWrites) {
     conn.SetReadOnly(true);
     EXPECT_TRUE(conn.ReadOnly());
