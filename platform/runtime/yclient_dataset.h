@@ -7,12 +7,20 @@
 // any change of the lines rewrites the command text as the lines joined, each followed by a line
 // break; the parameter list follows the statement's markers and keeps the values of same-named
 // parameters.
+#include <functional>
 #include <string>
 
 #include "platform/data/client_dataset.h"
 #include "platform/runtime/ydcom_connection.h"
 
 namespace runtime {
+
+// Sees every request a client dataset sends to its provider, before it goes: the provider's name, the
+// command text and the parameters with their values. One observer for the process (tests record the
+// program's statements with it); an empty function removes it.
+using ProviderRequestObserver =
+    std::function<void(const std::string& provider, const std::string& commandText, const data::TParams& params)>;
+void SetProviderRequestObserver(ProviderRequestObserver observer);
 
 class YClientDataSet : public data::TClientDataSet {
 public:

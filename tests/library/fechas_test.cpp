@@ -178,6 +178,30 @@ TEST_F(Fechas, SumaAFechaComercSkipsThe31stsOfTheSpan) {
             << r.cantidad << r.unidad << " " << texto(aFecha(r.fecha)) << " " << r.calendario;
 }
 
+// The commercial rules over a sweep of dates rather than chosen cases: adding days on the commercial
+// calendar moves the end one day further for every 31st of the span, and a commercial year counted
+// from a February close (its last day to the day before the last of the next February) is 360 days,
+// leap years or not.
+TEST_F(Fechas, CommercialRulesHoldOverEveryStartDay) {
+    for (rtl::TDateTime a = F(2023, 1, 1); a <= F(2024, 12, 31); a += 1)
+        for (int16_t n : {0, 1, 30, 61}) {
+            int treintaiunos = 0;
+            for (int i = 0; i <= n; ++i) {
+                int y, m, d;
+                rtl::DecodeDate(a + i, y, m, d);
+                if (d == 31) ++treintaiunos;
+            }
+            ASSERT_EQ(lib.SumaAFechaComerc(n, 'D', a, false, 'C') - lib.SumaAFecha(n, 'D', a, false),
+                      treintaiunos)
+                << texto(a) << " + " << n;
+        }
+    for (int y = 1999; y <= 2030; ++y) {
+        const rtl::TDateTime cierre = lib.UltimoDiaDelMes(F(y, 2, 1));
+        const rtl::TDateTime siguiente = lib.UltimoDiaDelMes(F(y + 1, 2, 1)) - 1;
+        EXPECT_EQ(lib.DiasEntre(cierre, siguiente, "C"), 360) << texto(cierre) << " .. " << texto(siguiente);
+    }
+}
+
 TEST_F(Fechas, MonthAndYearLimits) {
     struct Row {
         Ymd fecha;

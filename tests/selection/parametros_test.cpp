@@ -254,6 +254,9 @@ TEST_P(Programa, VacationFilterKeepsTheChosenVacationConceptAndSurvivesAReopen) 
 TEST_P(Programa, OtherCountryKindZeroReadsBothIntervalsWithoutProvisions) {
     elegirEmpresa("2");
     elegirTipo(0);
+    // March against January: the month between them belongs to neither interval.
+    form().EdtFecIni2->SetText("01/01/2024");
+    form().EdtFecFin2->SetText("31/01/2024");
     form().DBQbe1->QbeRun();
     ASSERT_TRUE(errorsShown().empty()) << errorsShown().front().message;
     const std::string dosIntervalos =
@@ -264,8 +267,8 @@ TEST_P(Programa, OtherCountryKindZeroReadsBothIntervalsWithoutProvisions) {
         "((P.FEC_ACUM >= :D1 AND P.FEC_ACUM <= :D2) OR (P.FEC_ACUM >= :D3 AND P.FEC_ACUM <= :D4))";
     const int esperadas = valor(dosIntervalos, {{"D1", Variant::FromDateTime(kMarzo1)},
                                                 {"D2", Variant::FromDateTime(kMarzo31)},
-                                                {"D3", Variant::FromDateTime(rtl::EncodeDate(2024, 2, 1))},
-                                                {"D4", Variant::FromDateTime(rtl::EncodeDate(2024, 2, 29))}})
+                                                {"D3", Variant::FromDateTime(rtl::EncodeDate(2024, 1, 1))},
+                                                {"D4", Variant::FromDateTime(rtl::EncodeDate(2024, 1, 31))}})
                               .AsInteger();
     const Resumen r = resumenSeleccion();
     EXPECT_EQ(r.filas, esperadas);

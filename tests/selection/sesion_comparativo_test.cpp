@@ -1,8 +1,10 @@
 // The comparative report end to end on each engine: `tolvex init` creates the demo database, `tolvex
 // run` performs the demo's scripted session and hands over the PDF, and the numbers read back from
-// the PDF with pdftotext equal sums computed by direct queries of the same database.
+// the PDF with pdftotext (sums, variations and percentages) equal those computed by direct queries of
+// the same database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +166,20 @@ TEST_P(SesionComparativo, PdfNumbersEqualDirectSums) {
     EXPECT_DOUBLE_EQ(std::stod(total[3]), std::round(can2 * 100) / 100);
     EXPECT_DOUBLE_EQ(importe(total[4]), std::round(val2));
     EXPECT_DOUBLE_EQ(importe(total[6]), std::round(val2 - val1));
+    // The percentage columns: the variation over interval 1 in percent, one decimal.
+    auto porcentaje = [](double a, double b) {
+        if (a == 0) return b == 0 ? 0.0 : (b > 0 ? 100.0 : -100.0);
+        if (a < 0 && b == 0) return 100.0;
+        return (b - a) * 100 / a;
+    };
+    auto impresoPorcentaje = [](std::string t) {
+        EXPECT_EQ(t.back(), '%') << t;
+        t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+        return std::stod(t);
+    };
+    ASSERT_NE(can1, can2);
+    EXPECT_NEAR(impresoPorcentaje(total[7]), porcentaje(can1, can2), 0.051);
+    EXPECT_NEAR(impresoPorcentaje(total[8]), porcentaje(val1, val2), 0.051);
 
     auto cuentaEmpleados = [&](rtl::TDateTime i, rtl::TDateTime f) {
         return consulta(
@@ -177,6 +193,7 @@ TEST_P(SesionComparativo, PdfNumbersEqualDirectSums) {
     EXPECT_EQ(std::stod(empleados[3]), e1);
     EXPECT_EQ(std::stod(empleados[4]), e2);
     EXPECT_EQ(std::stod(empleados[5]), e2 - e1);
+    EXPECT_NEAR(impresoPorcentaje(empleados[6]), porcentaje(e1, e2), 0.051);
 
     // The two months are adjacent: the detail rows are those of the one range.
     data::TParams p;

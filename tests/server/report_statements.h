@@ -3,6 +3,7 @@
 // builds them (company 1 where the program puts the company code in the text). Every one must run on
 // the demo schema of both engines.
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace server_test {
@@ -203,24 +204,17 @@ inline std::vector<ReportStatement> reportStatements() {
     s.push_back({"employee list",
                  "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO, B.NOM_EMPL, "
                  "B.APE_EMPL " +
-                     selectionTail("NM_ACUMU") + " ORDER BY B.APE_EMPL, B.NOM_EMPL",
+                     selectionTail("NM_ACUMU") + " ORDER BY B.APE_EMPL, B.NOM_EMPL, P.COD_EMPL, P.NRO_CONT",
                  true});
-    s.push_back(
-        {"payroll groups",
-         "SELECT DISTINCT A.NOM_GPRO  FROM NM_PRENO P, NM_CONTR C, NM_GPROT A, BI_EMPLE B     WHERE "
-         "P.COD_EMPL = C.COD_EMPL AND P.NRO_CONT = C.NRO_CONT AND P.COD_EMPR = C.COD_EMPR AND B.COD_EMPR = "
-         "C.COD_EMPR AND B.COD_EMPL = C.COD_EMPL AND  A.COD_EMPR = P.COD_EMPR AND A.COD_GPRO = C.COD_GPRO "
-         "AND "
-         "((P.FEC_ACUM >= :FECINIC1 AND P.FEC_ACUM <= :FECFINA1) ) AND P.COD_EMPR = 1 ORDER BY NOM_GPRO",
-         true});
-    s.push_back(
-        {"payroll classes",
-         "SELECT DISTINCT A.NOM_TNOM  FROM NM_PRENO P, NM_CONTR C, NM_TNOMI A, BI_EMPLE B     WHERE "
-         "P.COD_EMPL = C.COD_EMPL AND P.NRO_CONT = C.NRO_CONT AND P.COD_EMPR = C.COD_EMPR AND B.COD_EMPR = "
-         "C.COD_EMPR AND B.COD_EMPL = C.COD_EMPL AND  A.COD_EMPR = P.COD_EMPR AND A.COD_TNOM = C.COD_TNOM "
-         "AND "
-         "((P.FEC_ACUM >= :FECINIC1 AND P.FEC_ACUM <= :FECFINA1) ) AND P.COD_EMPR = 1 ORDER BY NOM_TNOM",
-         true});
+    // The names of the groups and classes of the selection's contracts, the selection as a subquery.
+    for (const auto& [name, table, code, column] :
+         {std::tuple{"payroll groups", "NM_GPROT", "COD_GPRO", "NOM_GPRO"},
+          std::tuple{"payroll classes", "NM_TNOMI", "COD_TNOM", "NOM_TNOM"}})
+        s.push_back({name,
+                     std::string("SELECT DISTINCT G.") + column + " FROM " + table +
+                         " G WHERE G.COD_EMPR = 1 AND G." + code + " IN (SELECT C." + code + " " +
+                         selectionTail("NM_PRENO") + ") ORDER BY G." + column,
+                     true});
     s.push_back({"concept list",
                  "SELECT DISTINCT P.COD_CONC, A.NOM_CONC, A.TIP_CONC " + selectionTail("NM_PRENO") +
                      "ORDER BY A.TIP_CONC DESC, P.COD_CONC",

@@ -39,6 +39,14 @@ TEST(ParamsParse, MarkersInOrderSkippingLiteralsCommentsAndCasts) {
     }
 }
 
+TEST(ParamsByPosition, EveryIndexOutsideTheListIsRefused) {
+    TParams p;
+    p.ParseSQL("WHERE A = :A AND B = :B");
+    EXPECT_EQ(p[1].Name(), "B");
+    for (int bad : {-1, 2, 3})
+        EXPECT_THROW(p[bad], rtl::EListError) << bad;
+}
+
 TEST(ParamsParse, ValuesAndTypesSurviveReparseByNameWithoutCase) {
     TParams p;
     p.ParseSQL("WHERE A = :COD_EMPR AND B = :FEC AND C = :FEC");

@@ -1,6 +1,7 @@
 // The statement shapes of the report, run the same way on both engines.
 #include <gtest/gtest.h>
 
+#include "data/reescritura.h"
 #include "engine_fixture.h"
 #include "platform/rtl/sysutils.h"
 
@@ -8,34 +9,16 @@ using data::TFieldType;
 
 namespace {
 
-// The main selection as the parameters form builds it (origin pre-payroll, both intervals), with the
-// company condition that the selection adds.
-const std::string kSelection =
-    "select p.cod_empr, p.cod_empl, p.nro_cont              \n"
-    "     , c.cod_carg, c.tip_sala, c.cod_tnom, c.cod_cenp           \n"
-    "     , p.cod_conc, c.cod_ccos, c.rmt_nive                       \n"
-    "     , p.can_acum, p.val_acum, p.tip_nomi                       \n"
-    "     , p.act_usua, p.act_hora, p.act_esta, p.fec_acum\n"
-    "     , c.cod_gpro, c.cod_arbo, c.ide_arbo, c.cod_niv1\n"
-    "     , c.cod_niv2, c.cod_niv3, c.cod_niv4, c.cod_niv5\n"
-    "     , c.cod_niv6, c.cod_niv7, a.TIP_CONC, P.SEC_CONC, a.AFE_DIAN, b.nom_empl, b.ape_empl, A.NOM_CONC\n"
-    "from nm_preno p, nm_contr c, nm_conce a, bi_emple b     \n"
-    "where p.cod_empl = c.cod_empl and                               \n"
-    "      p.nro_cont = c.nro_cont and                               \n"
-    "      p.cod_empr = c.cod_empr and                               \n"
-    "      b.cod_empr = c.cod_empr and b.cod_empl = c.cod_empl and   \n"
-    " A.COD_EMPR = P.COD_EMPR AND A.COD_CONC = P.COD_CONC AND        \n"
-    "      ((p.fec_acum >= :FecInic1 and p.fec_acum <= :FecFina1)    \n"
-    "      or (p.fec_acum >= :FecInic2 and p.fec_acum <= :FecFina2))\n"
-    " AND P.COD_EMPR = 1\n";
+// The main selection as the program builds it (origin pre-payroll, both intervals), with the company
+// condition that the selection adds.
+const std::string kSelection = [] {
+    std::string s;
+    for (const std::string& l : qelvan::lineasSeleccion(false, 0))
+        s += l + "\n";
+    return s + " AND P.COD_EMPR = 1\n";
+}();
 
 const std::string kFilterTipos = " AND P.TIP_NOMI IN ('N','P')";
-
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
-        s.replace(pos, from.size(), to);
-    return s;
-}
 
 // "cod_conc/cod_empl/MMDD" of every row, in order.
 std::vector<std::string> rowKeys(data::TDataSet& ds) {
@@ -102,26 +85,16 @@ TEST_P(EngineTest, MainSelectionWithTheCountry6OrderingAndNoUnion) {
 }
 
 TEST_P(EngineTest, ProvisionsUnionWithTheCountry6Ordering) {
-    // The statement as the rewriting leaves it: the filtered selection, the union over the provisions
-    // table with the selection's conditions rewritten for it, then the ordering by output columns.
-    std::string upper = rtl::UpperCase(kSelection);
-    std::string where = upper.substr(upper.find("WHERE"));
-    std::string w = where + " AND P.IND_PROV = 'A'";
-    w = replaceAll(w, "A.COD_EMPR = P.COD_EMPR AND A.COD_CONC = P.COD_CONC AND", "");
-    w = replaceAll(w, "FEC_ACUM", "FEC_LIQU");
-    w = replaceAll(w, "COD_CONC", "COD_PROV");
-    std::string unionPart =
-        " UNION ALL SELECT p.cod_empr, p.cod_empl, p.nro_cont       , c.cod_carg, c.tip_sala, c.cod_tnom, "
-        "c.cod_cenp       , p.cod_prov COD_CONC, c.cod_ccos, c.rmt_nive       , 0 can_acum, p.val_liqu, 'Z' "
-        "tip_nomi       , p.act_usua, p.act_hora, p.act_esta, p.fec_liqu FEC_ACUM       , c.cod_gpro, "
-        "c.cod_arbo, "
-        "c.ide_arbo, c.cod_niv1       , c.cod_niv2, c.cod_niv3, c.cod_niv4, c.cod_niv5       , c.cod_niv6, "
-        "c.cod_niv7, 'A' TIP_CONC, 0 SEC_CONC, 'N' AFE_DIAN, b.nom_empl, b.ape_empl, a.nom_prov NOM_CONC  "
-        "from "
-        "NM_PROPA p, nm_contr c, nm_bepro a, bi_emple b " +
-        w + " AND A.COD_EMPR = P.COD_EMPR AND A.COD_PROV = P.COD_PROV";
-    auto q = query(upper + kFilterTipos + "\n" + unionPart + "\n" +
-                   "order by TIP_CONC DESC, cod_conc, cod_empl, nro_cont, fec_acum\n");
+    // The statement as the program's rewriting leaves it: the filtered selection, the union over the
+    // provisions table with the selection's conditions rewritten for it, then the ordering by output
+    // columns.
+    qelvan::OpcionesSeleccion opciones;
+    opciones.codigosTipos = "'N','P'";
+    opciones.pais = 6;
+    const qelvan::SentenciaReescrita r = qelvan::reescribirSentencia(
+        kSelection + "order by TIP_CONC DESC, cod_conc, cod_empl, nro_cont, fec_acum\n", opciones);
+    ASSERT_TRUE(r.conProvisiones);
+    auto q = query(r.filtrada + "\n" + r.unionPropa + "\n" + r.parteOrder);
     ASSERT_EQ(q->Params().Count(), 8); // each interval marker twice
     bindIntervals(q->Params());
     q->Open();
