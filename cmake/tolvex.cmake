@@ -2,8 +2,12 @@
 
 # Warnings on for the project's own code, and fatal with TOLVEX_WERROR (CI and scripts/test turn it
 # on; a user's ordinary build only shows them, since another compiler version may warn differently).
+# GCC 12 at -O3 (Release) reports overlapping copies inside std::string's own assignment and
+# concatenation of short literals (GCC bug 105329); those reports are about the library's inlined code,
+# so -Wrestrict is off there and stays on in every other build.
 function(tolvex_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${TOLVEX_WERROR}>:-Werror>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${TOLVEX_WERROR}>:-Werror>
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>:-Wno-restrict>)
 endfunction()
 
 # tolvex_library(NAME SOURCES... [LINK libs...]): a shared platform or program library.

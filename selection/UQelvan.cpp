@@ -375,8 +375,12 @@ void TFrmQelvan::RevisarDatos() {
         {EdtFecIni2, "La Fecha Inicial para el Segundo Intervalo es Inválida"},
         {EdtFecFin2, "La Fecha Final para el Segundo Intervalo es Inválida"},
     };
+    // The launchers read the edits as dates alone: a text with a time of day ("30/11/2024 10:00")
+    // passes EsFecha but would fail there, so it is refused here with the edit's message.
+    rtl::TDateTime fecha;
     for (const auto& [edit, mensaje] : revisiones)
-        if (!DtmGnLibre->EsFecha(rtl::Variant(edit->Text()))) throw rtl::Exception(mensaje);
+        if (!DtmGnLibre->EsFecha(rtl::Variant(edit->Text())) || !rtl::TryStrToDate(edit->Text(), fecha))
+            throw rtl::Exception(mensaje);
 }
 
 std::string TFrmQelvan::sSqlParafiscales(const std::string& lSqlNmRpren) {

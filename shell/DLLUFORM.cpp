@@ -67,17 +67,34 @@ TCaptura::TCaptura(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
     VNavegador1->SetVisibleButtons(NavButtonBit(TNavigateBtn::nbFirst) | NavButtonBit(TNavigateBtn::nbPrior) |
                                    NavButtonBit(TNavigateBtn::nbNext) | NavButtonBit(TNavigateBtn::nbLast));
 
+    // The search row: each edit under its label.
+    const auto etiqueta = [this](const char* nombre, const char* texto, TWinControl* control, int x) {
+        auto* label = crear<TLabel>(this, this, nombre);
+        label->SetCaption(texto);
+        label->FocusControl = control;
+        label->SetBounds(x, 8, 160, 13);
+        return label;
+    };
     CmbCampos = crear<TJxCmbCodigo>(this, this, "CmbCampos");
     CmbCampos->Style = TComboBoxStyle::csDropDownList;
+    CmbCampos->SetBounds(8, 24, 200, 21);
     CmbCampos->OnClick = [this](TObject* s) { CmbCamposClick(s); };
     edtBusqueda = crear<TEdit>(this, this, "edtBusqueda");
+    edtBusqueda->SetBounds(216, 24, 180, 21);
     edtBusqueda->OnChange = [this](TObject* s) { edtBusquedaChange(s); };
     edtBusqueda->OnKeyPress = [this](TObject* s, char& k) { edtBusquedaKeyPress(s, k); };
     edtValor = crear<TEdit>(this, this, "edtValor");
+    edtValor->SetBounds(404, 24, 180, 21);
     SpeedButton1 = crear<TSpeedButton>(this, this, "SpeedButton1");
+    SpeedButton1->SetBounds(586, 23, 23, 23);
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
+    LblCampo = etiqueta("LblCampo", "Campo", CmbCampos, 8);
+    LblBusqueda = etiqueta("LblBusqueda", "Busqueda Incremental", edtBusqueda, 216);
+    LblValor = etiqueta("LblValor", "Busqueda por Valor", edtValor, 404);
+    VNavegador1->SetBounds(116, 56, 100, 25);
 
     JXDBQbe1 = crear<TJXDBQbe>(this, this, "JXDBQbe1");
+    JXDBQbe1->SetBounds(8, 56, 100, 25);
     JXDBQbe1->SetCaption("Query     ");
     JXDBQbe1->Hint = "Query By Example";
     JXDBQbe1->Mayusculas = true;
@@ -94,10 +111,22 @@ TCaptura::TCaptura(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
     BitBtn2->ModalResult = mrCancel;
     BitBtn3 = crear<TBitBtn>(this, this, "BitBtn3");
     BitBtn3->SetCaption("Ayuda");
+    BitBtnAceptar->SetBounds(397, 368, 100, 28);
+    BitBtn2->SetBounds(505, 368, 100, 28);
+    BitBtn3->SetBounds(613, 368, 100, 28);
 
-    ImgTolvex = crear<TImage>(this, this, "ImgTolvex");
+    // The second panel: the product's logo, its maker and the version.
+    PnlTolvex = crear<TPanel>(this, this, "PnlTolvex");
+    PnlTolvex->SetBounds(621, 4, 92, 86);
+    ImgTolvex = crear<TImage>(this, PnlTolvex, "ImgTolvex");
+    ImgTolvex->SetBounds(4, 4, 84, 40);
     ImgTolvex->Hint = "Acerca de TolveX";
-    LblVersion = crear<TLabel>(this, this, "LblVersion");
+    ImgTolvex->ShowHint = true;
+    LblFabricante = crear<TLabel>(this, PnlTolvex, "LblFabricante");
+    LblFabricante->SetCaption("TolveX");
+    LblFabricante->SetBounds(4, 48, 84, 13);
+    LblVersion = crear<TLabel>(this, PnlTolvex, "LblVersion");
+    LblVersion->SetBounds(4, 66, 84, 13);
 
     OnShow = [this](TObject* s) { FormShow(s); };
 

@@ -42,7 +42,12 @@ class TCaptura : public vcl::TForm {
     vcl::TBitBtn* BitBtnAceptar;
     vcl::TBitBtn* BitBtn2;
     vcl::TBitBtn* BitBtn3;
+    vcl::TLabel* LblCampo;
+    vcl::TLabel* LblBusqueda;
+    vcl::TLabel* LblValor;
+    vcl::TPanel* PnlTolvex;
     vcl::TImage* ImgTolvex;
+    vcl::TLabel* LblFabricante;
     vcl::TLabel* LblVersion;
 
     virtual void FormShow(vcl::TObject* Sender);

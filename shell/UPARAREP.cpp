@@ -461,7 +461,7 @@ void TfrmFormaReporte::rechazarSesion() {
 
 void TfrmFormaReporte::ObtenerDireccionesIP() {
     const std::vector<std::string> direcciones = os::HostIPv4Addresses(os::HostName());
-    if (direcciones.empty()) throw rtl::EListError("List index out of bounds (0)");
+    if (direcciones.empty()) throw rtl::EListError("Índice de lista fuera de límites (0)");
     gStDireccionIP = direcciones.front();
 }
 

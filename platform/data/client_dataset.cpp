@@ -22,7 +22,7 @@ void TClientDataSet::LoadFromPacket(const DataPacket& packet) {
 }
 
 DataPacket TClientDataSet::fetchPacket() {
-    databaseError("Missing data provider or data packet");
+    databaseError("Falta el proveedor o el paquete de datos");
 }
 
 } // namespace data

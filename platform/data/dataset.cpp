@@ -297,7 +297,7 @@ void TDataSet::databaseError(const std::string& message) const {
 }
 
 void TDataSet::checkActive() const {
-    if (!Active()) databaseError("Cannot perform this operation on a closed dataset");
+    if (!Active()) databaseError("No se puede realizar esta operación con el conjunto de datos cerrado");
 }
 
 void TDataSet::notify(TDataEvent event) {
@@ -336,15 +336,15 @@ TField* TDataSet::FindField(const std::string& name) const {
 
 TField& TDataSet::FieldByName(const std::string& name) const {
     TField* f = FindField(name);
-    if (!f) databaseError("Field '" + name + "' not found");
+    if (!f) databaseError("No se encontró el campo '" + name + "'");
     return *f;
 }
 
 TField& TDataSet::AddField(const std::string& name, TFieldType type, int size,
                            const std::string& displayLabel, const std::string& displayFormat,
                            TFieldKind kind) {
-    if (Active()) databaseError("Cannot perform this operation on an open dataset");
-    if (FindField(name)) databaseError("Duplicate field name '" + name + "'");
+    if (Active()) databaseError("No se puede realizar esta operación con el conjunto de datos abierto");
+    if (FindField(name)) databaseError("Nombre de campo repetido '" + name + "'");
     auto f = std::make_unique<TField>(this, name, type, size, kind);
     f->SetDisplayLabel(displayLabel);
     f->DisplayFormat = displayFormat;
@@ -356,7 +356,7 @@ TField& TDataSet::AddField(const std::string& name, TFieldType type, int size,
 }
 
 void TDataSet::ClearFields() {
-    if (Active()) databaseError("Cannot perform this operation on an open dataset");
+    if (Active()) databaseError("No se puede realizar esta operación con el conjunto de datos abierto");
     fields_.clear();
     persistentFields_ = false;
 }
@@ -379,18 +379,18 @@ rtl::Variant TDataSet::fieldValue(int fieldIndex) const {
 
 void TDataSet::setFieldValue(TField& field, const rtl::Variant& value) {
     int index = field.Index();
-    if (index < 0) databaseError("Field '" + field.FieldName + "' not found");
+    if (index < 0) databaseError("No se encontró el campo '" + field.FieldName + "'");
     Row* row = nullptr;
     if (state_ == TDataSetState::CalcFields) {
-        if (!field.IsCalculated()) databaseError("Field '" + field.DisplayLabel() + "' cannot be modified");
+        if (!field.IsCalculated()) databaseError("El campo '" + field.DisplayLabel() + "' no se puede modificar");
         row = currentRowMutable();
     } else if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) {
         if (field.ReadOnly && !field.IsCalculated())
-            databaseError("Field '" + field.DisplayLabel() + "' cannot be modified");
+            databaseError("El campo '" + field.DisplayLabel() + "' no se puede modificar");
         row = &*editRow_;
         modified_ = true;
     } else {
-        databaseError("Dataset not in edit or insert mode");
+        databaseError("El conjunto de datos no está en edición ni en inserción");
     }
     if (!row) return;
     row->values[static_cast<size_t>(index)] = fitToField(field, value);
@@ -451,7 +451,7 @@ void TDataSet::loadPacket(DataPacket&& packet) {
                         col = static_cast<int>(i);
                         break;
                     }
-                if (col < 0) databaseError("Field '" + f->FieldName + "' not found");
+                if (col < 0) databaseError("No se encontró el campo '" + f->FieldName + "'");
             }
             column.push_back(col);
         }
@@ -690,7 +690,7 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
             scrollTo(static_cast<int>(vi));
             return;
         }
-    databaseError("Record not found");
+    databaseError("No se encontró el registro");
 }
 
 // ---------------------------------------------------------------- editing
@@ -742,7 +742,7 @@ void TDataSet::Post() {
         const TField& f = *fields_[i];
         if (f.Required && !f.IsCalculated() && f.DataType != TFieldType::AutoInc &&
             editRow_->values[i].IsEmptyOrNull())
-            throw rtl::EDatabaseError("Field '" + f.DisplayLabel() + "' must have a value");
+            throw rtl::EDatabaseError("El campo '" + f.DisplayLabel() + "' debe tener un valor");
     }
     Row row = std::move(*editRow_);
     editRow_.reset();
@@ -783,7 +783,7 @@ void TDataSet::Delete() {
     checkActive();
     if (state_ == TDataSetState::Insert) return Cancel();
     if (state_ == TDataSetState::Edit) Cancel();
-    if (view_.empty()) databaseError("Cannot perform this operation on an empty dataset");
+    if (view_.empty()) databaseError("No se puede realizar esta operación con el conjunto de datos vacío");
     checkModify(TUpdateKind::Delete);
     if (BeforeScroll) BeforeScroll(*this);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(view_[static_cast<size_t>(cur_)]));

@@ -289,7 +289,7 @@ rtl::Variant TField::Value() const {
 }
 
 void TField::SetValue(const rtl::Variant& value) {
-    if (!dataSet_) throw rtl::EDatabaseError("Field '" + FieldName + "' has no dataset");
+    if (!dataSet_) throw rtl::EDatabaseError("El campo '" + FieldName + "' no pertenece a ningún conjunto de datos");
     dataSet_->setFieldValue(*this, value);
 }
 

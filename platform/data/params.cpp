@@ -19,7 +19,7 @@ bool isNameChar(char c) {
 }
 
 [[noreturn]] void paramNotFound(const std::string& name) {
-    throw rtl::EDatabaseError("Parameter '" + name + "' not found");
+    throw rtl::EDatabaseError("No se encontró el parámetro '" + name + "'");
 }
 } // namespace
 

@@ -52,7 +52,7 @@ void save(const std::string& file, const std::vector<Line>& lines) {
     try {
         WriteFileAtomically(file, out);
     } catch (const rtl::Exception&) {
-        throw EIniFileException("Unable to write to " + file);
+        throw EIniFileException("No se puede escribir en " + file);
     }
 }
 

@@ -118,12 +118,12 @@ std::string TRegistry::ReadString(const std::string& name) const {
     if (!node) return "";
     auto it = findNoCase(*node, name);
     if (it == node->end()) return "";
-    if (!it->is_string()) throw ERegistryException("Invalid data type for '" + name + "'");
+    if (!it->is_string()) throw ERegistryException("Tipo de dato no válido para '" + name + "'");
     return it->get<std::string>();
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-    if (!open_) throw ERegistryException("Failed to set data for '" + name + "'");
+    if (!open_) throw ERegistryException("No se pudo guardar el dato '" + name + "'");
     json j = load(FileName());
     json* node = keyNode(j, RootKey, current_, true);
     auto it = findNoCase(*node, name);

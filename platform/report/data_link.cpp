@@ -9,7 +9,7 @@ namespace report {
 
 int DataLink::requireField(std::string_view name) const {
     int i = fieldIndex(name);
-    if (i < 0) throw rtl::EDatabaseError(userName_ + ": Field '" + std::string(name) + "' not found");
+    if (i < 0) throw rtl::EDatabaseError(userName_ + ": No se encontró el campo '" + std::string(name) + "'");
     return i;
 }
 
@@ -61,7 +61,7 @@ int MemoryDataLink::fieldIndex(std::string_view name) const {
 
 const rtl::Variant& MemoryDataLink::cell(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= columns_.size())
-        throw rtl::EDatabaseError(userName() + ": field index out of range");
+        throw rtl::EDatabaseError(userName() + ": índice de campo fuera de rango");
     if (pos_ >= rows_.size()) {
         static const rtl::Variant empty = rtl::Variant::Null();
         return empty;
@@ -85,7 +85,7 @@ std::string MemoryDataLink::fieldDisplayText(int index) const {
 
 void MemoryDataLink::gotoBookmark(int64_t bookmark) {
     if (bookmark < 0 || static_cast<size_t>(bookmark) > rows_.size())
-        throw rtl::EDatabaseError(userName() + ": bookmark not found");
+        throw rtl::EDatabaseError(userName() + ": no se encontró el marcador");
     pos_ = static_cast<size_t>(bookmark);
 }
 

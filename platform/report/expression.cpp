@@ -298,7 +298,7 @@ Value arith(Op op, const Value& a, const Value& b) {
     bool ints = (integral(a.v) || a.v.IsEmptyOrNull()) && (integral(b.v) || b.v.IsEmptyOrNull());
     if (op == Op::IntDiv || op == Op::Mod) {
         int64_t x = a.v.IsEmptyOrNull() ? 0 : a.v.AsInt64(), y = b.v.IsEmptyOrNull() ? 0 : b.v.AsInt64();
-        if (y == 0) throw rtl::EDivByZero("Division by zero");
+        if (y == 0) throw rtl::EDivByZero("División por cero");
         return Value{rtl::Variant(static_cast<long long>(op == Op::Mod ? x % y : x / y)), {}, false};
     }
     if (ints && op != Op::Div) {
@@ -318,7 +318,7 @@ Value arith(Op op, const Value& a, const Value& b) {
         r = x * y;
         break;
     default:
-        if (y == 0) throw rtl::EZeroDivide("Floating point division by zero");
+        if (y == 0) throw rtl::EZeroDivide("División de punto flotante por cero");
         r = x / y;
     }
     return Value{rtl::Variant(r), {}, false};

@@ -10,7 +10,7 @@ namespace rtl {
 namespace {
 
 [[noreturn]] void indexError(int index) {
-    throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw EStringListError("Índice de lista fuera de límites (" + std::to_string(index) + ")");
 }
 
 // Linguistic comparison as the runtime's ANSI compare: accents count, case counts only when asked.
@@ -63,7 +63,7 @@ std::string& TStringList::operator[](int index) {
 }
 
 void TStringList::SetStrings(int index, const std::string& s) {
-    if (Sorted) throw EStringListError("Operation not allowed on sorted list");
+    if (Sorted) throw EStringListError("Operación no permitida en una lista ordenada");
     (*this)[index] = s;
 }
 
@@ -84,7 +84,7 @@ int TStringList::AddObject(const std::string& s, void* obj) {
     if (Sorted) {
         if (Find(s, index)) {
             if (Duplicates == TDuplicates::Ignore) return index;
-            if (Duplicates == TDuplicates::Error) throw EStringListError("String list does not allow duplicates");
+            if (Duplicates == TDuplicates::Error) throw EStringListError("La lista no admite textos repetidos");
         }
     }
     items_.insert(items_.begin() + index, s);
@@ -104,7 +104,7 @@ void TStringList::AddStrings(const TStringList& other) {
 }
 
 void TStringList::Insert(int index, const std::string& s) {
-    if (Sorted) throw EStringListError("Operation not allowed on sorted list");
+    if (Sorted) throw EStringListError("Operación no permitida en una lista ordenada");
     if (index < 0 || index > Count()) indexError(index);
     items_.insert(items_.begin() + index, s);
     objects_.insert(objects_.begin() + index, nullptr);

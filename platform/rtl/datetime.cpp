@@ -48,7 +48,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
 
 TDateTime EncodeDate(int year, int month, int day) {
     TDateTime dt;
-    if (!TryEncodeDate(year, month, day, dt)) throw EConvertError("Invalid argument to date encode");
+    if (!TryEncodeDate(year, month, day, dt)) throw EConvertError("Argumento no válido para codificar una fecha");
     return dt;
 }
 
@@ -61,7 +61,7 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out) {
 
 TDateTime EncodeTime(int hour, int min, int sec, int msec) {
     TDateTime dt;
-    if (!TryEncodeTime(hour, min, sec, msec, dt)) throw EConvertError("Invalid argument to time encode");
+    if (!TryEncodeTime(hour, min, sec, msec, dt)) throw EConvertError("Argumento no válido para codificar una hora");
     return dt;
 }
 

@@ -2,11 +2,11 @@
 
 namespace rtl {
 
-void Abort() { throw EAbort("Operation aborted"); }
+void Abort() { throw EAbort("Operación cancelada"); }
 
 void CheckListIndex(int index, int count) {
     if (index < 0 || index >= count)
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError("Índice de lista fuera de límites (" + std::to_string(index) + ")");
 }
 
 } // namespace rtl

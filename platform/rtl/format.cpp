@@ -9,7 +9,7 @@ namespace rtl {
 namespace {
 
 [[noreturn]] void invalidFormat(const std::string& format) {
-    throw EConvertError("Format '" + format + "' invalid or incompatible with argument");
+    throw EConvertError("El formato '" + format + "' no es válido o no corresponde al argumento");
 }
 
 bool isIntegerKind(const Variant& v) {

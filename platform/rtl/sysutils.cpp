@@ -592,7 +592,7 @@ bool parseInteger(const std::string& s, int64_t& out, bool narrow) {
 }
 
 [[noreturn]] void invalidInteger(const std::string& s) {
-    throw EConvertError("'" + s + "' is not a valid integer value");
+    throw EConvertError("'" + s + "' no es un valor entero válido");
 }
 } // namespace
 
@@ -677,7 +677,7 @@ bool TryStrToFloat(const std::string& s, double& out) { return TryStrToFloat(s, 
 
 double StrToFloat(const std::string& s, const TFormatSettings& fs) {
     double v;
-    if (!TryStrToFloat(s, v, fs)) throw EConvertError("'" + s + "' is not a valid floating point value");
+    if (!TryStrToFloat(s, v, fs)) throw EConvertError("'" + s + "' no es un valor de punto flotante válido");
     return v;
 }
 
@@ -691,7 +691,7 @@ double StrToFloatDef(const std::string& s, double def) {
 Currency StrToCurr(const std::string& s) {
     double v;
     if (!TryStrToFloat(s, v) || std::fabs(v) > 922337203685477.0)
-        throw EConvertError("'" + s + "' is not a valid floating point value");
+        throw EConvertError("'" + s + "' no es un valor de punto flotante válido");
     FloatRec r = toDecimal(v, 18, 4);
     int64_t scaled = 0;
     std::string ip, fp;
@@ -1059,7 +1059,7 @@ bool TryStrToDateTime(const std::string& s, TDateTime& out) { return TryStrToDat
 
 TDateTime StrToDate(const std::string& s, const TFormatSettings& fs) {
     TDateTime d;
-    if (!TryStrToDate(s, d, fs)) throw EConvertError("'" + s + "' is not a valid date");
+    if (!TryStrToDate(s, d, fs)) throw EConvertError("'" + s + "' no es una fecha válida");
     return d;
 }
 
@@ -1067,7 +1067,7 @@ TDateTime StrToDate(const std::string& s) { return StrToDate(s, FormatSettings()
 
 TDateTime StrToDateTime(const std::string& s, const TFormatSettings& fs) {
     TDateTime d;
-    if (!TryStrToDateTime(s, d, fs)) throw EConvertError("'" + s + "' is not a valid date and time");
+    if (!TryStrToDateTime(s, d, fs)) throw EConvertError("'" + s + "' no es una fecha y hora válida");
     return d;
 }
 
@@ -1075,7 +1075,7 @@ TDateTime StrToDateTime(const std::string& s) { return StrToDateTime(s, FormatSe
 
 TDateTime StrToTime(const std::string& s) {
     TDateTime t;
-    if (!TryStrToTime(s, t)) throw EConvertError("'" + s + "' is not a valid time");
+    if (!TryStrToTime(s, t)) throw EConvertError("'" + s + "' no es una hora válida");
     return t;
 }
 
@@ -1092,7 +1092,7 @@ bool StrToBool(const std::string& s) {
     if (SameText(s, "False")) return false;
     double d;
     if (TryStrToFloat(s, d)) return d != 0;
-    throw EConvertError("'" + s + "' is not a valid boolean value");
+    throw EConvertError("'" + s + "' no es un valor lógico válido");
 }
 
 } // namespace rtl

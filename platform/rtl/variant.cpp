@@ -10,15 +10,15 @@ namespace rtl {
 
 namespace {
 [[noreturn]] void castError(const Variant& v, const char* target) {
-    throw EVariantTypeCastError(std::string("Could not convert variant of type (") + v.TypeName() +
-                                ") into type (" + target + ")");
+    throw EVariantTypeCastError(std::string("No se puede convertir un variante de tipo (") + v.TypeName() +
+                                ") al tipo (" + target + ")");
 }
 
 // The value as T; a value outside T's range raises the runtime's overflow error.
 template <class T> T narrowed(const Variant& v, int64_t value, const char* target) {
     if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
-        throw EVariantError("Overflow while converting variant of type (" + std::string(v.TypeName()) +
-                            ") into type (" + target + ")");
+        throw EVariantError("Desbordamiento al convertir un variante de tipo (" + std::string(v.TypeName()) +
+                            ") al tipo (" + target + ")");
     return static_cast<T>(value);
 }
 
@@ -52,7 +52,7 @@ Variant Variant::FromBlob(std::string bytes) {
 }
 
 Variant Variant::CreateArray(int low, int high) {
-    if (high < low - 1) throw EVariantError("Invalid variant array bounds");
+    if (high < low - 1) throw EVariantError("Límites de arreglo variante no válidos");
     Variant v;
     v.type_ = VarType::Array;
     v.low_ = low;
@@ -147,7 +147,7 @@ int64_t Variant::AsInt64() const {
         if (TryStrToInt64(s_, v)) return v;
         double d;
         if (TryStrToFloat(s_, d)) return roundHalfEven(d);
-        throw EConvertError("'" + s_ + "' is not a valid integer value");
+        throw EConvertError("'" + s_ + "' no es un valor entero válido");
     }
     default: castError(*this, "Int64");
     }
@@ -174,7 +174,7 @@ double Variant::AsDouble() const {
     case VarType::String: {
         double d;
         if (TryStrToFloat(s_, d)) return d;
-        throw EConvertError("'" + s_ + "' is not a valid floating point value");
+        throw EConvertError("'" + s_ + "' no es un valor de punto flotante válido");
     }
     default: castError(*this, "Double");
     }
@@ -201,7 +201,7 @@ bool Variant::AsBoolean() const {
         if (SameText(s_, "False")) return false;
         double d;
         if (TryStrToFloat(s_, d)) return d != 0;
-        throw EConvertError("'" + s_ + "' is not a valid boolean value");
+        throw EConvertError("'" + s_ + "' no es un valor lógico válido");
     }
     default: castError(*this, "Boolean");
     }
@@ -229,37 +229,37 @@ const std::string& Variant::AsBlob() const {
 }
 
 int Variant::LowBound() const {
-    if (type_ != VarType::Array) throw EVariantError("Variant is not an array");
+    if (type_ != VarType::Array) throw EVariantError("El variante no es un arreglo");
     return low_;
 }
 
 int Variant::HighBound() const {
-    if (type_ != VarType::Array) throw EVariantError("Variant is not an array");
+    if (type_ != VarType::Array) throw EVariantError("El variante no es un arreglo");
     return low_ + static_cast<int>(items_.size()) - 1;
 }
 
 int Variant::ArrayCount() const { return type_ == VarType::Array ? static_cast<int>(items_.size()) : 0; }
 
 Variant& Variant::operator[](int index) {
-    if (type_ != VarType::Array) throw EVariantError("Variant is not an array");
-    if (index < low_ || index > HighBound()) throw EVariantBadIndexError("Variant or safe array index out of bounds");
+    if (type_ != VarType::Array) throw EVariantError("El variante no es un arreglo");
+    if (index < low_ || index > HighBound()) throw EVariantBadIndexError("Índice de variante o de arreglo fuera de límites");
     return items_[static_cast<size_t>(index - low_)];
 }
 
 const Variant& Variant::operator[](int index) const {
-    if (type_ != VarType::Array) throw EVariantError("Variant is not an array");
-    if (index < low_ || index > HighBound()) throw EVariantBadIndexError("Variant or safe array index out of bounds");
+    if (type_ != VarType::Array) throw EVariantError("El variante no es un arreglo");
+    if (index < low_ || index > HighBound()) throw EVariantBadIndexError("Índice de variante o de arreglo fuera de límites");
     return items_[static_cast<size_t>(index - low_)];
 }
 
 void Variant::Redim(int high) {
-    if (type_ != VarType::Array) throw EVariantError("Variant is not an array");
-    if (high < low_ - 1) throw EVariantError("Invalid variant array bounds");
+    if (type_ != VarType::Array) throw EVariantError("El variante no es un arreglo");
+    if (high < low_ - 1) throw EVariantError("Límites de arreglo variante no válidos");
     items_.resize(static_cast<size_t>(high - low_ + 1));
 }
 
 const std::vector<Variant>& Variant::Items() const {
-    if (type_ != VarType::Array) throw EVariantError("Variant is not an array");
+    if (type_ != VarType::Array) throw EVariantError("El variante no es un arreglo");
     return items_;
 }
 
@@ -286,7 +286,7 @@ int Variant::Compare(const Variant& o) const {
         int c = s_.compare(o.s_);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    if (IsArray() || o.IsArray()) throw EVariantError("Invalid variant operation");
+    if (IsArray() || o.IsArray()) throw EVariantError("Operación de variante no válida");
     if (numericLike(*this) && numericLike(o) && IsOrdinal() && o.IsOrdinal()) {
         int64_t a = AsInt64(), b = o.AsInt64();
         return a < b ? -1 : (a > b ? 1 : 0);

@@ -64,11 +64,11 @@ void TComponent::Free() {
 void TComponent::SetName(const std::string& name) {
     if (name == name_) return;
     if (!name.empty()) {
-        if (!IsValidIdent(name)) throw rtl::EComponentError("'" + name + "' is not a valid component name");
+        if (!IsValidIdent(name)) throw rtl::EComponentError("'" + name + "' no es un nombre de componente válido");
         if (owner_) {
             TComponent* other = owner_->FindComponent(name);
             if (other && other != this)
-                throw rtl::EComponentError("A component named " + name + " already exists");
+                throw rtl::EComponentError("Ya existe un componente llamado " + name);
         }
     }
     name_ = name;
@@ -96,7 +96,7 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
 void TComponent::InsertComponent(TComponent* component) {
     if (!component || component->owner_ == this) return;
     if (!component->name_.empty() && FindComponent(component->name_))
-        throw rtl::EComponentError("A component named " + component->name_ + " already exists");
+        throw rtl::EComponentError("Ya existe un componente llamado " + component->name_);
     if (component->owner_) component->owner_->RemoveComponent(component);
     components_.push_back(component);
     component->setOwner(this);

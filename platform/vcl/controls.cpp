@@ -66,7 +66,7 @@ void TControl::Unlink() {
 
 void TControl::SetParent(TWinControl* parent) {
     if (parent == parent_) return;
-    if (parent == this) throw rtl::EInvalidOperation("A control cannot have itself as its parent");
+    if (parent == this) throw rtl::EInvalidOperation("Un control no puede ser su propio contenedor");
     if (parent_) parent_->removeControl(this);
     if (parent) parent->insertControl(this);
 }
@@ -253,7 +253,7 @@ bool TWinControl::Focused() const {
 void TWinControl::SetFocus() {
     TCustomForm* form = GetParentForm(this);
     if (!form || form == this) return;
-    if (!CanFocus()) throw rtl::EInvalidOperation("Cannot focus a disabled or invisible window");
+    if (!CanFocus()) throw rtl::EInvalidOperation("No se puede enfocar una ventana desactivada o invisible");
     form->SetActiveControl(this);
 }
 

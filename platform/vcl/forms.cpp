@@ -132,7 +132,7 @@ void TCustomForm::Close() {
 }
 
 TModalResult TCustomForm::ShowModal() {
-    if (Visible() || !Enabled() || modal_) throw rtl::EInvalidOperation("Cannot make a visible window modal");
+    if (Visible() || !Enabled() || modal_) throw rtl::EInvalidOperation("No se puede mostrar como modal una ventana visible");
     Application().ModalStarted();
     modal_ = true;
     modalResult_ = mrNone;
@@ -172,7 +172,7 @@ TModalResult TCustomForm::ShowModal() {
 void TCustomForm::SetActiveControl(TWinControl* control) {
     if (control == activeControl_) return;
     if (control && (control == this || !ContainsControl(control) || !control->CanFocus()))
-        throw rtl::EInvalidOperation("Cannot focus a disabled or invisible window");
+        throw rtl::EInvalidOperation("No se puede enfocar una ventana desactivada o invisible");
     TWinControl* old = activeControl_;
     activeControl_ = control;
     if (old && old->OnExit) old->OnExit(old);
@@ -241,7 +241,7 @@ template <class F> void withCurrentException(F&& deliver) {
     } catch (const rtl::Exception& e) {
         deliver(&e);
     } catch (const std::bad_alloc&) {
-        rtl::EOutOfMemory e("Out of memory");
+        rtl::EOutOfMemory e("Memoria insuficiente");
         deliver(&e);
     } catch (const std::exception& x) {
         rtl::Exception e(x.what());

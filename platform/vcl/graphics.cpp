@@ -80,7 +80,7 @@ TColor StringToColor(const std::string& text) {
     if (!t.empty() && t[0] == '$') {
         int v; // at most eight hex digits
         if (t.size() > 9 || !rtl::TryStrToInt(t, v))
-            throw rtl::EConvertError("'" + text + "' is not a valid integer value");
+            throw rtl::EConvertError("'" + text + "' no es un valor entero válido");
         return static_cast<TColor>(v);
     }
     return rtl::StrToInt(t);
@@ -113,7 +113,7 @@ TColor ColorToRGB(TColor color) {
 
 void TBitmap::LoadFromResourceName(const std::string& name) {
     auto it = bitmaps().find(key(name));
-    if (it == bitmaps().end()) throw rtl::EResNotFound("Resource " + name + " not found");
+    if (it == bitmaps().end()) throw rtl::EResNotFound("No se encontró el recurso " + name);
     Width = it->second.width;
     Height = it->second.height;
     Data = it->second.data;

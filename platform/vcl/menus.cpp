@@ -113,9 +113,9 @@ void TMenuItem::Add(TMenuItem* item) {
 
 void TMenuItem::Insert(int index, TMenuItem* item) {
     if (!item) return;
-    if (item == this) throw rtl::EInvalidOperation("A menu item cannot be inserted into itself");
+    if (item == this) throw rtl::EInvalidOperation("Un elemento de menú no se puede insertar en sí mismo");
     if (item->parent_) item->parent_->Remove(item);
-    if (index < 0 || index > Count()) throw rtl::EListError("Menu index out of range");
+    if (index < 0 || index > Count()) throw rtl::EListError("Índice de menú fuera de rango");
     items_.insert(items_.begin() + index, item);
     item->parent_ = this;
 }

@@ -136,6 +136,8 @@ TEST_P(Programa, DateChecksStopAtTheFirstInvalidEditInOrder) {
          "La Fecha Inicial para el Segundo Intervalo es Inválida"},
         {{"01/03/2024", "31/03/2024", "01/02/2024", "30/02/2024"},
          "La Fecha Final para el Segundo Intervalo es Inválida"},
+        // A time of day is refused here, not later by the launcher's conversion.
+        {{"01/11/2024", "30/11/2024 10:00", "", ""}, "La Fecha Final para el Primer Intervalo es Inválida"},
         // A start after its end passes.
         {{"31/03/2024", "01/03/2024", "29/02/2024", "01/02/2024"}, nullptr},
     };

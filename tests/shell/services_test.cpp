@@ -221,6 +221,26 @@ protected:
     data::TClientDataSet target{"Destino"};
 };
 
+TEST_F(CapturaTest, SearchLabelsNameTheirEditsAndTheSecondPanelHoldsLogoMakerAndVersion) {
+    const std::pair<vcl::TLabel*, vcl::TWinControl*> etiquetas[] = {
+        {dlg->LblCampo, dlg->CmbCampos}, {dlg->LblBusqueda, dlg->edtBusqueda}, {dlg->LblValor, dlg->edtValor}};
+    const char* textos[] = {"Campo", "Busqueda Incremental", "Busqueda por Valor"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(etiquetas[i].first->Caption(), textos[i]);
+        EXPECT_EQ(etiquetas[i].first->FocusControl, etiquetas[i].second);
+        EXPECT_TRUE(etiquetas[i].first->Visible());
+    }
+    for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{dlg->ImgTolvex, dlg->LblFabricante, dlg->LblVersion})
+        EXPECT_EQ(c->Parent(), dlg->PnlTolvex) << c->Name();
+    EXPECT_EQ(dlg->ImgTolvex->Hint, "Acerca de TolveX");
+    EXPECT_FALSE(dlg->LblFabricante->Caption().empty());
+    // The panel and the labels lie inside the client area and clear of the grid.
+    for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{dlg->PnlTolvex, dlg->LblCampo, dlg->LblValor}) {
+        EXPECT_LE(c->Left() + c->Width(), dlg->ClientWidth()) << c->Name();
+        EXPECT_LE(c->Top() + c->Height(), dlg->DBGrid1->Top()) << c->Name();
+    }
+}
+
 TEST_F(CapturaTest, AcceptCopiesTheRowIntoTheValuesAndTheTarget) {
     dlg->Variables().SetCommaText("cod_empl,\" NOM_EMPL \"");
     dlg->Destino().SetCommaText("cod_empl,nom_empl");

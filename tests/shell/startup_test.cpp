@@ -70,8 +70,8 @@ TEST_F(ShellTest, TheSecretIsSentOnceAndNotKeptAfterTheLoginRequest) {
 TEST_F(ShellTest, PermissionStringsThatFailBeforeTheLogin) {
     struct Case {
         std::string permissions, kind, message;
-    } cases[] = {{"3DC", "C", "'3D' is not a valid integer value"},
-                 {"", "C", "'' is not a valid integer value"},
+    } cases[] = {{"3DC", "C", "'3D' no es un valor entero válido"},
+                 {"", "C", "'' no es un valor entero válido"},
                  {"12XSS", "X", kMsgTipoUsuarioInvalido}};
     for (const Case& c : cases) {
         errors().clear();

@@ -69,7 +69,7 @@ TEST(DataSet, FieldLookupIgnoresCaseAndNamesTheDataSet) {
         ds.FieldByName("DtfNada");
         FAIL();
     } catch (const rtl::EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "QryNmRpren: Field 'DtfNada' not found");
+        EXPECT_STREQ(e.what(), "QryNmRpren: No se encontró el campo 'DtfNada'");
     }
 }
 
@@ -283,7 +283,7 @@ TEST(ClientDataSet, CreatedInMemoryAndOpenedWithoutSourceRefused) {
         remote.Open();
         FAIL();
     } catch (const rtl::EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "QryGnEmpre: Missing data provider or data packet");
+        EXPECT_STREQ(e.what(), "QryGnEmpre: Falta el proveedor o el paquete de datos");
     }
     EXPECT_FALSE(remote.Active());
 }

@@ -77,7 +77,7 @@ TEST_F(FieldTest, WritesNeedEditStateAndRequiredFieldsAValue) {
         req.Post();
         FAIL();
     } catch (const rtl::EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Field 'K' must have a value");
+        EXPECT_STREQ(e.what(), "El campo 'K' debe tener un valor");
     }
     EXPECT_EQ(req.State(), TDataSetState::Insert);
 }

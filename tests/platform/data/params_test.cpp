@@ -81,7 +81,7 @@ TEST(ParamsByName, SetsEveryEntryWhileByPositionSetsOne) {
         p.ParamByName("NADA");
         FAIL();
     } catch (const rtl::EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Parameter 'NADA' not found");
+        EXPECT_STREQ(e.what(), "No se encontró el parámetro 'NADA'");
     }
     EXPECT_EQ(p.FindParam("nada"), nullptr);
 }

@@ -123,7 +123,7 @@ TEST_F(TempDir, IniFileReadsDefaultsFromAMissingFileAndFailsClearlyOnWrite) {
         blocked.WriteString("GRILLA", "ColorFoco", "clBlue");
         FAIL();
     } catch (const os::EIniFileException& e) {
-        EXPECT_EQ(e.Message(), "Unable to write to " + path("archivo/textos.ini"));
+        EXPECT_EQ(e.Message(), "No se puede escribir en " + path("archivo/textos.ini"));
     }
 }
 

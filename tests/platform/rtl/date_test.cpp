@@ -103,7 +103,7 @@ TEST_F(RtlTest, InvalidDatesRaise) {
             StrToDate(s);
             ADD_FAILURE() << s;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + s + "' is not a valid date");
+            EXPECT_EQ(e.Message(), std::string("'") + s + "' no es una fecha válida");
         }
     }
 }
@@ -122,7 +122,7 @@ TEST_F(RtlTest, StrToTimeAndDateTime) {
             StrToTime(s);
             ADD_FAILURE() << s;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + s + "' is not a valid time");
+            EXPECT_EQ(e.Message(), std::string("'") + s + "' no es una hora válida");
         }
     }
     EXPECT_EQ(iso(StrToDateTime("05/03/2024 14:07:09")), "2024-03-05 14:07:09.000");
@@ -132,7 +132,7 @@ TEST_F(RtlTest, StrToTimeAndDateTime) {
         StrToDateTime("05/03/2024 25:00");
         ADD_FAILURE();
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'05/03/2024 25:00' is not a valid date and time");
+        EXPECT_EQ(e.Message(), "'05/03/2024 25:00' no es una fecha y hora válida");
     }
     // Before 1899-12-30 the time still counts forwards from midnight.
     EXPECT_EQ(iso(StrToDateTime("29/12/1899 06:00")), "1899-12-29 06:00:00.000");

@@ -76,7 +76,7 @@ TEST_F(RtlTest, FormatRejectsWrongArguments) {
             Format(format, args);
             ADD_FAILURE() << format << " accepted";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("Format '") + format + "' invalid or incompatible with argument");
+            EXPECT_EQ(e.Message(), std::string("El formato '") + format + "' no es válido o no corresponde al argumento");
         }
     }
     EXPECT_THROW(Format("%d %d", {1}), EConvertError);

@@ -25,7 +25,7 @@ TEST_F(RtlTest, StrToIntAcceptsWhatTheRuntimeAccepts) {
             StrToInt(s);
             ADD_FAILURE() << s;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + s + "' is not a valid integer value");
+            EXPECT_EQ(e.Message(), std::string("'") + s + "' no es un valor entero válido");
         }
     }
 }
@@ -54,7 +54,7 @@ TEST_F(RtlTest, StrToFloatUsesTheDecimalSeparator) {
             StrToFloat(s);
             ADD_FAILURE() << s;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + s + "' is not a valid floating point value");
+            EXPECT_EQ(e.Message(), std::string("'") + s + "' no es un valor de punto flotante válido");
         }
     }
     fs().DecimalSeparator = ',';

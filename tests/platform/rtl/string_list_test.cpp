@@ -158,7 +158,7 @@ TEST(RtlStringList, IndexErrorsAndEditing) {
             (void)l[bad];
             ADD_FAILURE() << bad;
         } catch (const EStringListError& e) {
-            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(bad) + ")");
+            EXPECT_EQ(e.Message(), "Índice de lista fuera de límites (" + std::to_string(bad) + ")");
         }
         EXPECT_THROW(l.Delete(bad), EStringListError);
         EXPECT_THROW(l.Objects(bad), EStringListError);

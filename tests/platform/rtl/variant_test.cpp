@@ -36,7 +36,7 @@ TEST_F(RtlTest, VariantConversions) {
     try {
         (void)Variant(40000).AsSmallInt();
     } catch (const EVariantError& e) {
-        EXPECT_EQ(e.Message(), "Overflow while converting variant of type (Integer) into type (SmallInt)");
+        EXPECT_EQ(e.Message(), "Desbordamiento al convertir un variante de tipo (Integer) al tipo (SmallInt)");
     }
     EXPECT_EQ(Variant(-32768).AsSmallInt(), -32768);
 }

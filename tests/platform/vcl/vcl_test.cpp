@@ -480,7 +480,7 @@ TEST_F(Vcl, MissingBitmapResourceRaisesResNotFound) {
         FAIL();
     } catch (const rtl::Exception& e) {
         EXPECT_STREQ(e.ClassName(), "EResNotFound");
-        EXPECT_EQ(e.Message(), "Resource VPFIELD not found");
+        EXPECT_EQ(e.Message(), "No se encontró el recurso VPFIELD");
     }
     EXPECT_EQ(LoadCursorResource("AYUDA"), 0u);
 }
