@@ -240,9 +240,86 @@ bool ScriptSession::Run(std::istream& in, vcl::TCustomForm& form, bool interacti
     return failure_.empty();
 }
 
+namespace {
+
+// The actions, as `help` lists them.
+const std::pair<const char*, const char*> kActions[] = {
+    {"set NOMBRE TEXTO", "escribe TEXTO en un campo de texto o en una lista editable"},
+    {"pick NOMBRE FECHA", "elige FECHA (o Unknown) en un selector de fecha"},
+    {"choose NOMBRE ELEMENTO", "elige ELEMENTO de una lista o de un grupo de opciones"},
+    {"check NOMBRE on|off", "marca o desmarca una casilla (on también marca una opción)"},
+    {"click NOMBRE", "pulsa un botón, opción, casilla, imagen, etiqueta o elemento de menú"},
+    {"qbe CAMPO OPERADOR VALOR", "añade una condición a la selección del formulario"},
+    {"qbe-order CAMPO [DESC]", "añade un orden a la selección"},
+    {"qbe-run", "abre la selección"},
+    {"qbe-clear", "olvida las condiciones y los órdenes de la selección"},
+    {"answer BOTÓN", "la respuesta al próximo mensaje (un botón, un archivo o un color)"},
+    {"expect TEXTO", "falla si ningún mensaje mostrado contiene TEXTO"},
+    {"export pdf|rtf|bmp", "exporta la última vista previa mostrada"},
+    {"controls", "lista los controles del formulario: nombre, título, clase, estado y valor"},
+    {"help", "lista estas acciones"},
+};
+
+std::string onOff(bool on, const char* yes, const char* no) {
+    return on ? yes : no;
+}
+
+// The value a person sees in the control: the text of an edit or combo box, the chosen entry of a radio
+// group, the state of a check box or radio button; "" for the rest.
+std::string currentValue(const vcl::TControl& c) {
+    if (dynamic_cast<const vcl::TCustomEdit*>(&c) || dynamic_cast<const vcl::TCustomComboBox*>(&c))
+        return c.Text();
+    if (auto* group = dynamic_cast<const vcl::TCustomRadioGroup*>(&c))
+        return group->ItemIndex() >= 0 ? group->Items()[group->ItemIndex()] : std::string();
+    if (auto* box = dynamic_cast<const vcl::TCheckBox*>(&c)) return onOff(box->Checked(), "on", "off");
+    if (auto* radio = dynamic_cast<const vcl::TRadioButton*>(&c)) return onOff(radio->Checked(), "on", "off");
+    return {};
+}
+
+// The entries a person can choose from, "a; b; c", for lists and radio groups.
+std::string choices(const vcl::TControl& c) {
+    const rtl::TStringList* items = nullptr;
+    if (auto* combo = dynamic_cast<const vcl::TCustomComboBox*>(&c)) items = &combo->Items();
+    if (auto* group = dynamic_cast<const vcl::TCustomRadioGroup*>(&c)) items = &group->Items();
+    if (!items) return {};
+    std::string out;
+    for (int i = 0; i < items->Count(); ++i)
+        out += (i ? "; " : "") + (*items)[i];
+    return out;
+}
+
+void listControls(std::ostream& out, const TComponent& root) {
+    for (TComponent* child : root.ComponentList()) {
+        if (auto* c = dynamic_cast<vcl::TControl*>(child); c && !c->Name().empty()) {
+            const bool texto = dynamic_cast<vcl::TCustomEdit*>(c) || dynamic_cast<vcl::TCustomComboBox*>(c);
+            out << "control: " << c->Name() << " | " << (texto ? std::string() : c->Caption()) << " | "
+                << c->ClassName() << " | " << onOff(c->Enabled(), "activo", "inactivo") << " | "
+                << onOff(c->Visible(), "visible", "oculto") << " | " << currentValue(*c);
+            if (const std::string list = choices(*c); !list.empty()) out << " | " << list;
+            out << "\n";
+        }
+        listControls(out, *child);
+    }
+}
+
+} // namespace
+
 void ScriptSession::Execute(const std::string& line, vcl::TCustomForm& form) {
     auto [verb, rest] = splitWord(rtl::Trim(line));
     const std::string v = rtl::LowerCase(verb);
+
+    if (v == "help") {
+        for (const auto& [usage, what] : kActions)
+            out_ << "action: " << usage << " | " << what << "\n";
+        out_ << std::flush;
+        return;
+    }
+    if (v == "controls") {
+        out_ << "form: " << form.Name() << " | " << form.Caption() << "\n";
+        listControls(out_, form);
+        out_ << std::flush;
+        return;
+    }
 
     if (v == "expect") {
         if (rest.empty()) throw std::runtime_error("falta el texto esperado");
@@ -325,7 +402,7 @@ void ScriptSession::Execute(const std::string& line, vcl::TCustomForm& form) {
 
     auto [name, arg] = splitWord(rest);
     if (v != "set" && v != "pick" && v != "choose" && v != "check" && v != "click")
-        throw std::runtime_error("acción desconocida " + inQuotes(verb));
+        throw std::runtime_error("acción desconocida " + inQuotes(verb) + " (help lista las acciones)");
     if (name.empty()) throw std::runtime_error("falta el nombre del control");
 
     TComponent* target = findIn(&form, name);

@@ -15,6 +15,10 @@
 //   answer BUTTON          the answer to the next dialog (a button, a file name for a save dialog, a
 //                          colour for a colour dialog); without one a dialog takes its default button
 //   expect TEXT            fail unless a message shown so far contains TEXT
+//   export pdf|rtf|bmp     export the preview shown last
+//   controls               list the form's controls ("control: NAME | CAPTION | CLASS | activo|inactivo |
+//                          visible|oculto | VALUE [| CHOICES]")
+//   help                   list the actions ("action: USAGE | WHAT")
 // Output: "message: TITLE | TEXT" for every dialog, "wrote: PATH" for every file handed over,
 // "help: FILE | CONTEXT" for every help request.
 #include <deque>

@@ -126,6 +126,27 @@ TEST_F(Host, FailingActionsStopTheScriptWithAClearMessage) {
     }
 }
 
+TEST_F(Host, HelpListsTheActionsAndControlsListsTheFormsControls) {
+    Result r = run("set EdtNombre Ana\ncheck ChkActivo on\nhelp\ncontrols\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* action :
+         {"set NOMBRE TEXTO", "pick NOMBRE FECHA", "choose NOMBRE ELEMENTO", "check NOMBRE on|off",
+          "click NOMBRE", "qbe CAMPO OPERADOR VALOR", "qbe-order CAMPO [DESC]", "qbe-run", "qbe-clear",
+          "answer BOTÓN", "expect TEXTO", "export pdf|rtf|bmp", "controls", "help"})
+        EXPECT_NE(r.out.find(std::string("action: ") + action + " | "), std::string::npos) << action << "\n"
+                                                                                           << r.out;
+    EXPECT_NE(r.out.find("form: FrmPrueba | "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("control: EdtNombre |  | TEdit | activo | visible | Ana\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("control: ChkActivo | "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("| TCheckBox | activo | visible | on\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("control: BtnBorrar | "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("| TButton | inactivo | visible | \n"), std::string::npos) << r.out;
+
+    r = run("bailar\n");
+    EXPECT_NE(r.err.find("(help lista las acciones)"), std::string::npos) << r.err;
+}
+
 TEST_F(Host, ExportWritesTheShownPreviewInTheAskedFormat) {
     Result none = run("export pdf\n");
     EXPECT_EQ(none.status, 1);
