@@ -2,11 +2,11 @@
 
 #include "data/DQelvan.h"
 #include "data/layouts/layouts.h"
+#include "data/parametros_reporte.h"
 #include "data/reescritura.h"
 #include "library/UGnLibre.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
-#include "selection/UQelvan.h"
 
 using data::TFieldKind;
 using data::TFieldType;
@@ -19,6 +19,18 @@ std::string gStFiltroVacac;
 std::string gStWhereBase;
 std::string gStUnionPropa;
 std::string gStTiposNomina;
+
+namespace {
+IParametrosReporte* gParametros = nullptr;
+}
+
+IParametrosReporte* ParametrosReporte() {
+    return gParametros;
+}
+
+void AsignarParametrosReporte(IParametrosReporte* parametros) {
+    gParametros = parametros;
+}
 bool gBoAcumulados = false;
 int16_t gSmCodSueldo = 0;
 int16_t gSmMaxEntidad = 0;
@@ -422,7 +434,8 @@ void TDtmQelvan::disenoCamposAcumEmpls() {
 void TDtmQelvan::SentenciaQryEmplAcum() {
     QryEmplAcum.Close();
     QryEmplAcum.SQL().Clear();
-    const bool acumulados = FrmQelvan != nullptr && FrmQelvan->CmbBoxTabla->ItemIndex() == 1;
+    const IParametrosReporte* f = ParametrosReporte();
+    const bool acumulados = f != nullptr && f->OrigenAcumulados();
     QryEmplAcum.SetCommandText(qelvan::sentenciaEmplAcum(gStFiltroTipos, gStFiltroVacac, acumulados));
     QryEmplAcum.Close();
     typeParams(QryEmplAcum, {{"COD_EMPR", TFieldType::SmallInt},
@@ -434,8 +447,9 @@ void TDtmQelvan::SentenciaQryEmplAcum() {
 }
 
 void TDtmQelvan::QryAcumEmplsCalcFields(data::TDataSet& DataSet) {
-    const rtl::TDateTime inicio = rtl::StrToDate(FrmQelvan ? FrmQelvan->EdtFecIni1->Text() : std::string());
-    const rtl::TDateTime fin = rtl::StrToDate(FrmQelvan ? FrmQelvan->EdtFecFin1->Text() : std::string());
+    const IParametrosReporte* f = ParametrosReporte();
+    const rtl::TDateTime inicio = rtl::StrToDate(f ? f->TextoFecha(1, false) : std::string());
+    const rtl::TDateTime fin = rtl::StrToDate(f ? f->TextoFecha(1, true) : std::string());
     const std::string empresa = std::to_string(vcl::Application().Tag);
     auto campo = [&](const char* name) -> data::TField& { return DataSet.FieldByName(name); };
 
@@ -489,8 +503,8 @@ void TDtmQelvan::QryAcumEmplsCalcFields(data::TDataSet& DataSet) {
 
         campo("DtfBasVari").Clear();
         campo("DtfDiaNotr").Clear();
-        const bool cesantias = FrmQelvan && FrmQelvan->chkCesantias->Checked();
-        const bool prima = FrmQelvan && FrmQelvan->chkPrima->Checked();
+        const bool cesantias = f && f->ConCesantias();
+        const bool prima = f && f->ConPrima();
         if (cesantias || prima) {
             const std::vector<rtl::Variant> fechas = {rtl::Variant::FromDateTime(inicio), vFin};
             if (cesantias)

@@ -1,10 +1,10 @@
 // The main selection's events: the rewriting before every open, the record count after open and
 // close, the calculated names, and the statements derived from the rewriting.
 #include "data/DQelvan.h"
+#include "data/parametros_reporte.h"
 #include "data/reescritura.h"
 #include "library/UGnLibre.h"
 #include "platform/rtl/sysutils.h"
-#include "selection/UQelvan.h"
 
 using data::TFieldType;
 
@@ -13,13 +13,14 @@ namespace {
 // The choices of the parameters form and the company's vacation concepts, as they stand now.
 qelvan::OpcionesSeleccion opcionesActuales(TDtmQelvan& dm) {
     qelvan::OpcionesSeleccion op;
-    op.pais = gSmPais;
-    op.tipoReporte = gSmTipoReporte;
-    if (FrmQelvan == nullptr) return op;
-    op.codigosTipos = FrmQelvan->TiposDeNominaSeleccionados();
-    op.tiempo = FrmQelvan->chkTiempo->Checked();
-    op.dinero = FrmQelvan->chkDinero->Checked();
-    op.acumulados = FrmQelvan->CmbBoxTabla->ItemIndex() == 1;
+    IParametrosReporte* f = ParametrosReporte();
+    if (f == nullptr) return op;
+    op.pais = f->Pais();
+    op.tipoReporte = f->TipoReporte();
+    op.codigosTipos = f->TiposDeNominaSeleccionados();
+    op.tiempo = f->VacacionesTiempo();
+    op.dinero = f->VacacionesDinero();
+    op.acumulados = f->OrigenAcumulados();
     if (!rtl::Trim(op.codigosTipos).empty() && (op.tiempo || op.dinero)) {
         // The concepts of the current company: re-queried when the company changed since they were read
         // (ReConsultar asks the server only then).
@@ -58,14 +59,14 @@ void TDtmQelvan::QryNmRprenBeforeOpen(data::TDataSet& /*DataSet*/) {
 }
 
 void TDtmQelvan::QryNmRprenAfterOpen(data::TDataSet& DataSet) {
-    if (FrmQelvan != nullptr)
-        FrmQelvan->LblCantidadRegistros->SetCaption("Selección de Empleados (" +
-                                                    std::to_string(DataSet.RecordCount()) + " Reg.)");
+    if (IParametrosReporte* f = ParametrosReporte())
+        f->MostrarCantidadRegistros("Selección de Empleados (" + std::to_string(DataSet.RecordCount()) +
+                                    " Reg.)");
     gStTiposNomina = DescTiposNomina();
 }
 
 void TDtmQelvan::QryNmRprenAfterClose(data::TDataSet& /*DataSet*/) {
-    if (FrmQelvan != nullptr) FrmQelvan->LblCantidadRegistros->SetCaption(kCantidadCero);
+    if (IParametrosReporte* f = ParametrosReporte()) f->MostrarCantidadRegistros(kCantidadCero);
 }
 
 void TDtmQelvan::QryNmRprenCalcFields(data::TDataSet& DataSet) {
@@ -118,7 +119,8 @@ void TDtmQelvan::GenerarFiltro() {
 void TDtmQelvan::ArmarSentenciaBaseAporte(const std::string& pStSentencia,
                                           const std::string& pStSentenciaFiltrada,
                                           const std::string& pStWhere) {
-    const bool acumulados = FrmQelvan != nullptr && FrmQelvan->CmbBoxTabla->ItemIndex() == 1;
+    const IParametrosReporte* f = ParametrosReporte();
+    const bool acumulados = f != nullptr && f->OrigenAcumulados();
     const qelvan::SentenciasBaseAporte s =
         qelvan::sentenciasBaseAporte(pStSentencia, pStSentenciaFiltrada, pStWhere, acumulados);
     auto preparar = [](YClientDataSet& ds, const std::string& texto) {
@@ -139,10 +141,8 @@ std::string TDtmQelvan::DescTiposNomina() {
         if (!texto.empty()) texto += ", ";
         texto += caption;
     };
-    if (FrmQelvan == nullptr) return texto;
-    for (vcl::TCheckBox* chk :
-         {FrmQelvan->chkNormal, FrmQelvan->chkExtranomina, FrmQelvan->chkAdicional, FrmQelvan->chkCesantias,
-          FrmQelvan->chkPrima, FrmQelvan->chkPrimaExtra, FrmQelvan->chkVacaciones, FrmQelvan->chkDefinitiva})
-        if (chk->Checked()) AgregarTexto(chk->Caption());
+    if (const IParametrosReporte* f = ParametrosReporte())
+        for (const std::string& nombre : f->NombresTiposNomina())
+            AgregarTexto(nombre);
     return texto;
 }

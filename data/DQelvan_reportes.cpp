@@ -9,6 +9,7 @@
 
 #include "data/DQelvan.h"
 #include "data/layouts/layouts.h"
+#include "data/parametros_reporte.h"
 #include "data/sentencias_texto.h"
 #include "library/UGnLibre.h"
 #include "platform/excel/object_model.h"
@@ -16,7 +17,6 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/handover.h"
-#include "selection/UQelvan.h"
 
 namespace {
 
@@ -93,27 +93,39 @@ std::string& nombreVariable(int slot) {
 
 const char* const kPrograma = "VQelvan";
 
-rtl::TDateTime fechaDe(const vcl::TEdit* edit) {
-    return rtl::StrToDate(edit->Text());
+// The current company's country, 0 without a form.
+int16_t pais() {
+    const IParametrosReporte* f = ParametrosReporte();
+    return f != nullptr ? f->Pais() : 0;
+}
+
+// The date of an interval's start or end as the form holds it.
+rtl::TDateTime fechaDe(const IParametrosReporte& f, int intervalo, bool final) {
+    return rtl::StrToDate(f.TextoFecha(intervalo, final));
 }
 
 // The four interval dates of the form as the layouts' date variables; false for any other name.
-bool fechasIntervalos(const TFrmQelvan& f, const std::string& VarName, rtl::Variant& Value) {
-    const vcl::TEdit* edit = VarName == "gDtFecIni1"   ? f.EdtFecIni1
-                             : VarName == "gDtFecFin1" ? f.EdtFecFin1
-                             : VarName == "gDtFecIni2" ? f.EdtFecIni2
-                             : VarName == "gDtFecFin2" ? f.EdtFecFin2
-                                                       : nullptr;
-    if (edit == nullptr) return false;
-    Value = rtl::Variant::FromDateTime(fechaDe(edit));
+bool fechasIntervalos(const IParametrosReporte& f, const std::string& VarName, rtl::Variant& Value) {
+    int intervalo = 0;
+    bool final = false;
+    if (VarName == "gDtFecIni1")
+        intervalo = 1;
+    else if (VarName == "gDtFecFin1")
+        intervalo = 1, final = true;
+    else if (VarName == "gDtFecIni2")
+        intervalo = 2;
+    else if (VarName == "gDtFecFin2")
+        intervalo = 2, final = true;
+    if (intervalo == 0) return false;
+    Value = rtl::Variant::FromDateTime(fechaDe(f, intervalo, final));
     return true;
 }
 
 rtl::TDateTime inicio1() {
-    return fechaDe(FrmQelvan->EdtFecIni1);
+    return fechaDe(*ParametrosReporte(), 1, false);
 }
 rtl::TDateTime fin1() {
-    return fechaDe(FrmQelvan->EdtFecFin1);
+    return fechaDe(*ParametrosReporte(), 1, true);
 }
 
 // "Periodo : MARZO 2024" for the start of interval 1.
@@ -261,13 +273,13 @@ bool TDtmQelvan::ValoresComunes(const std::string& VarName, rtl::Variant& Value)
 }
 
 void TDtmQelvan::frxRptQelvanGetValue(const std::string& VarName, rtl::Variant& Value) {
-    if (ValoresComunes(VarName, Value) || FrmQelvan == nullptr) return;
-    const TFrmQelvan& f = *FrmQelvan;
+    if (ValoresComunes(VarName, Value) || ParametrosReporte() == nullptr) return;
+    const IParametrosReporte& f = *ParametrosReporte();
     if (fechasIntervalos(f, VarName, Value)) return;
     if (VarName == "gStPriInte")
-        Value = rtl::Variant(f.EdtFecIni1->Text() + " al " + f.EdtFecFin1->Text());
+        Value = rtl::Variant(f.TextoFecha(1, false) + " al " + f.TextoFecha(1, true));
     else if (VarName == "gStSegInte")
-        Value = rtl::Variant(f.EdtFecIni2->Text() + " al " + f.EdtFecFin2->Text());
+        Value = rtl::Variant(f.TextoFecha(2, false) + " al " + f.TextoFecha(2, true));
     else if (VarName == "gInCantEmpl1")
         Value = rtl::Variant(static_cast<int>(gInCantEmpl1));
     else if (VarName == "gInCantEmpl2")
@@ -280,7 +292,7 @@ void TDtmQelvan::frxRptQelvanGetValue(const std::string& VarName, rtl::Variant& 
         Value = rtl::Variant(gBoAcumulados ? "NOMINA - Reporte de Acumulados por Concepto"
                                            : "NOMINA - Reporte de Prenómina por Concepto");
     else if (VarName == "gStDescripcion")
-        Value = rtl::Variant(f.EdtTitulo->Text());
+        Value = rtl::Variant(f.Subtitulo());
 }
 
 void TDtmQelvan::frxRptNmAbonoGetValue(const std::string& VarName, rtl::Variant& Value) {
@@ -302,7 +314,7 @@ void TDtmQelvan::frxRptNmAbonoGetValue(const std::string& VarName, rtl::Variant&
     } else if (VarName == "gStTitulo") {
         Value = rtl::Variant("RESUMEN DE ABONOS");
     } else if (VarName == "gStDescripcion") {
-        if (FrmQelvan != nullptr) Value = rtl::Variant(gStDescAbono + "\r" + periodo());
+        if (ParametrosReporte() != nullptr) Value = rtl::Variant(gStDescAbono + "\r" + periodo());
     } else if (VarName == "gStNitAbono") {
         Value = rtl::Variant(gStNitAbono);
     }
@@ -313,7 +325,7 @@ void TDtmQelvan::frxRptNmConplGetValue(const std::string& VarName, rtl::Variant&
     if (VarName == "gStTitulo") {
         Value = rtl::Variant("CONTROL PLANILLAS");
     } else if (VarName == "gStDescripcion") {
-        if (FrmQelvan != nullptr) Value = rtl::Variant(gStDescConpl + "\r" + periodo());
+        if (ParametrosReporte() != nullptr) Value = rtl::Variant(gStDescConpl + "\r" + periodo());
     } else if (VarName.size() >= 4 && VarName[0] == 'g' && (VarName[1] == '1' || VarName[1] == '2') &&
                VarName[2] == '_') {
         int c = 0;
@@ -324,10 +336,10 @@ void TDtmQelvan::frxRptNmConplGetValue(const std::string& VarName, rtl::Variant&
 }
 
 void TDtmQelvan::frxRptNmRcompGetValue(const std::string& VarName, rtl::Variant& Value) {
-    if (ValoresComunes(VarName, Value) || FrmQelvan == nullptr) return;
-    const TFrmQelvan& f = *FrmQelvan;
+    if (ValoresComunes(VarName, Value) || ParametrosReporte() == nullptr) return;
+    const IParametrosReporte& f = *ParametrosReporte();
     if (fechasIntervalos(f, VarName, Value)) return;
-    if (VarName == "gStDescTitulo") Value = rtl::Variant(f.EdtTitulo->Text());
+    if (VarName == "gStDescTitulo") Value = rtl::Variant(f.Subtitulo());
 }
 
 void TDtmQelvan::frxRptNmRresuGetValue(const std::string& VarName, rtl::Variant& Value) {
@@ -405,7 +417,7 @@ bool TDtmQelvan::BeforePrintfrxRptNmConpl() {
     // Tax identifier.
     if (rpt->Report.findMemo("QryGnEmpreNIT_EMPR") != nullptr)
         textoMemo(rpt, "QryGnEmpreNIT_EMPR",
-                  std::string(gSmPais == 6 ? "RUC: " : "NIT: ") + texto(QryGnEmpre, "NIT_EMPR"));
+                  std::string(pais() == 6 ? "RUC: " : "NIT: ") + texto(QryGnEmpre, "NIT_EMPR"));
     const rtl::Variant ini = rtl::Variant::FromDateTime(inicio1());
     const rtl::Variant fin = rtl::Variant::FromDateTime(fin1());
 
@@ -444,7 +456,8 @@ bool TDtmQelvan::BeforePrintfrxRptNmConpl() {
     RcColumnas(2, T + 1).QRLabel = "NETO A PAGAR";
 
     // Provision columns (country 6).
-    const std::string provisiones = FrmQelvan != nullptr ? FrmQelvan->sSqlParafiscales(conceptos) : "";
+    IParametrosReporte* parametros = ParametrosReporte();
+    const std::string provisiones = parametros != nullptr ? parametros->SqlParafiscales(conceptos) : "";
     if (!provisiones.empty()) {
         Buscar(provisiones, {ini, fin});
         std::vector<int> codigos;
@@ -513,7 +526,7 @@ bool TDtmQelvan::BeforePrintGrppHeadNmConpl() {
     if (lBoTuboIng) {
         RcValores(1, T).QRLabel = rtl::FloatToStr(RcValores(1, T).Valor);
         RcTotales(1, T).Valor += RcValores(1, T).Valor;
-        if (gSmPais == 6 && gSmColAportes != 0) {
+        if (pais() == 6 && gSmColAportes != 0) {
             QryEmplProp.Close();
             QryEmplProp.SQL().Clear();
             for (const char* l :
@@ -606,7 +619,8 @@ bool TDtmQelvan::ImprimirLabels() {
 // Counts the liquidated employees of each interval over the origin's table; the layout has no place
 // for them, so nothing is kept.
 bool TDtmQelvan::BeforeSumaryNmRcomp() {
-    if (FrmQelvan == nullptr) return false;
+    const IParametrosReporte* f = ParametrosReporte();
+    if (f == nullptr) return false;
     QryEmplLiquP.Close();
     QryEmplLiquP.SQL().Clear();
     for (const std::string& l :
@@ -619,13 +633,11 @@ bool TDtmQelvan::BeforeSumaryNmRcomp() {
         QryEmplLiquP.SQL().Add(l);
     if (!QryEmplLiquP.Params().FindParam("FECINIC2") || !QryEmplLiquP.Params().FindParam("FECFINA2"))
         return false;
-    const std::pair<vcl::TEdit*, vcl::TEdit*> intervalos[] = {{FrmQelvan->EdtFecIni1, FrmQelvan->EdtFecFin1},
-                                                              {FrmQelvan->EdtFecIni2, FrmQelvan->EdtFecFin2}};
-    for (const auto& [ini, fin] : intervalos) {
+    for (const int intervalo : {1, 2}) {
         QryEmplLiquP.Close();
         QryEmplLiquP.ParamByName("COD_EMPR").SetAsInteger(static_cast<int>(vcl::Application().Tag));
-        QryEmplLiquP.ParamByName("FECINIC2").SetAsDateTime(fechaDe(ini));
-        QryEmplLiquP.ParamByName("FECFINA2").SetAsDateTime(fechaDe(fin));
+        QryEmplLiquP.ParamByName("FECINIC2").SetAsDateTime(fechaDe(*f, intervalo, false));
+        QryEmplLiquP.ParamByName("FECFINA2").SetAsDateTime(fechaDe(*f, intervalo, true));
         QryEmplLiquP.Open();
     }
     QryEmplLiquP.Close();

@@ -28,9 +28,9 @@ T* crear(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name,
 } // namespace
 
 TFrmQelvan::TFrmQelvan(vcl::TComponent* AOwner) : TfrmFormaReporte(AOwner) {
-    // The data module's events reach the form through FrmQelvan already while the form is shown
-    // during its creation.
+    // The data module's events reach the form already while the form is shown during its creation.
     FrmQelvan = this;
+    AsignarParametrosReporte(this);
     SetName("FrmQelvan");
     SetCaption(
         "GESTION Y ADMON. DE REC. HUMANOS - Nómina - Reporte Prenóm. o Acum. Inter-Fechas por Concepto");
@@ -44,6 +44,50 @@ TFrmQelvan::TFrmQelvan(vcl::TComponent* AOwner) : TfrmFormaReporte(AOwner) {
 
 TFrmQelvan::~TFrmQelvan() {
     if (FrmQelvan == this) FrmQelvan = nullptr;
+    if (ParametrosReporte() == this) AsignarParametrosReporte(nullptr);
+}
+
+bool TFrmQelvan::OrigenAcumulados() const {
+    return CmbBoxTabla->ItemIndex() == 1;
+}
+
+std::string TFrmQelvan::TextoFecha(int intervalo, bool final) const {
+    const vcl::TEdit* edit =
+        intervalo == 1 ? (final ? EdtFecFin1 : EdtFecIni1) : (final ? EdtFecFin2 : EdtFecIni2);
+    return edit->Text();
+}
+
+std::string TFrmQelvan::Subtitulo() const {
+    return EdtTitulo->Text();
+}
+
+// In the order of the description of the payroll types: N, E, A, C, P, X, V, D.
+std::vector<std::string> TFrmQelvan::NombresTiposNomina() const {
+    std::vector<std::string> nombres;
+    for (const vcl::TCheckBox* chk : {chkNormal, chkExtranomina, chkAdicional, chkCesantias, chkPrima,
+                                      chkPrimaExtra, chkVacaciones, chkDefinitiva})
+        if (chk->Checked()) nombres.push_back(chk->Caption());
+    return nombres;
+}
+
+bool TFrmQelvan::ConCesantias() const {
+    return chkCesantias->Checked();
+}
+
+bool TFrmQelvan::ConPrima() const {
+    return chkPrima->Checked();
+}
+
+bool TFrmQelvan::VacacionesTiempo() const {
+    return chkTiempo->Checked();
+}
+
+bool TFrmQelvan::VacacionesDinero() const {
+    return chkDinero->Checked();
+}
+
+void TFrmQelvan::MostrarCantidadRegistros(const std::string& texto) {
+    LblCantidadRegistros->SetCaption(texto);
 }
 
 void TFrmQelvan::crearControles() {

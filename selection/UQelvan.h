@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/parametros_reporte.h"
 #include "excel/UQelvanExcel.h"
 #include "platform/rtl/datetime.h"
 #include "platform/runtime/jxfecha.h"
@@ -34,10 +35,24 @@ enum TTipoReporte : int16_t {
 inline constexpr vcl::TColor kColorIntervaloActivo = 0xFFFFFF;
 inline constexpr vcl::TColor kColorIntervaloInactivo = 0xE9E9E9;
 
-class TFrmQelvan : public TfrmFormaReporte, public TQelvanExcel {
+class TFrmQelvan : public TfrmFormaReporte, public TQelvanExcel, public IParametrosReporte {
     VCL_CLASS(TFrmQelvan, TfrmFormaReporte)
     explicit TFrmQelvan(vcl::TComponent* AOwner);
     ~TFrmQelvan() override;
+
+    // ---- what the report data module reads of the form
+    bool OrigenAcumulados() const override;
+    std::string TextoFecha(int intervalo, bool final) const override;
+    std::string Subtitulo() const override;
+    int16_t Pais() const override { return gSmPais; }
+    int16_t TipoReporte() const override { return gSmTipoReporte; }
+    std::vector<std::string> NombresTiposNomina() const override;
+    bool ConCesantias() const override;
+    bool ConPrima() const override;
+    bool VacacionesTiempo() const override;
+    bool VacacionesDinero() const override;
+    std::string SqlParafiscales(const std::string& conceptos) override { return sSqlParafiscales(conceptos); }
+    void MostrarCantidadRegistros(const std::string& texto) override;
 
     // ---- controls
     vcl::TPanel* Panel1;
@@ -123,7 +138,7 @@ class TFrmQelvan : public TfrmFormaReporte, public TQelvanExcel {
 
     // ---- operations
     // The quoted codes of the checked payroll types, in the order N, E, A, D, C, V, P, X.
-    std::string TiposDeNominaSeleccionados();
+    std::string TiposDeNominaSeleccionados() override;
     // The country of the current company (0 when it has no row or no country).
     int PaisEmpresa();
     // Rebuilds the main selection for the origin and the report kind and opens it empty.
