@@ -213,6 +213,13 @@ bool ScriptSession::runLines(std::istream& in, vcl::TCustomForm& form, bool inte
         ++lineNo_;
         std::string text = rtl::Trim(line);
         if (text.empty() || text[0] == '#') continue;
+        // Text that is not UTF-8 is refused where it is typed, before it reaches any control (and is
+        // not echoed).
+        if (!rtl::IsValidUtf8(text)) {
+            fail("la línea tiene caracteres no válidos (no es UTF-8)");
+            if (!interactive) return false;
+            continue;
+        }
         if (vcl::Application().Terminated() && splitWord(text).first != "expect") {
             fail("la aplicación terminó; no se ejecuta: " + text);
             if (!interactive) return false;
