@@ -8,6 +8,7 @@
 #include "platform/runtime/frm_gn_acerc.h"
 #include "shell/DLLUFORM.h"
 #include "shell_fixture.h"
+#include "tests/file_size_limit.h"
 
 namespace {
 
@@ -183,6 +184,18 @@ TEST_F(ShellTest, TextExportWritesEveryRowWithTheSameColumns) {
     f.ExportarDatos(1, file.string());
     // act_usua leaves (exact name); ACT_HORA stays while the control is not in upper case.
     EXPECT_EQ(readFile(file), "\tMuñoz\t10:00\r\n2\t\t\r\n");
+
+    // A write that fails raises, naming the file, and leaves it as it was, with no temporary beside it.
+    try {
+        FileSizeLimit limit(8);
+        f.ExportarDatos(1, file.string());
+        ADD_FAILURE() << "written";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_NE(e.Message().find("\"" + file.string() + "\""), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(readFile(file), "\tMuñoz\t10:00\r\n2\t\t\r\n");
+    for (const auto& entry : std::filesystem::directory_iterator(home_))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".grilla")) << entry.path();
 
     ds.EmptyDataSet();
     f.ExportarDatos(1, file.string());
