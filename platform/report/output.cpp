@@ -116,8 +116,8 @@ void defaultPreview(Report& r, const PreparedReport& prepared) {
 void defaultPrint(Report& r, const PreparedReport& prepared) {
     std::optional<std::string> printer = defaultPrinter();
     if (printer) {
-        // The job's file lives only while it is handed to the printer.
-        rtl::PendingFile job((fs::temp_directory_path() / "tolvex-print.pdf").string());
+        // The job's file lives only while it is handed to the printer, readable by its owner alone.
+        rtl::PendingFile job((fs::temp_directory_path() / "tolvex-print.pdf").string(), 0600);
         writePdf(prepared, r.pdfExport, job);
         job.Finish();
         std::lock_guard lock(state().mutex);

@@ -76,11 +76,11 @@ std::string SystemErrorText(int error) {
     }
 }
 
-PendingFile::PendingFile(std::string finalPath) : final_(std::move(finalPath)) {
+PendingFile::PendingFile(std::string finalPath, unsigned mode) : final_(std::move(finalPath)) {
     const std::string folder = folderOf(final_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_ = folder + "/." + nameOf(final_) + ".tmp-" + uniqueSuffix();
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd_ >= 0) return;
         if (errno != EEXIST) break;
     }

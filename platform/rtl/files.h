@@ -15,8 +15,9 @@ std::string SystemErrorText(int error);
 
 class PendingFile {
 public:
-    // Creates the temporary beside `finalPath` (mode 0666 less the umask).
-    explicit PendingFile(std::string finalPath);
+    // Creates the temporary beside `finalPath` (`mode` less the umask; 0600 for a file only its owner
+    // may read).
+    explicit PendingFile(std::string finalPath, unsigned mode = 0666);
     ~PendingFile(); // removes the temporary unless it was published
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
