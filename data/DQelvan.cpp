@@ -91,7 +91,7 @@ TDtmQelvan::~TDtmQelvan() {
 }
 
 std::vector<YClientDataSet*> TDtmQelvan::DatasetsRemotos() {
-    return {&QryNmRpren,   &QryEmplLiquP, &QryEmplLiquA, &QryEmpleado,   &QryNmConce,    &QryNmBepro,
+    return {&QryNmRpren,   &QryEmplLiquP, &QryEmplLiquA, &QryEmpleado,   &QryNombresEmpleados, &QryNmConce,    &QryNmBepro,
             &QryNmNcrcc,   &QryNmParco,   &QryNmProto,   &QryEmplAcum,   &QryEmplProp,   &QryAcumEmpls,
             &QryEntidades, &QryGnPapai,   &QryAboEmpl,   &QryNmAcumPren, &QryNmCuent,    &QryNmBases,
             &QryNmParen,   &QryNmPcesa,   &QryTemporal,  &QryNmDiasn,    &QryBaseAporte, &QryBaseAporte2,
@@ -176,6 +176,16 @@ void TDtmQelvan::disenoDatasets() {
                              {"nro_cont", TFieldType::String}});
     QryEmpleado.AddField("nom_empl", TFieldType::FixedChar, 25);
     QryEmpleado.AddField("ape_empl", TFieldType::FixedChar, 25);
+    // The same names for every contract of a company, read once for the rows of one open.
+    setLines(QryNombresEmpleados,
+             {"select a.cod_empl, b.nro_cont, nom_empl, ape_empl", "from bi_emple a, nm_contr b",
+              "where a.cod_empr = b.cod_empr and", "           a.cod_empl = b.cod_empl and",
+              "           a.cod_empr = :cod_empr"});
+    typeParams(QryNombresEmpleados, {{"cod_empr", TFieldType::SmallInt}});
+    QryNombresEmpleados.AddField("cod_empl", TFieldType::Float);
+    QryNombresEmpleados.AddField("nro_cont", TFieldType::FixedChar, 12);
+    QryNombresEmpleados.AddField("nom_empl", TFieldType::FixedChar, 25);
+    QryNombresEmpleados.AddField("ape_empl", TFieldType::FixedChar, 25);
 
     // Name, type and base mark of a concept.
     setLines(QryNmConce, {"select nom_conc, tip_conc, man_base", "from nm_conce",

@@ -72,6 +72,7 @@ class TDtmQelvan : public vcl::TDataModule {
     YClientDataSet QryEmplLiquP{"QryEmplLiquP"};
     YClientDataSet QryEmplLiquA{"QryEmplLiquA"};
     YClientDataSet QryEmpleado{"QryEmpleado"};
+    YClientDataSet QryNombresEmpleados{"QryNombresEmpleados"};
     YClientDataSet QryNmConce{"QryNmConce"};
     YClientDataSet QryNmBepro{"QryNmBepro"};
     YClientDataSet QryNmNcrcc{"QryNmNcrcc"};
@@ -238,6 +239,9 @@ private:
     // A key whose lookup found no row is remembered as nullopt.
     std::map<std::tuple<int, double, std::string>, std::optional<std::string>> nombresEmpleado_;
     std::map<std::tuple<int, bool, int>, std::optional<std::string>> nombresConcepto_;
+    // The company whose employee names were read in one statement during the current open, or -1.
+    int empresaNombresLeidos_ = -1;
+    void leerNombresEmpleados(int empresa);
     // The fields the calculated-fields pass reads and writes, found once per open.
     struct CamposNmRpren {
         data::TField *codEmpl, *nroCont, *codConc, *tipNomi, *nombreEmpleado, *nombreConcepto;

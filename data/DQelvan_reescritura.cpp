@@ -41,6 +41,7 @@ const char* kCantidadCero = "Selección de Empleados (0 Reg.)";
 void TDtmQelvan::QryNmRprenBeforeOpen(data::TDataSet& /*DataSet*/) {
     nombresEmpleado_.clear();
     nombresConcepto_.clear();
+    empresaNombresLeidos_ = -1;
     camposNmRpren_.reset();
     const qelvan::SentenciaReescrita r =
         qelvan::reescribirSentencia(QryNmRpren.CommandText(), opcionesActuales(*this));
@@ -79,6 +80,7 @@ void TDtmQelvan::QryNmRprenCalcFields(data::TDataSet& DataSet) {
     const CamposNmRpren& f = *camposNmRpren_;
     const int empresa = static_cast<int>(vcl::Application().Tag);
     if (!f.codEmpl->IsNull()) {
+        if (empresaNombresLeidos_ != empresa) leerNombresEmpleados(empresa);
         const double codigo = f.codEmpl->AsFloat();
         auto clave = std::make_tuple(empresa, codigo, f.nroCont->AsString());
         auto it = nombresEmpleado_.find(clave);
@@ -108,6 +110,22 @@ void TDtmQelvan::QryNmRprenCalcFields(data::TDataSet& DataSet) {
         }
         if (it->second) f.nombreConcepto->SetAsString(*it->second);
     }
+}
+
+// Every contract's employee name of the company in one statement: the rows of an open then find
+// theirs without a statement each. A contract it does not list is looked up on its own as before.
+void TDtmQelvan::leerNombresEmpleados(int empresa) {
+    empresaNombresLeidos_ = empresa;
+    DtmGnLibre->ReConsultar(QryNombresEmpleados, {rtl::Variant(empresa)}, true);
+    data::TField& codigo = QryNombresEmpleados.FieldByName("cod_empl");
+    data::TField& contrato = QryNombresEmpleados.FieldByName("nro_cont");
+    data::TField& nombre = QryNombresEmpleados.FieldByName("nom_empl");
+    data::TField& apellido = QryNombresEmpleados.FieldByName("ape_empl");
+    for (QryNombresEmpleados.First(); !QryNombresEmpleados.Eof(); QryNombresEmpleados.Next())
+        if (!codigo.IsNull())
+            nombresEmpleado_.emplace(std::make_tuple(empresa, codigo.AsFloat(), contrato.AsString()),
+                                     nombre.AsString() + " " + apellido.AsString());
+    QryNombresEmpleados.Close();
 }
 
 void TDtmQelvan::GenerarFiltro() {

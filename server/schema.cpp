@@ -253,15 +253,16 @@ std::vector<TableDef> buildTables() {
                  key({"RMT_DIAS"}),
                  {}});
 
-    // Payroll values, provisions.
+    // Payroll values, provisions. The date index also holds the contract, so that the statements that
+    // count or list the contracts paid between dates read the index alone.
     t.push_back({"NM_PRENO",
                  payrollValueColumns(),
                  key({"COD_CONC", "FEC_ACUM", "TIP_NOMI", "SEC_CONC"}),
-                 {{"NM_PRENO_FECHA", {"COD_EMPR", "FEC_ACUM"}}}});
+                 {{"NM_PRENO_FECHA", {"COD_EMPR", "FEC_ACUM", "COD_EMPL", "NRO_CONT"}}}});
     t.push_back({"NM_ACUMU",
                  payrollValueColumns(),
                  key({"COD_CONC", "FEC_ACUM", "TIP_NOMI", "SEC_CONC"}),
-                 {{"NM_ACUMU_FECHA", {"COD_EMPR", "FEC_ACUM"}}}});
+                 {{"NM_ACUMU_FECHA", {"COD_EMPR", "FEC_ACUM", "COD_EMPL", "NRO_CONT"}}}});
     t.push_back(
         {"NM_PROPA",
          {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), sm("COD_PROV", R), ts("FEC_LIQU", R),

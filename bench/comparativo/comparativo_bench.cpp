@@ -1,185 +1,216 @@
-// Times the comparative report from the click on "Preliminar" to the written PDF, and the selection's
-// own statement run directly on the same database, on generated data of 1,000 employees (two
-// companies of 500), 40 concepts and 24 months. Prints both times and their ratio.
+// The comparative report from the click on "Preliminar" to the written PDF, beside the selection's own
+// statement run directly on the same database and engine, on generated data (two companies). Each run
+// checks the PDF before its time counts: the number of detail rows is the number of rows the statement
+// returns and the page's totals are the sums of the payroll table. The two sides take turns, the
+// figures are medians; the phases of the click (reopen, counts, layout, PDF) and the peak memory of
+// the click beside the size of the selection's rows are printed too. Exits with 1 when a check fails,
+// the ratio is over 1.5 or the click's memory over twice the rows' size.
 //
-//   comparativo_bench [--runs N] [--keep DIR]
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <iostream>
-#include <string>
-#include <unistd.h>
-#include <vector>
+//   comparativo_bench [--engine sqlite|pg] [--employees N] [--months N] [--runs N] [--keep DIR]
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <regex>
+#include <sstream>
 
-#include "data/DQelvan.h"
+#include "bench/common/program.h"
 #include "platform/data/params.h"
-#include "platform/os/library.h"
 #include "platform/report/output.h"
-#include "platform/rtl/datetime.h"
-#include "platform/rtl/sysutils.h"
 #include "platform/runtime/yprovider.h"
-#include "platform/sql/connection.h"
-#include "platform/vcl/dialogs.h"
-#include "platform/vcl/forms.h"
-#include "platform/vcl/handover.h"
-#include "selection/UQelvan.h"
-#include "server/app_server.h"
-#include "server/demo_data.h"
-#include "server/init_database.h"
-#include "server/settings.h"
-#include "shell/CQelvan.h"
-
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
+namespace fs = std::filesystem;
+constexpr double kRatioTarget = 1.5, kMemoryTarget = 2.0;
+const char* const kOrder = "\norder by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The amount of a printed figure: its digits and sign ("1,234,567" or "-1,234.56").
+double amount(const std::string& text) {
+    std::string t;
+    for (char c : text)
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.') t += c;
+    return t.empty() ? NAN : std::stod(t);
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string x; in >> x;)
+        w.push_back(x);
+    return w;
+}
+
+// What the last page must show: the detail rows and the value totals of both intervals.
+struct Expected {
+    size_t rows = 0;
+    double value1 = 0, value2 = 0;
+};
+
+// Reads the PDF's text; empty when it shows what is expected, otherwise what differs.
+std::string checkPdf(const fs::path& pdf, const Expected& e) {
+    const fs::path txt = pdf.string() + ".txt";
+    const std::string cmd = "pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'";
+    if (std::system(cmd.c_str()) != 0) return "pdftotext failed on " + pdf.string();
+    const std::string text = readFile(txt);
+    fs::remove(txt);
+    std::vector<std::string> total;
+    long registros = -1;
+    std::istringstream lines(text);
+    for (std::string l; std::getline(lines, l);) {
+        const auto w = words(l);
+        if (w.size() == 9 && w[0] == "Total") total = w;
+        if (l.find("Número de Registros de Detalle:") != std::string::npos) registros = std::stol(w.back());
+    }
+    std::ostringstream why;
+    if (registros != static_cast<long>(e.rows))
+        why << "detail rows on the page " << registros << ", statement rows " << e.rows << "; ";
+    if (total.size() != 9) {
+        why << "no total line; ";
+    } else {
+        if (amount(total[2]) != std::round(e.value1))
+            why << "first interval total " << total[2] << ", expected " << std::round(e.value1) << "; ";
+        if (amount(total[4]) != std::round(e.value2))
+            why << "second interval total " << total[4] << ", expected " << std::round(e.value2) << "; ";
+    }
+    return why.str();
+}
+
+// Bytes of the values of the rows: 8 for a number or a date, the length of a text or blob.
+double payloadBytes(const data::DataPacket& p) {
+    double bytes = 0;
+    for (const auto& row : p.rows)
+        for (const auto& v : row) {
+            if (v.IsEmptyOrNull()) continue;
+            bytes += (v.IsString() || v.Type() == rtl::VarType::Blob) ? static_cast<double>(v.AsBlob().size()) : 8.0;
+        }
+    return bytes;
+}
+
+int benchmark(const bench::Options& o) {
+    bench::Database db(o, "comparativo");
+    const auto t0 = bench::Clock::now();
+    const server::ServerSettings settings = db.open();
+    std::cout << std::fixed << std::setprecision(3);
+    std::cout << "engine: " << o.engine << ", " << o.employees << " employees per company, " << o.months
+              << " months, " << o.concepts << " concepts; data ready in " << bench::seconds(t0, bench::Clock::now())
+              << " s\n";
+
+    sql::TConnection direct;
+    direct.Connect(server::DatabaseConnectionSettings(settings));
+    std::cout << "payroll rows: " << direct.Query("SELECT COUNT(*) FROM NM_ACUMU").rows[0][0].AsInt64() << "\n";
+
+    // The totals straight from the payroll table: company 2, accumulated values, both intervals.
+    const bench::Intervals d = bench::Intervals::LastTwoMonths(o.months);
+    auto sum = [&](rtl::TDateTime ini, rtl::TDateTime fin) {
+        const std::string sql =
+            "SELECT SUM(CASE WHEN A.TIP_CONC = 'I' THEN 1 ELSE -1 END * P.VAL_ACUM)"
+            " FROM NM_ACUMU P, NM_CONTR C, NM_CONCE A, BI_EMPLE B"
+            " WHERE P.COD_EMPL = C.COD_EMPL AND P.NRO_CONT = C.NRO_CONT AND P.COD_EMPR = C.COD_EMPR"
+            " AND B.COD_EMPR = C.COD_EMPR AND B.COD_EMPL = C.COD_EMPL"
+            " AND A.COD_EMPR = P.COD_EMPR AND A.COD_CONC = P.COD_CONC AND P.COD_EMPR = 2"
+            " AND P.FEC_ACUM >= :I AND P.FEC_ACUM <= :F";
+        data::TParams p;
+        p.ParseSQL(sql);
+        p.SetParamValue("I", rtl::Variant::FromDateTime(ini));
+        p.SetParamValue("F", rtl::Variant::FromDateTime(fin));
+        const auto r = direct.Query(sql, p);
+        return r.rows.at(0).at(0).IsEmptyOrNull() ? 0.0 : r.rows[0][0].AsDouble();
+    };
+    Expected expected;
+    expected.value1 = sum(d.ini1, d.fin1);
+    expected.value2 = sum(d.ini2, d.fin2);
+
+    bench::Program program(settings, db.dir());
+    program.fill(2, 1, d, "Comparativo de los dos últimos meses");
+    TFrmQelvan& f = program.form();
+    // The memory of the report: the peak over what the open program held, from the selection's run
+    // through the first click.
+    const double baseline = bench::CurrentMemory();
+    bench::ResetPeakMemory();
+    f.DBQbe1->QbeRun();
+
+    // The statement the click opens: the saved selection in the report's order.
+    const std::string sentencia = gStSentencia + kOrder;
+    if (std::getenv("BENCH_SHOW_STATEMENT")) std::cout << sentencia << "\n";
+    data::TParams params;
+    params.ParseSQL(sentencia);
+    params.SetParamValue("FecInic1", rtl::Variant::FromDateTime(d.ini1));
+    params.SetParamValue("FecFina1", rtl::Variant::FromDateTime(d.fin1));
+    params.SetParamValue("FecInic2", rtl::Variant::FromDateTime(d.ini2));
+    params.SetParamValue("FecFina2", rtl::Variant::FromDateTime(d.fin2));
+    auto bare = [&] { expected.rows = runtime::QueryReadOnly(direct, sentencia, params).rows.size(); };
+    std::string failure;
+    auto click = [&] {
+        program.written.clear();
+        f.BitBtnPrelimin->Click();
+    };
+    click(); // not timed
+    const double clickMemory = bench::PeakMemorySinceReset() - baseline;
+    const double rowBytes = payloadBytes(runtime::QueryReadOnly(direct, sentencia, params));
+    std::vector<double> reportTimes, bareTimes;
+    for (int r = 0; r < o.runs; ++r) {
+        // Turns: the bare statement first in even runs, the click first in odd ones.
+        if (r % 2 == 0) bareTimes.push_back(bench::timed(bare));
+        reportTimes.push_back(bench::timed(click));
+        if (r % 2 == 1) bareTimes.push_back(bench::timed(bare));
+        if (program.written.empty()) {
+            failure = "the click wrote no file";
+            break;
+        }
+        failure = checkPdf(program.written.back(), expected);
+        if (!failure.empty()) break;
+    }
+    if (!failure.empty()) {
+        std::cout << "check failed: " << failure << "\n";
+        return bench::verdict(false);
+    }
+
+    // Where the click's time goes: the reopen of the selection, the employee counts, the layout run and
+    // the PDF, each a median over as many runs.
+    std::vector<double> reopen, counts, layout, pdf;
+    {
+        TDtmQelvan& dm = program.data();
+        YClientDataSet& q = dm.QryNmRpren;
+        for (int r = 0; r < o.runs; ++r) {
+            reopen.push_back(bench::timed([&] {
+                q.Close();
+                q.SetCommandText(gStSentencia);
+                dm.GenerarFiltro();
+                q.SQL().Add(kOrder + 1);
+                q.Open();
+            }));
+            counts.push_back(bench::timed([&] { f.ContarEmpleadosLiquidados(); }));
+            layout.push_back(bench::timed([&] { dm.frxRptQelvan->Report.prepareReport(); }));
+            pdf.push_back(bench::timed([&] { dm.frxRptQelvan->Report.exportToPdf(program.out() / "fases.pdf"); }));
+            q.Close();
+        }
+    }
+
+    const double tr = bench::median(reportTimes), tb = bench::median(bareTimes), ratio = tr / tb;
+    const double memoryRatio = clickMemory / rowBytes;
+    std::cout << "selection rows: " << expected.rows << " (checked on the page with both totals)\n";
+    std::cout << "bare statement: " << tb << " s (median of " << o.runs << ")\n";
+    std::cout << "report, click to PDF: " << tr << " s (median of " << o.runs << ")\n";
+    std::cout << "phases: reopen " << bench::median(reopen) << " s, counts " << bench::median(counts)
+              << " s, layout " << bench::median(layout) << " s, pdf " << bench::median(pdf) << " s\n";
+    std::cout << std::setprecision(2) << "ratio: " << ratio << " (target at most " << kRatioTarget << ")\n";
+    std::cout << std::setprecision(1) << "memory of the report (selection and click): " << clickMemory / 1048576 << " MB peak over "
+              << rowBytes / 1048576 << " MB of selection rows: " << std::setprecision(2) << memoryRatio
+              << " (target at most " << kMemoryTarget << ")\n";
+    std::cout << "peak memory of the process: " << std::setprecision(1) << bench::peakMemoryBytes() / 1048576
+              << " MB\n";
+    return bench::verdict(ratio <= kRatioTarget && memoryRatio <= kMemoryTarget);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = 3;
-    fs::path dir = fs::temp_directory_path() / ("comparativo-bench-" + std::to_string(::getpid()));
-    bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) {
-            dir = argv[++i];
-            keep = true;
-        }
-    }
-    fs::create_directories(dir / "home" / "Version");
-    setenv("TOLVEX_HOME", (dir / "home").c_str(), 1);
-    setenv("TOLVEX_HOSTLIB_DIR", os::ExecutableFolder().c_str(), 1);
-    const fs::path out = dir / "out";
-    fs::create_directories(out);
-    vcl::SetOutputFolder(out.string());
-
-    server::ServerSettings settings;
-    const fs::path db = dir / "bench.db";
-    const auto t0 = Clock::now();
-    if (keep && fs::exists(dir / "server.json")) {
-        settings = server::ReadServerSettings((dir / "server.json").string());
-    } else {
-        server::InitOptions o;
-        o.engine = "sqlite";
-        o.database = db.string();
-        o.settingsPath = (dir / "server.json").string();
-        o.demo.companies = 2;
-        o.demo.employeesPerCompany = 500;
-        o.demo.concepts = 40;
-        o.demo.months = 24;
-        o.demo.secret = "demo";
-        settings = server::InitDatabase(o);
-    }
-    std::cout << "data ready in " << seconds(t0, Clock::now()) << " s\n";
-
-    sql::TConnection direct;
-    direct.Connect(server::DatabaseConnectionSettings(settings));
-    std::cout << "payroll rows: " << direct.Query("SELECT COUNT(*) FROM NM_ACUMU").rows[0][0].AsInteger()
-              << "\n";
-
-    server::RegisterInProcessServer(settings);
-    vcl::SetDialogAnswerer([](const vcl::TDialogRequest& r) {
-        vcl::TDialogAnswer a;
-        a.Button = r.DefaultButton.empty() ? (r.Buttons.empty() ? "OK" : r.Buttons.front()) : r.DefaultButton;
-        return a;
-    });
-    std::vector<std::string> written;
-    vcl::SetFileReceiver([&](const std::string& path, vcl::THandOverKind) { written.push_back(path); });
-
-    const std::u16string protocol = u"LOCAL", login1 = u"bench", host = u"localhost", user = u"ADMIN",
-                         secret = u"demo", permissions = u"2ASSSSS", filter = u"",
-                         version = u"1.0;01/01/2025";
-    VQuLoadDllW(0, protocol.c_str(), login1.c_str(), host.c_str(), user.c_str(), secret.c_str(),
-                permissions.c_str(), filter.c_str(), version.c_str());
-    if (!FrmQelvan || !DtmQelvan) {
-        std::cerr << "the program did not open\n";
-        return 1;
-    }
-    TFrmQelvan& f = *FrmQelvan;
-    f.cmbEmpresa->SetItemIndex(f.cmbEmpresa->IndiceDeCodigo("2"));
-    f.cmbEmpresa->OnChange(f.cmbEmpresa);
-    f.CmbBoxTabla->SetItemIndex(1);
-    f.CmbBoxTabla->OnChange(f.CmbBoxTabla);
-    f.EdtFecIni1->SetText("01/11/2024");
-    f.EdtFecFin1->SetText("30/11/2024");
-    f.EdtFecIni2->SetText("01/12/2024");
-    f.EdtFecFin2->SetText("31/12/2024");
-    f.EdtTitulo->SetText("Comparativo noviembre - diciembre 2024");
-
-    std::vector<double> report, bare;
-    size_t rows = 0;
-    for (int r = 0; r < runs; ++r) {
-        f.DBQbe1->QbeRun();
-        // The statement the click opens: the saved selection in the report's order.
-        const std::string sentencia =
-            gStSentencia + "\norder by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum";
-        data::TParams p;
-        p.ParseSQL(sentencia);
-        p.SetParamValue("FecInic1", rtl::Variant::FromDateTime(rtl::EncodeDate(2024, 11, 1)));
-        p.SetParamValue("FecFina1", rtl::Variant::FromDateTime(rtl::EncodeDate(2024, 11, 30)));
-        p.SetParamValue("FecInic2", rtl::Variant::FromDateTime(rtl::EncodeDate(2024, 12, 1)));
-        p.SetParamValue("FecFina2", rtl::Variant::FromDateTime(rtl::EncodeDate(2024, 12, 31)));
-
-        const auto a = Clock::now();
-        rows = runtime::QueryReadOnly(direct, sentencia, p).rows.size();
-        const auto b = Clock::now();
-        bare.push_back(seconds(a, b));
-
-        written.clear();
-        const auto c = Clock::now();
-        f.BitBtnPrelimin->Click();
-        const auto d = Clock::now();
-        report.push_back(seconds(c, d));
-        if (written.empty()) {
-            std::cerr << "the click wrote no file\n";
-            return 1;
-        }
-    }
-    // Where the click's time goes: the reopen of the selection, the employee counts, the layout run
-    // and the PDF.
-    {
-        f.DBQbe1->QbeRun();
-        TDtmQelvan& dm = *DtmQelvan;
-        YClientDataSet& q = dm.QryNmRpren;
-        const auto a = Clock::now();
-        q.Close();
-        q.SetCommandText(gStSentencia);
-        dm.GenerarFiltro();
-        q.SQL().Add("order by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum");
-        q.Open();
-        const auto b = Clock::now();
-        f.ContarEmpleadosLiquidados();
-        const auto c = Clock::now();
-        dm.frxRptQelvan->Report.prepareReport();
-        const auto d = Clock::now();
-        dm.frxRptQelvan->Report.exportToPdf(out / "fases.pdf");
-        const auto e = Clock::now();
-        std::cout << "phases: reopen " << seconds(a, b) << " s, counts " << seconds(b, c) << " s, layout "
-                  << seconds(c, d) << " s, pdf " << seconds(d, e) << " s\n";
-        q.Close();
-    }
-    VQuUnLoadDll();
-    server::UnregisterInProcessServer(settings);
-
-    const double tr = median(report), tb = median(bare);
-    std::cout << "selection rows: " << rows << "\n";
-    std::cout << "bare statement: " << tb << " s (median of " << runs << ")\n";
-    std::cout << "report, click to PDF: " << tr << " s (median of " << runs << ")\n";
-    std::cout << "ratio: " << tr / tb << " (target at most 3)\n";
-    std::cout << "pdf: " << written.back() << "\n";
-    if (!keep) fs::remove_all(dir);
-    return 0;
+    return bench::run([&] { return benchmark(bench::parseOptions(argc, argv)); });
 }

@@ -1,20 +1,28 @@
-// Timings of the report engine against doing the same work by hand:
+// Timings of the report engine against doing the same work by hand, each pair run in turns (A B A B
+// ...) and compared by the medians, each result checked before its time counts:
 //  1. a layout with a zero-height master band over 1,000,000 in-memory records, one group per 100
 //     records, beside a plain walk of the same records that reads the group field, notices the group
-//     changes and calls the same handlers (limit: ratio 2);
-//  2. rendering a 100-page report to PDF beside drawing the same texts with cairo and pango directly
-//     (limit: ratio 1.5).
-// Usage: report_bench [records] ; prints each time (best of several runs) and the ratios, and exits
-// with 1 when a ratio is over its limit.
+//     changes and calls the same handlers; both count the same records and groups (limit: ratio 2);
+//  2. rendering a 100-page report to PDF beside drawing the same texts with cairo and pango directly;
+//     the engine's PDF has 100 pages and shows the last record (limit: ratio 1.5);
+//  3. a title of one unbroken word laid out and written to PDF, at a length and at 4 times that
+//     length; the PDF shows the word's start (limit: ratio 4.5, linear in the length).
+// Usage: report_bench [records] [runs]; prints the medians and the ratios, and exits with 1 when a
+// check fails or a ratio is over its limit.
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/report/render.h"
 #include "platform/report/report.h"
@@ -25,15 +33,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename F> double bestOf(int runs, F&& f) {
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        best = std::min(best, s);
+int gRuns = 5;
+
+template <typename F> double timed(F&& f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs a and b in turns, b first in odd rounds; returns the medians of both.
+template <typename A, typename B> std::pair<double, double> inTurns(A&& a, B&& b) {
+    std::vector<double> ta, tb;
+    for (int i = 0; i < gRuns; ++i) {
+        if (i % 2) tb.push_back(timed(b));
+        ta.push_back(timed(a));
+        if (i % 2 == 0) tb.push_back(timed(b));
     }
-    return best;
+    return {median(ta), median(tb)};
+}
+
+// The text of a PDF (pdftotext), or "" when it cannot be read.
+std::string pdfText(const fs::path& pdf) {
+    const fs::path txt = pdf.string() + ".txt";
+    if (std::system(("pdftotext '" + pdf.string() + "' '" + txt.string() + "'").c_str()) != 0) return {};
+    std::ifstream in(txt);
+    std::ostringstream s;
+    s << in.rdbuf();
+    fs::remove(txt);
+    return s.str();
 }
 
 const char* kWalkLayout = R"({
@@ -70,7 +103,7 @@ bool walkBenchmark(int records) {
     Script::Handler onHeader = [&](ReportComponent&) { ++plain.headers; };
     Script::Handler onFooter = [&](ReportComponent&) { ++plain.footers; };
     ReportComponent sender("MasterData1");
-    double walk = bestOf(5, [&] {
+    auto plainWalk = [&] {
         plain = {};
         int grp = datos.requireField("GRP");
         datos.first();
@@ -87,26 +120,27 @@ bool walkBenchmark(int records) {
             onRecord(sender);
         }
         if (any) onFooter(sender);
-    });
+    };
 
     Counters engine;
     Report rep;
     rep.loadFromJson(kWalkLayout);
     rep.setScript(std::make_unique<WalkScript>(engine));
     rep.setDataLink(datos);
-    double run = bestOf(5, [&] {
+    auto engineRun = [&] {
         engine = {};
         rep.prepareReport();
-    });
+    };
+    const auto [run, walk] = inTurns(engineRun, plainWalk);
     if (engine.records != plain.records || engine.headers != plain.headers ||
-        engine.footers != plain.footers) {
+        engine.footers != plain.footers || plain.records != records || plain.headers != (records + 99) / 100) {
         std::printf("walk: the engine and the walk disagree (%lld/%lld records, %lld/%lld groups)\n",
                     static_cast<long long>(engine.records), static_cast<long long>(plain.records),
                     static_cast<long long>(engine.headers), static_cast<long long>(plain.headers));
         return false;
     }
     double ratio = run / walk;
-    std::printf("walk: %d records, %lld groups: plain walk %.3f s, engine %.3f s, ratio %.2f (limit 2)\n",
+    std::printf("walk: %d records, %lld groups: plain walk %.3f s, engine %.3f s (medians), ratio %.2f (limit 2)\n",
                 records, static_cast<long long>(plain.headers), walk, run, ratio);
     return ratio <= 2.0;
 }
@@ -175,26 +209,78 @@ bool pdfBenchmark() {
     for (int i = 0; i < 52 * 100; ++i)
         datos.addRow({rtl::Variant(i + 1), rtl::Variant("Empleado número " + std::to_string(i + 1)),
                       rtl::Variant(i % 31 + 0.5), rtl::Variant(i * 1234.56)});
-    double prepare = bestOf(3, [&] { rep.prepareReport(); });
+    const double prepare = timed([&] { rep.prepareReport(); });
     size_t pages = rep.preparedReport().pages.size();
     fs::path dir = fs::temp_directory_path();
-    fs::path ours = dir / "report-bench-engine.pdf", direct = dir / "report-bench-direct.pdf";
-    double engine = bestOf(3, [&] { writePdf(rep.preparedReport(), rep.pdfExport, ours); });
-    double plain = bestOf(3, [&] { drawDirect(rep.preparedReport(), direct); });
+    fs::path ours = dir / ("report-bench-engine-" + std::to_string(::getpid()) + ".pdf"),
+             direct = dir / ("report-bench-direct-" + std::to_string(::getpid()) + ".pdf");
+    const auto [engine, plain] = inTurns([&] { writePdf(rep.preparedReport(), rep.pdfExport, ours); },
+                                         [&] { drawDirect(rep.preparedReport(), direct); });
+    const std::string text = pdfText(ours);
     fs::remove(ours);
     fs::remove(direct);
+    const bool shown = text.find("Empleado número 5200") != std::string::npos &&
+                       std::count(text.begin(), text.end(), '\f') == 100;
+    if (pages != 100 || !shown) {
+        std::printf("pdf: the engine's PDF is not the 100 pages of the 5,200 records (%zu pages)\n", pages);
+        return false;
+    }
     double ratio = engine / plain;
-    std::printf("pdf: %zu pages (prepared in %.3f s): cairo+pango directly %.3f s, engine %.3f s, ratio %.2f "
-                "(limit 1.5)\n",
+    std::printf("pdf: %zu pages (prepared in %.3f s): cairo+pango directly %.3f s, engine %.3f s (medians), "
+                "ratio %.2f (limit 1.5)\n",
                 pages, prepare, plain, engine, ratio);
-    return pages == 100 && ratio <= 1.5;
+    return ratio <= 1.5;
+}
+
+// A page title of one word of n letters, laid out and written to PDF.
+std::string longTitleLayout(size_t n) {
+    std::string word(n, 'A');
+    for (size_t i = 0; i < n; ++i)
+        word[i] = static_cast<char>('A' + i % 26);
+    return R"({
+  "name": "benchText", "dataSets": [], "page": {"width": 300, "height": 215.9, "margins": 10},
+  "font": {"name": "Arial", "size": 8},
+  "bands": [
+    {"type": "pageHeader", "name": "PageHeader1", "height": 26, "objects": [
+      {"name": "Titulo", "left": 42, "top": 12, "width": 196, "height": 4, "text": ")" +
+           word + R"(", "font": {"size": 8, "bold": true}}]}
+  ]})";
+}
+
+bool textBenchmark(size_t length) {
+    fs::path dir = fs::temp_directory_path();
+    auto layOut = [&](size_t n, const fs::path& pdf) {
+        Report rep;
+        rep.loadFromJson(longTitleLayout(n));
+        rep.prepareReport();
+        writePdf(rep.preparedReport(), rep.pdfExport, pdf);
+    };
+    const fs::path shortPdf = dir / ("report-bench-text1-" + std::to_string(::getpid()) + ".pdf");
+    const fs::path longPdf = dir / ("report-bench-text4-" + std::to_string(::getpid()) + ".pdf");
+    const auto [longer, shorter] = inTurns([&] { layOut(4 * length, longPdf); }, [&] { layOut(length, shortPdf); });
+    const bool shown = pdfText(shortPdf).find("ABCDEFGHIJKLMNOPQRSTUVWXYZABC") != std::string::npos &&
+                       pdfText(longPdf).find("ABCDEFGHIJKLMNOPQRSTUVWXYZABC") != std::string::npos;
+    fs::remove(shortPdf);
+    fs::remove(longPdf);
+    if (!shown) {
+        std::printf("text: the PDF does not show the title\n");
+        return false;
+    }
+    const double ratio = longer / shorter;
+    std::printf("text: a title word of %zu letters %.3f s, of %zu letters %.3f s (medians), ratio %.2f (limit "
+                "4.5)\n",
+                length, shorter, 4 * length, longer, ratio);
+    return ratio <= 4.5;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     int records = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    if (argc > 2) gRuns = std::max(1, std::atoi(argv[2]));
     bool ok = walkBenchmark(records);
     ok = pdfBenchmark() && ok;
+    ok = textBenchmark(10000) && ok;
+    std::printf(ok ? "result: every target met\n" : "result: TARGET MISSED\n");
     return ok ? 0 : 1;
 }

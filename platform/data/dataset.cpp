@@ -460,15 +460,28 @@ void TDataSet::loadPacket(DataPacket&& packet) {
     filterExpr_.reset(); // bound to the fields of an earlier open
     rows_.clear();
     rows_.reserve(packet.rows.size());
+    // The packet's fields in the dataset's order with no calculated field: its rows become the
+    // dataset's rows. Otherwise each packet row is released once copied, so that the packet and the
+    // dataset never both hold all the rows.
+    bool sameOrder = column.size() == packet.fields.size();
+    for (size_t f = 0; sameOrder && f < column.size(); ++f)
+        sameOrder = column[f] == static_cast<int>(f);
     for (auto& src : packet.rows) {
         Row row;
         row.id = nextId_++;
-        row.values.resize(fields_.size(), rtl::Variant::Null());
-        for (size_t f = 0; f < fields_.size(); ++f) {
-            int col = column[f];
-            if (col >= 0 && static_cast<size_t>(col) < src.size())
-                row.values[f] =
-                    ConvertToFieldType(std::move(src[static_cast<size_t>(col)]), fields_[f]->DataType);
+        if (sameOrder && src.size() == fields_.size()) {
+            row.values = std::move(src);
+            for (size_t f = 0; f < fields_.size(); ++f)
+                row.values[f] = ConvertToFieldType(std::move(row.values[f]), fields_[f]->DataType);
+        } else {
+            row.values.resize(fields_.size(), rtl::Variant::Null());
+            for (size_t f = 0; f < fields_.size(); ++f) {
+                int col = column[f];
+                if (col >= 0 && static_cast<size_t>(col) < src.size())
+                    row.values[f] =
+                        ConvertToFieldType(std::move(src[static_cast<size_t>(col)]), fields_[f]->DataType);
+            }
+            std::vector<rtl::Variant>().swap(src);
         }
         rows_.push_back(std::move(row));
     }

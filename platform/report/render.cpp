@@ -151,6 +151,33 @@ void setUpLayout(PangoLayout* layout, const PageItem& it) {
     }
 }
 
+// A wrapped, top-aligned text taller than its box shows only the lines the box holds; the rest is
+// clipped. Pango breaks a long word in a time that grows with the square of its length, so such a
+// text is laid out only as far as the lines its box shows and two more: those lines come out the same.
+void layOutShownLines(PangoLayout* layout, const PageItem& it, double areaHeight) {
+    constexpr size_t kLongText = 2048;
+    if (!it.wordWrap || it.vAlign != VAlign::Top || it.html || it.font.underline || it.text.size() <= kLongText)
+        return;
+    const std::string& text = it.text;
+    for (size_t length = kLongText; length < text.size(); length *= 2) {
+        size_t cut = length;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 character
+        pango_layout_set_text(layout, text.data(), static_cast<int>(cut));
+        int shown = 0, lines = 0;
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        do {
+            PangoRectangle line;
+            pango_layout_iter_get_line_extents(iter, nullptr, &line);
+            if (pango_units_to_double(line.y) < areaHeight) ++shown;
+            ++lines;
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+        if (lines >= shown + 2) return;
+    }
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+}
+
 PangoContext* measureContext() {
     thread_local PangoContext* ctx = [] {
         PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -192,6 +219,7 @@ void drawText(cairo_t* cr, PangoLayout* layout, const PageItem& it) {
     }
     if (!it.text.empty()) {
         setUpLayout(layout, it);
+        layOutShownLines(layout, it, it.height);
         PangoRectangle ink, logical;
         pango_layout_get_extents(layout, &ink, &logical);
         double tw = pango_units_to_double(logical.width), th = pango_units_to_double(logical.height);
