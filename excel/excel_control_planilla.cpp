@@ -6,6 +6,7 @@
 #include "excel/libros_comunes.h"
 #include "library/UGnLibre.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/progress.h"
 
 namespace {
 
@@ -152,7 +153,9 @@ void TQelvanExcel::ExcelControlPlanilla() {
         int16_t nroCheques = 0;
         data::TDataSet& empleados = dtm.QryAcumEmpls;
         data::TDataSet& sumas = dtm.QryEmplAcum;
+        rtl::Progress progreso("Construyendo el libro", empleados.RecordCount());
         for (empleados.First(); !empleados.Eof(); empleados.Next()) {
+            progreso.Step(empleados.RecNo() - 1);
             auto campo = [&](const char* nombre) -> data::TField& { return empleados.FieldByName(nombre); };
             const rtl::Variant codEmpl = campo("COD_EMPL").Value();
             const rtl::Variant nroCont = campo("NRO_CONT").Value();

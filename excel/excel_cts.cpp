@@ -4,6 +4,7 @@
 #include "excel/libros_comunes.h"
 #include "library/UGnLibre.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/progress.h"
 
 void TQelvanExcel::ExcelCts() {
     conSesionExcel([this] {
@@ -59,7 +60,9 @@ void TQelvanExcel::ExcelCts() {
             return rtl::FormatFloat("#,##0.00", static_cast<double>(valor));
         };
         auto saltar = [this] { ++SmColumna; };
+        rtl::Progress progreso("Construyendo el libro", empleados.RecordCount());
         for (empleados.First(); !empleados.Eof(); empleados.Next()) {
+            progreso.Step(empleados.RecNo() - 1);
             auto campo = [&](const char* nombre) -> data::TField& { return empleados.FieldByName(nombre); };
             long double sueldoBasico = 0;
             long double asignacion = 0;

@@ -5,6 +5,7 @@
 #include "excel/libros_comunes.h"
 #include "library/UGnLibre.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/progress.h"
 
 namespace {
 // The decimal type for a number with a positive fractional part.
@@ -110,7 +111,9 @@ void TQelvanExcel::ExcelEmpleado() {
         const int paso = conCantidad ? 2 : 1;
         int16_t filaEmpleado = 9;
         int32_t nroEmpleado = 0;
+        rtl::Progress progreso("Construyendo el libro", empleados.RecordCount());
         for (empleados.First(); !empleados.Eof(); empleados.Next()) {
+            progreso.Step(empleados.RecNo() - 1);
             auto campo = [&](const char* nombre) -> data::TField& { return empleados.FieldByName(nombre); };
             ++filaEmpleado;
             SmFila = filaEmpleado;

@@ -15,6 +15,7 @@
 #include "platform/rtl/bitmap.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/progress.h"
 #include "platform/rtl/sysutils.h"
 
 namespace report {
@@ -524,7 +525,9 @@ void writePdf(const PreparedReport& report, const PdfExportSettings& settings, r
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, settings.subject.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, settings.creator.c_str());
     cairo_t* cr = cairo_create(surface);
+    rtl::Progress progress("Exportando a PDF", static_cast<int>(report.pages.size()));
     for (const PreparedPage& p : report.pages) {
+        progress.Step(static_cast<int>(&p - report.pages.data()));
         cairo_pdf_surface_set_size(surface, p.width * kPtPerMm, p.height * kPtPerMm);
         cairo_save(cr);
         cairo_scale(cr, kPtPerMm, kPtPerMm);
@@ -563,7 +566,9 @@ std::vector<fs::path> writeImages(const PreparedReport& report, int dpi, bool bm
     const std::vector<fs::path> targets = imagePaths(path, report.pages.size());
     // Every page is written whole before any takes its name, so a failure leaves none behind.
     std::vector<std::unique_ptr<rtl::PendingFile>> files;
+    rtl::Progress progress(bmp ? "Exportando a BMP" : "Exportando a PNG", static_cast<int>(report.pages.size()));
     for (size_t i = 0; i < report.pages.size(); ++i) {
+        progress.Step(static_cast<int>(i));
         const PreparedPage& p = report.pages[i];
         double k = dpi / 25.4;
         int w = std::max(1, static_cast<int>(std::lround(p.width * k)));

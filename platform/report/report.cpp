@@ -9,6 +9,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/progress.h"
 #include "platform/rtl/sysutils.h"
 
 namespace report {
@@ -98,6 +99,7 @@ private:
     int depth_ = 0;
     std::string lastImageBytes_;
     std::shared_ptr<const Image> lastImage_;
+    rtl::Progress* progress_ = nullptr;
     friend class Report;
 };
 
@@ -320,6 +322,7 @@ void RunState::runSection(SectionRt& s) {
     }
     currentGroup_ = nullptr;
     for (;;) {
+        if (progress_) progress_->Step(pageNo);
         currentLine_ = s.count + 1;
         BandRt& m = *s.master;
         fire(m.before, *m.band);
@@ -601,7 +604,9 @@ rtl::Variant Report::variable(const std::string& n) {
 void Report::prepareReport() {
     if (run_) throw rtl::Exception("El reporte '" + name() + "' ya se está preparando");
     prepared_ = {};
+    rtl::Progress progress("Preparando el reporte");
     RunState state(*this);
+    state.progress_ = &progress;
     run_ = &state;
     try {
         state.run();
@@ -643,21 +648,36 @@ void requirePages(const Report& r) {
 }
 } // namespace
 
+std::vector<std::filesystem::path> exportPdf(const PreparedReport& pages, const PdfExportSettings& settings,
+                                             const std::filesystem::path& path) {
+    writePdf(pages, settings, path);
+    return {path};
+}
+
+std::vector<std::filesystem::path> exportRtf(const PreparedReport& pages, const RtfExportSettings& settings,
+                                             const std::filesystem::path& path) {
+    writeRtf(pages, settings, path);
+    return {path};
+}
+
+std::vector<std::filesystem::path> exportBmp(const PreparedReport& pages, const BmpExportSettings& settings,
+                                             const std::filesystem::path& path) {
+    return writeImages(pages, settings.resolution, true, path);
+}
+
 std::vector<std::filesystem::path> Report::exportToPdf(const std::filesystem::path& path) {
     requirePages(*this);
-    writePdf(prepared_, pdfExport, path);
-    return {path};
+    return exportPdf(prepared_, pdfExport, path);
 }
 
 std::vector<std::filesystem::path> Report::exportToRtf(const std::filesystem::path& path) {
     requirePages(*this);
-    writeRtf(prepared_, rtfExport, path);
-    return {path};
+    return exportRtf(prepared_, rtfExport, path);
 }
 
 std::vector<std::filesystem::path> Report::exportToBmp(const std::filesystem::path& path) {
     requirePages(*this);
-    return writeImages(prepared_, bmpExport.resolution, true, path);
+    return exportBmp(prepared_, bmpExport, path);
 }
 
 std::vector<std::filesystem::path> Report::exportToPng(const std::filesystem::path& path) {

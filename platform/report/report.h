@@ -164,4 +164,13 @@ private:
     RunState* run_ = nullptr;
 };
 
+// The exports of a prepared report, as Report's exports write them (each through a temporary name,
+// renamed when complete); each returns the files written.
+std::vector<std::filesystem::path> exportPdf(const PreparedReport& pages, const PdfExportSettings& settings,
+                                             const std::filesystem::path& path);
+std::vector<std::filesystem::path> exportRtf(const PreparedReport& pages, const RtfExportSettings& settings,
+                                             const std::filesystem::path& path);
+std::vector<std::filesystem::path> exportBmp(const PreparedReport& pages, const BmpExportSettings& settings,
+                                             const std::filesystem::path& path);
+
 } // namespace report

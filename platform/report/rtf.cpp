@@ -9,6 +9,7 @@
 #include "platform/report/report.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/progress.h"
 #include "platform/rtl/sysutils.h"
 
 namespace report {
@@ -121,7 +122,9 @@ std::string hex(const std::string& bytes) {
 void writeRtf(const PreparedReport& report, const RtfExportSettings& settings, rtl::PendingFile& file) {
     Tables t;
     std::string body;
+    rtl::Progress progress("Exportando a RTF", static_cast<int>(report.pages.size()));
     for (size_t pi = 0; pi < report.pages.size(); ++pi) {
+        progress.Step(static_cast<int>(pi));
         const PreparedPage& p = report.pages[pi];
         if (pi > 0) body += "\\page\n";
         for (const PageItem& it : p.items) {

@@ -1,0 +1,147 @@
+// The preview sink on screen and the progress window of long work.
+#include "platform/screen/preview_sink.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+#include "platform/report/output.h"
+#include "platform/report/report.h"
+#include "platform/rtl/progress.h"
+#include "platform/screen/preview_window.h"
+
+namespace screen {
+
+namespace {
+
+// Shown once a piece of long work has run this long.
+constexpr int kShowProgressAfterMs = 300;
+// The screen's events run at most this often during the work.
+constexpr int kEventsEveryMs = 40;
+
+struct ProgressUi {
+    int depth = 0;
+    QElapsedTimer sinceStart, sinceEvents;
+    QPointer<QProgressDialog> dialog;
+};
+
+ProgressUi& progressUi() {
+    static ProgressUi ui;
+    return ui;
+}
+
+QString labelOf(const rtl::ProgressState& s) {
+    QString what = QString::fromUtf8(s.what.c_str());
+    if (s.total > 0) return QString("%1: %2 de %3").arg(what).arg(std::min(s.done + 1, s.total)).arg(s.total);
+    if (s.done > 0) return QString("%1: página %2").arg(what).arg(s.done);
+    return what + "...";
+}
+
+// Between the steps of the work: the progress window appears when the work takes long, and the
+// screen paints and answers the window system; user input waits until the work ends, so nothing
+// reaches the model while it is busy.
+void onProgress(const rtl::ProgressState& s) {
+    if (!qApp || QThread::currentThread() != qApp->thread()) return;
+    ProgressUi& ui = progressUi();
+    using Phase = rtl::ProgressState::Phase;
+    if (s.phase == Phase::Start) {
+        if (ui.depth++ == 0) {
+            ui.sinceStart.start();
+            ui.sinceEvents.start();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+    } else if (s.phase == Phase::End) {
+        if (ui.depth > 0 && --ui.depth == 0) {
+            delete ui.dialog.data();
+            QApplication::restoreOverrideCursor();
+        }
+        return;
+    }
+    if (ui.depth == 0 || ui.sinceEvents.elapsed() < kEventsEveryMs) return;
+    if (!ui.dialog && ui.sinceStart.elapsed() >= kShowProgressAfterMs) {
+        auto* d = new QProgressDialog();
+        d->setObjectName("ProgressDialog");
+        d->setWindowTitle(QApplication::applicationDisplayName());
+        d->setCancelButton(nullptr);
+        d->setWindowModality(Qt::ApplicationModal);
+        d->setMinimumDuration(0);
+        d->setAutoClose(false);
+        d->setAutoReset(false);
+        d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        ui.dialog = d;
+        d->show();
+    }
+    if (ui.dialog) {
+        ui.dialog->setRange(0, std::max(0, s.total));
+        if (s.total > 0) ui.dialog->setValue(std::min(s.done, s.total));
+        ui.dialog->setLabelText(labelOf(s));
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ui.sinceEvents.restart();
+}
+
+std::vector<QPointer<PreviewWindow>>& openPreviews() {
+    static std::vector<QPointer<PreviewWindow>> windows;
+    return windows;
+}
+
+bool& registered() {
+    static bool r = false;
+    return r;
+}
+
+rtl::ProgressHook& previousHook() {
+    static rtl::ProgressHook h;
+    return h;
+}
+
+void showPreview(report::Report& r, const report::PreparedReport& prepared) {
+    report::PreviewForm form;
+    if (const report::PreviewForm* f = r.previewForm()) form = *f;
+    if (form.caption.empty()) form.caption = QApplication::applicationDisplayName().toUtf8().toStdString();
+    auto* w = new PreviewWindow(std::make_shared<const report::PreparedReport>(prepared), form,
+                                PreviewExports{r.pdfExport, r.rtfExport, r.bmpExport});
+    auto& open = openPreviews();
+    open.erase(std::remove_if(open.begin(), open.end(), [](const QPointer<PreviewWindow>& p) { return !p; }),
+               open.end());
+    open.emplace_back(w);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace
+
+void registerPreviewWindow() {
+    if (registered()) return;
+    registered() = true;
+    report::setPreviewSink(showPreview);
+    previousHook() = rtl::SetProgressHook(onProgress);
+}
+
+void unregisterPreviewWindow() {
+    if (!registered()) return;
+    registered() = false;
+    report::setPreviewSink({});
+    rtl::SetProgressHook(std::move(previousHook()));
+    for (QPointer<PreviewWindow>& w : openPreviews())
+        if (w) {
+            w->close();
+            delete w.data();
+        }
+    openPreviews().clear();
+    ProgressUi& ui = progressUi();
+    delete ui.dialog.data();
+    while (ui.depth > 0) {
+        --ui.depth;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+} // namespace screen
