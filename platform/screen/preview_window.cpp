@@ -413,26 +413,32 @@ void PreviewWindow::printTo(QPrinter& printer) {
         from = 1;
         to = pageCount();
     }
+    printPages(printer, from, to);
+}
+
+void PreviewWindow::printPages(QPagedPaintDevice& device, int from, int to) {
+    if (pages_->pages.empty()) return;
     from = std::clamp(from, 1, pageCount());
     to = std::clamp(to, from, pageCount());
-    const double dpi = std::min(printer.resolution(), kPrintDpi);
+    auto layoutOf = [](const report::PreparedPage& p) {
+        return QPageLayout(QPageSize(QSizeF(std::min(p.width, p.height), std::max(p.width, p.height)),
+                                     QPageSize::Millimeter),
+                           p.width > p.height ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    };
+    const double dpi = std::min(device.logicalDpiX(), kPrintDpi);
     QPainter painter;
     rtl::Progress progress("Imprimiendo", to - from + 1);
     for (int i = from; i <= to; ++i) {
         progress.Step(i - from);
         const report::PreparedPage& p = pages_->pages[static_cast<size_t>(i - 1)];
+        device.setPageLayout(layoutOf(p));
         if (i == from) {
-            printer.setPageLayout(QPageLayout(
-                QPageSize(QSizeF(std::min(p.width, p.height), std::max(p.width, p.height)),
-                          QPageSize::Millimeter),
-                p.width > p.height ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
-            if (!painter.begin(&printer)) throw rtl::Exception("No se pudo iniciar la impresión");
-        } else if (!printer.newPage()) {
+            if (!painter.begin(&device)) throw rtl::Exception("No se pudo iniciar la impresión");
+        } else if (!device.newPage()) {
             throw rtl::Exception("No se pudo pasar a la página siguiente de la impresión");
         }
         const QImage image = renderPageImage(p, dpi / 25.4);
-        const QRectF paper = printer.pageLayout().fullRectPixels(printer.resolution());
-        painter.drawImage(QRectF(0, 0, paper.width(), paper.height()), image);
+        painter.drawImage(QRectF(0, 0, device.width(), device.height()), image);
     }
     if (!painter.end()) throw rtl::Exception("No se pudo terminar la impresión");
 }

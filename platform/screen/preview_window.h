@@ -18,6 +18,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QPagedPaintDevice;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
@@ -67,6 +68,9 @@ public:
     void print();
     // Prints the pages the printer's range names (all when it names none).
     void printTo(QPrinter& printer);
+    // Prints pages `from` to `to` (1-based, both included) on the device: a printer or a PDF writer,
+    // each page on paper of its own size.
+    void printPages(QPagedPaintDevice& device, int from, int to);
 
     // Called after a page was painted on screen, with its index; paintCount() counts the paints.
     std::function<void(int index)> onPagePainted;

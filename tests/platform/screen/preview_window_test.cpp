@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -252,14 +252,15 @@ TEST_F(PreviewWindowTest, AnExportThatCannotBeWrittenRaisesAndLeavesNoFile) {
     EXPECT_FALSE(fs::exists(blocked));
 }
 
+// The printout draws the pages as the screen does, each on paper of its size (a PDF writer stands in for
+// the printer the print dialog gives).
 TEST_F(PreviewWindowTest, PrintsEveryPageOrTheChosenRange) {
-    for (auto [from, to, pages] : {std::tuple{0, 0, 3}, std::tuple{2, 3, 2}}) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
+    for (auto [from, to, pages] : {std::tuple{1, 3, 3}, std::tuple{2, 3, 2}, std::tuple{3, 9, 1}}) {
         const fs::path out = dir / ("impreso-" + std::to_string(pages) + ".pdf");
-        printer.setOutputFileName(QString::fromStdString(out.string()));
-        printer.setFromTo(from, to);
-        window->printTo(printer);
+        {
+            QPdfWriter writer(QString::fromStdString(out.string()));
+            window->printPages(writer, from, to);
+        }
         const std::string info = commandOutput("pdfinfo '" + out.string() + "'");
         EXPECT_THAT(info, ::testing::ContainsRegex("Pages: +" + std::to_string(pages))) << info;
         EXPECT_THAT(info, ::testing::ContainsRegex("Page size: +61[12](\\.[0-9]+)? x 79[12]")) << info;
