@@ -1,48 +1,22 @@
 // Times the comparative report from the click on "Preliminar" to page 1 painted in the preview window,
-// beside the headless click that writes the whole report as a PDF, on the same generated data (1,000
-// employees, 40 concepts, 24 months). The two clicks alternate, run after run; the ratio of the
-// medians must be at most 1.2.
+// beside the headless click that writes the whole report as a PDF, on the same generated data. The two
+// clicks take turns, run after run; the ratio of the medians must be at most 1.2. Both clicks must show
+// the same pages.
 //
-//   preview_bench [--runs N]
+//   preview_bench [--engine sqlite|pg] [--employees N] [--runs N] [--keep DIR]
 #include <QApplication>
 #include <QElapsedTimer>
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <iomanip>
 #include <iostream>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
-#include "data/DQelvan.h"
-#include "platform/os/library.h"
+#include "bench/common/program.h"
 #include "platform/report/output.h"
 #include "platform/screen/preview_sink.h"
 #include "platform/screen/preview_window.h"
-#include "platform/vcl/dialogs.h"
-#include "platform/vcl/forms.h"
-#include "platform/vcl/handover.h"
-#include "selection/UQelvan.h"
-#include "server/app_server.h"
-#include "server/init_database.h"
-#include "server/settings.h"
-#include "shell/CQelvan.h"
-
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+constexpr double kRatioTarget = 1.2;
 
 screen::PreviewWindow* openPreview() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -50,107 +24,65 @@ screen::PreviewWindow* openPreview() {
     return nullptr;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    int runs = 5;
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+int benchmark(const bench::Options& o) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int qargc = 1;
-    char name[] = "preview_bench";
-    char* qargv[] = {name, nullptr};
+    static int qargc = 1;
+    static char name[] = "preview_bench";
+    static char* qargv[] = {name, nullptr};
     QApplication app(qargc, qargv);
 
-    const fs::path dir = fs::temp_directory_path() / ("preview-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "home" / "Version");
-    setenv("TOLVEX_HOME", (dir / "home").c_str(), 1);
-    setenv("TOLVEX_HOSTLIB_DIR", os::ExecutableFolder().c_str(), 1);
-    const fs::path out = dir / "out";
-    fs::create_directories(out);
-    vcl::SetOutputFolder(out.string());
-    report::setOutputFolder(out);
-
-    server::InitOptions o;
-    o.engine = "sqlite";
-    o.database = (dir / "bench.db").string();
-    o.settingsPath = (dir / "server.json").string();
-    o.demo.companies = 2;
-    o.demo.employeesPerCompany = 500;
-    o.demo.concepts = 40;
-    o.demo.months = 24;
-    o.demo.secret = "demo";
-    const server::ServerSettings settings = server::InitDatabase(o);
-    server::RegisterInProcessServer(settings);
-    vcl::SetDialogAnswerer([](const vcl::TDialogRequest& r) {
-        vcl::TDialogAnswer a;
-        a.Button = r.DefaultButton.empty() ? (r.Buttons.empty() ? "OK" : r.Buttons.front()) : r.DefaultButton;
-        return a;
-    });
+    bench::Database db(o, "preview");
+    const server::ServerSettings settings = db.open();
+    const bench::Intervals d = bench::Intervals::LastTwoMonths(o.months);
+    bench::Program program(settings, db.dir());
+    report::setOutputFolder(program.out());
     report::setAnnouncer([](const std::string&) {});
-    vcl::SetFileReceiver([](const std::string&, vcl::THandOverKind) {});
-
-    const std::u16string protocol = u"LOCAL", login1 = u"bench", host = u"localhost", user = u"ADMIN",
-                         secret = u"demo", permissions = u"2ASSSSS", filter = u"",
-                         version = u"1.0;01/01/2025";
-    VQuLoadDllW(0, protocol.c_str(), login1.c_str(), host.c_str(), user.c_str(), secret.c_str(),
-                permissions.c_str(), filter.c_str(), version.c_str());
-    if (!FrmQelvan || !DtmQelvan) {
-        std::cerr << "the program did not open\n";
-        return 1;
-    }
-    TFrmQelvan& f = *FrmQelvan;
-    f.cmbEmpresa->SetItemIndex(f.cmbEmpresa->IndiceDeCodigo("2"));
-    f.cmbEmpresa->OnChange(f.cmbEmpresa);
-    f.CmbBoxTabla->SetItemIndex(1);
-    f.CmbBoxTabla->OnChange(f.CmbBoxTabla);
-    f.EdtFecIni1->SetText("01/11/2024");
-    f.EdtFecFin1->SetText("30/11/2024");
-    f.EdtFecIni2->SetText("01/12/2024");
-    f.EdtFecFin2->SetText("31/12/2024");
-    f.EdtTitulo->SetText("Comparativo noviembre - diciembre 2024");
+    program.fill(2, 1, d, "Comparativo de los dos últimos meses");
+    TFrmQelvan& f = program.form();
+    const report::Report& comparative = program.data().frxRptQelvan->Report;
 
     std::vector<double> headless, onScreen;
     size_t pages = 0;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < o.runs; ++r) {
         // Headless: the click prepares the report and writes its PDF.
         f.DBQbe1->QbeRun();
-        auto a = Clock::now();
-        f.BitBtnPrelimin->Click();
-        auto b = Clock::now();
-        headless.push_back(seconds(a, b));
-        pages = DtmQelvan->frxRptQelvan->Report.preparedReport().pages.size();
+        headless.push_back(bench::timed([&] { f.BitBtnPrelimin->Click(); }));
+        pages = comparative.preparedReport().pages.size();
+        if (pages == 0) throw std::runtime_error("the headless click prepared no page");
 
         // On screen: the click prepares the report and opens the preview, which paints page 1.
         screen::registerPreviewWindow();
         f.DBQbe1->QbeRun();
-        a = Clock::now();
-        f.BitBtnPrelimin->Click();
-        screen::PreviewWindow* preview = openPreview();
-        if (!preview) {
-            std::cerr << "the click opened no preview\n";
-            return 1;
-        }
-        QElapsedTimer limit;
-        limit.start();
-        while (preview->paintCount() == 0 && limit.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        b = Clock::now();
-        if (preview->paintCount() == 0) {
-            std::cerr << "the preview never painted page 1\n";
-            return 1;
-        }
-        onScreen.push_back(seconds(a, b));
+        int shownPages = 0;
+        onScreen.push_back(bench::timed([&] {
+            f.BitBtnPrelimin->Click();
+            screen::PreviewWindow* preview = openPreview();
+            if (!preview) throw std::runtime_error("the click opened no preview");
+            QElapsedTimer limit;
+            limit.start();
+            while (preview->paintCount() == 0 && limit.elapsed() < 30000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (preview->paintCount() == 0) throw std::runtime_error("the preview never painted page 1");
+            shownPages = preview->pageCount();
+        }));
         screen::unregisterPreviewWindow();
+        if (static_cast<size_t>(shownPages) != pages)
+            throw std::runtime_error("the preview shows " + std::to_string(shownPages) + " pages, the PDF " +
+                                     std::to_string(pages));
     }
-    VQuUnLoadDll();
-    server::UnregisterInProcessServer(settings);
-    fs::remove_all(dir);
 
-    const double th = median(headless), ts = median(onScreen);
-    std::cout << "pages: " << pages << "\n";
-    std::cout << "headless, click to PDF: " << th << " s (median of " << runs << ")\n";
-    std::cout << "screen, click to page 1 painted: " << ts << " s (median of " << runs << ")\n";
-    std::cout << "ratio: " << ts / th << " (limit 1.2)\n";
-    return ts / th <= 1.2 ? 0 : 1;
+    const double th = bench::median(headless), ts = bench::median(onScreen), ratio = ts / th;
+    std::cout << std::fixed << std::setprecision(3);
+    std::cout << "engine: " << o.engine << ", " << o.employees << " employees per company; pages: " << pages
+              << "\n";
+    std::cout << "headless, click to PDF: " << th << " s (median of " << o.runs << ")\n";
+    std::cout << "screen, click to page 1 painted: " << ts << " s (median of " << o.runs << ")\n";
+    std::cout << std::setprecision(2) << "ratio: " << ratio << " (target at most " << kRatioTarget << ")\n";
+    return bench::verdict(ratio <= kRatioTarget);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::run([&] { return benchmark(bench::parseOptions(argc, argv)); });
 }
