@@ -16,6 +16,7 @@
 #include "platform/os/paths.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/runtime/app_server.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/handover.h"
 #include "server/app_server.h"
@@ -70,6 +71,9 @@ int run(const RunOptions& o) {
     if (!os::ForceDirectories(o.out)) return fatal("no se puede crear la carpeta de salida " + o.out);
     vcl::SetOutputFolder(o.out);
     setenv("TOLVEX_OUT", o.out.c_str(), 1);
+
+    // The server keeps the layout of the host's permission text in its login answer.
+    runtime::SetLaunchPermissions(o.permissions);
 
     // The application server runs in this process, over the database that the settings name.
     // Without settings the program finds no server; its start-up reports the failed connection.

@@ -3,9 +3,9 @@
 //
 // RegisterInProcessServer(settings) registers it with the runtime's server registry under the remote
 // data module's program ID "VQelvan.VQelvanDmr", the local bridge's "VQelvanBD.VQelvan" and every
-// class GUID of the settings. Each connection that opens gets its own AppServer object (the session:
-// user, company, protocol); all sessions of one registration share one database connection, opened
-// at the first session and used by one call at a time.
+// class GUID of the settings. Each connection that opens gets its own AppServer object, which holds
+// the token of the session that its login opened (see service.h); all connections of one
+// registration share one Service.
 //
 // Login values (the request of ProgramLogin):
 //   element 0  the session value that the host menu obtained for this launch; empty means no valid
@@ -14,37 +14,29 @@
 //   element 2  the user's secret, checked against the salted hash GN_USUAR.HAS_CLAV
 //   elements 3..7  user type, company, program, address and protocol, as the program sends them
 // Until a login succeeds for a user who is not blocked, the session answers no other method and no
-// provider.
+// provider; providers also need the program's permission.
 //
 // Providers: "DtsGnEmpre", "DtsPGnDloge" and "DtsPGnUempr" run statements of their own (a company
 // parameter left unset means the session's company); every other "DtsP..." name runs the client's
-// statement with its parameters, read-only and only when it is a single SELECT or WITH query. The
-// statements carry their company conditions themselves (the selection control keeps them to the
-// current company); the server does not narrow them further.
+// statement with its parameters when it is a single SELECT or WITH query. All of them run on the
+// providers' reader (reader.h): read-only, the session's company only, never the secrets.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/app_server.h"
+#include "server/service.h"
 #include "server/settings.h"
 
 namespace server {
 
-class SharedDatabase;
-
 inline constexpr const char* kRemoteDataModuleId = "VQelvan.VQelvanDmr";
 inline constexpr const char* kLocalBridgeId = "VQelvanBD.VQelvan";
-inline constexpr const char* kServerVersion = "1.0.0";
-
-// Result codes of ProgramLogin.
-inline constexpr int kLoginOk = 0;
-inline constexpr int kLoginFailed = 1;
-inline constexpr int kLoginNoSession = 2;
 
 class AppServer : public runtime::AppServerBase {
 public:
-    AppServer(std::shared_ptr<SharedDatabase> database, runtime::AppServerContext context);
-    ~AppServer() override;
+    AppServer(std::shared_ptr<Service> service, runtime::AppServerContext context);
+    ~AppServer() override; // ends the session
 
     data::DataPacket GetProviderData(const runtime::ProviderRequest& request) override;
 
@@ -57,23 +49,18 @@ public:
     int DiviPol(const rtl::Variant& codes, rtl::Variant& names, rtl::Variant& errorText);
 
     // Session state, for the host and for tests.
-    bool LoggedIn() const { return loggedIn_; }
-    const std::string& UserCode() const { return user_; }
-    int Company() const { return company_; } // 0 until AsignaEmpresa
+    bool LoggedIn() const { return !token_.empty(); }
+    std::string UserCode() const;
+    int Company() const; // 0 until a company is chosen
     const std::string& Protocol() const { return protocol_; }
     const std::string& ServerHost() const { return host_; }
+    // The session token; tests use it to send calls straight to the service.
+    const std::string& Token() const { return token_; }
 
 private:
-    void requireLogin() const;
-    bool companyAllowed(int company);
-
-    std::shared_ptr<SharedDatabase> db_;
+    std::shared_ptr<Service> service_;
     runtime::AppServerContext context_;
-    bool loggedIn_ = false;
-    std::string user_;
-    char userType_ = 0;
-    std::string program_;
-    int company_ = 0;
+    std::string token_;
     std::string protocol_;
     std::string host_;
 };
@@ -83,14 +70,8 @@ private:
 void RegisterInProcessServer(const ServerSettings& settings);
 // Removes the identities that RegisterInProcessServer registered for these settings.
 void UnregisterInProcessServer(const ServerSettings& settings);
-
-// Statement rules, shared with the tests.
-// The text with every run of blanks (spaces, tabs, line ends) made one space, trimmed at both ends.
-std::string NormalizeBlanks(const std::string& sql);
-// True for one statement that begins with SELECT or WITH (after blanks, comments and opening
-// parentheses), with nothing after a ";" outside quotes and comments.
-bool IsSingleQuery(const std::string& sql);
-// The general library's clean-up statements that EjecutarSQL runs, as it sends them.
-const std::vector<std::string>& CleanUpStatements();
+// The service of the last registration of these settings' identities (nullptr when none), for
+// tests that send calls straight to it.
+std::shared_ptr<Service> InProcessService(const ServerSettings& settings);
 
 } // namespace server

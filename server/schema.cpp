@@ -288,6 +288,15 @@ std::vector<TableDef> buildTables() {
          {id("RMT_SALI"), vc("COD_USUA", 30, R), ch("COD_PROG", 8, R), sm("COD_EMPR"), ts("FEC_SALI", R)},
          {},
          {}});
+    // The sessions of the application server: a digest of each session's token (never the token),
+    // the user, user type, permission string and current company, whether the program may be used,
+    // and when the session ends.
+    t.push_back({"GN_SESIO",
+                 {vc("HAS_SESI", 64, R), vc("COD_USUA", 30, R), ch("TIP_USUA", 1, R), vc("PER_SESI", 40, R),
+                  sm("COD_EMPR"), ch("IND_PERM", 1, R), vc("COD_PROG", 8), ts("FEC_CREA", R),
+                  ts("FEC_VENC", R)},
+                 {"HAS_SESI"},
+                 {}});
     return t;
 }
 

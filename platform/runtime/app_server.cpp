@@ -101,6 +101,30 @@ std::unique_ptr<IAppServer> CreateAppServer(const std::vector<std::string>& iden
     return server;
 }
 
+namespace {
+
+struct Launch {
+    std::mutex mutex;
+    std::string permissions;
+};
+
+Launch& launch() {
+    static Launch l;
+    return l;
+}
+
+} // namespace
+
+void SetLaunchPermissions(const std::string& permissions) {
+    std::lock_guard lock(launch().mutex);
+    launch().permissions = permissions;
+}
+
+std::string LaunchPermissions() {
+    std::lock_guard lock(launch().mutex);
+    return launch().permissions;
+}
+
 void RaiseUnknownMethod(const std::string& method) {
     throw rtl::EOleException("El servidor de aplicaciones no tiene el método '" + method + "'");
 }

@@ -63,7 +63,13 @@ struct AppServerContext {
     std::string progId;
     std::string token;      // the bridge's public token ("" for the remote data module)
     uint64_t sessionId = 0; // unique per connect within the process
+    // The permission text the host launched the program with (its argument 7), "" when unknown.
+    std::string launchPermissions;
 };
+
+// The host's launch permission text, handed to the factory of every connection that opens after.
+void SetLaunchPermissions(const std::string& permissions);
+std::string LaunchPermissions();
 
 using AppServerFactory = std::function<std::unique_ptr<IAppServer>(const AppServerContext&)>;
 

@@ -57,6 +57,7 @@ void YDCOMConnection::SetConnected(bool connected) {
     context.progId = SetServerName.empty() ? ServerName : SetServerName;
     context.token = PublicToken;
     context.sessionId = nextSessionId++;
+    context.launchPermissions = LaunchPermissions();
     // The package's own identity first, then the platform's; a GUID before a program ID.
     std::vector<std::string> identities{SetServerGUID, SetServerName, ServerGUID, ServerName};
     std::unique_ptr<IAppServer> server;

@@ -64,6 +64,8 @@ public:
     // Opens a writer that appends rows to a table (see BulkWriter).
     virtual std::unique_ptr<BulkWriter> OpenBulkWriter(const std::string& table,
                                                        const std::vector<std::string>& columns) = 0;
+    // The engine's own handle (sqlite3* or PGconn*), for callers that install engine hooks.
+    virtual void* NativeHandle() const = 0;
 };
 
 // Creates the driver of a name; raises EDatabaseError for an unknown one.

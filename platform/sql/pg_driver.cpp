@@ -175,6 +175,8 @@ public:
         if (!error.empty()) throw rtl::EDatabaseError(error);
     }
 
+    void* NativeHandle() const override { return conn_; }
+
 private:
     friend class PgBulkWriter;
     PGconn* conn_ = nullptr;

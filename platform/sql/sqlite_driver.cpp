@@ -221,6 +221,8 @@ public:
     std::unique_ptr<BulkWriter> OpenBulkWriter(const std::string& table,
                                                const std::vector<std::string>& columns) override;
 
+    void* NativeHandle() const override { return db_; }
+
 private:
     friend class SqliteBulkWriter;
     sqlite3* db_ = nullptr;

@@ -73,7 +73,9 @@ TEST_P(Programa, BuscarDatoStaysWithinTheCurrentCompany) {
     EXPECT_EQ(lineas[2], " COD_EMPR = 1 AND ");
     EXPECT_EQ(lineas[3], " 1 = 1 ");
 
-    // A key naming the company adds no condition of its own; a blank value finds nothing.
+    // A key naming the company adds no condition of its own; a blank value finds nothing. (The
+    // server keeps every read to the session's company, so company 2 is chosen first.)
+    elegirEmpresa("2");
     EXPECT_EQ(dm().BuscarDato("count(*)", "gn_ccost", {"cod_empr"}, {Variant(2)}).AsInteger(),
               valor("SELECT COUNT(*) FROM GN_CCOST WHERE COD_EMPR = 2").AsInteger());
     EXPECT_TRUE(dm().BuscarDato("NOM_EMPL", "BI_EMPLE", {"NOM_EMPL"}, {Variant("  ")}).IsNull());
@@ -97,6 +99,7 @@ TEST_P(Programa, EmployeeSumsStatementOpensOnEitherOrigin) {
         {"C", contrato.rows[0][1]},
         {"D1", Variant::FromDateTime(rtl::EncodeDate(2023, 1, 1))},
         {"D2", Variant::FromDateTime(rtl::EncodeDate(2023, 12, 31))}};
+    elegirEmpresa("2"); // the server reads the session's company only
     form().CmbBoxTabla->SetItemIndex(1);
     dm().SentenciaQryEmplAcum();
     YClientDataSet& q = dm().QryEmplAcum;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "demo_binding.h"
+#include "demo_server.h"
 #include "pg_schema.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/datetime.h"
@@ -30,56 +31,12 @@ using namespace server;
 
 namespace {
 
-struct DemoServer {
-    ServerSettings settings;
-    std::string dir;
-    std::string pgSchema;
-};
+using server_test::DemoServer;
+using server_test::makeTempDir;
 
-std::map<std::string, std::unique_ptr<DemoServer>>& demoServers() {
-    static std::map<std::string, std::unique_ptr<DemoServer>> servers;
-    return servers;
-}
-
-std::string makeTempDir() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/tolvex-srv-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    return pattern;
-}
-
-// One demo database per engine for the whole run.
 DemoServer& demoServer(const std::string& engine) {
-    auto& servers = demoServers();
-    auto it = servers.find(engine);
-    if (it != servers.end()) return *it->second;
-    auto s = std::make_unique<DemoServer>();
-    s->dir = makeTempDir();
-    InitOptions o;
-    o.engine = engine == "PG" ? "pg" : "sqlite";
-    o.demo = server_test::smallOptions();
-    o.settingsPath = s->dir + "/server.json";
-    if (engine == "PG") {
-        s->pgSchema = "srvm_" + std::to_string(::getpid());
-        o.dsn = server_test::FreshPgSchema(s->pgSchema);
-    } else {
-        o.database = s->dir + "/demo.db";
-    }
-    s->settings = InitDatabase(o);
-    return *servers.emplace(engine, std::move(s)).first->second;
+    return server_test::demoServer(engine, "srvm");
 }
-
-class DropDemoServers : public ::testing::Environment {
-public:
-    void TearDown() override {
-        for (auto& [engine, s] : demoServers()) {
-            if (!s->pgSchema.empty()) server_test::DropPgSchema(s->pgSchema);
-            std::error_code ec;
-            std::filesystem::remove_all(s->dir, ec);
-        }
-    }
-};
-[[maybe_unused]] ::testing::Environment* const dropDemoServers =
-    ::testing::AddGlobalTestEnvironment(new DropDemoServers);
 
 const rtl::TDateTime kToday = rtl::EncodeDateTime(2024, 3, 15, 10, 30, 0, 0);
 
@@ -332,10 +289,12 @@ TEST_P(AppServerTest, CompanyProviderFollowsTheSessionCompany) {
         EXPECT_EQ(p.rows[0][0].AsInteger(), company);
         EXPECT_EQ(p.rows[0][3].AsBlob(), DemoLogoBitmap(company));
     }
-    // The client's parameter, when given, names the company.
+    // A parameter naming another company reads nothing: the session's company decides.
     data::TParams params;
     params.CreateParam(data::TFieldType::SmallInt, "PSM_COD_EMPR").SetAsSmallInt(2);
-    EXPECT_EQ(s.provider("DtsGnEmpre", "", params).rows.at(0).at(0).AsInteger(), 2);
+    EXPECT_TRUE(s.provider("DtsGnEmpre", "", params).rows.empty());
+    params.ParamByName("PSM_COD_EMPR").SetAsSmallInt(1);
+    EXPECT_EQ(s.provider("DtsGnEmpre", "", params).rows.at(0).at(0).AsInteger(), 1);
     // An unknown code changes nothing.
     EXPECT_THROW(s.company(99), rtl::EOleException);
     EXPECT_EQ(s.object().Company(), 1);
@@ -405,9 +364,9 @@ TEST_P(AppServerTest, GenericProviderNeverWrites) {
     EXPECT_THROW(s.provider("DtsGnOtro", "SELECT 1 FROM GN_EMPRE"), rtl::EDatabaseError);
     EXPECT_THROW(s.provider("Temporal", "SELECT 1 FROM GN_EMPRE"), rtl::EDatabaseError);
     EXPECT_THROW(s.provider("DtsPTemporal", "  "), rtl::EDatabaseError);
-    // The session goes on working after the refusals.
+    // The session goes on working after the refusals (on its own company's rows).
     EXPECT_EQ(s.provider("DtsPTemporal", "SELECT COUNT(*) AS N FROM NM_PRENO").rows.at(0).at(0).AsInt64(),
-              before);
+              count("SELECT COUNT(*) FROM NM_PRENO WHERE COD_EMPR = 1"));
 }
 
 TEST_P(AppServerTest, LogProvidersAndUserCompanies) {
@@ -431,8 +390,8 @@ TEST_P(AppServerTest, LogProvidersAndUserCompanies) {
     data::TParams user;
     user.CreateParam(data::TFieldType::String, "P_COD_USUA").SetAsString("NOMINA");
     p = s.provider("DtsPGnUempr", "", user);
-    ASSERT_EQ(p.rows.size(), 2u);
-    EXPECT_EQ(p.rows[1][1].AsInteger(), 2);
+    ASSERT_EQ(p.rows.size(), 1u); // the session's company only
+    EXPECT_EQ(p.rows[0][1].AsInteger(), 1);
 }
 
 TEST_P(AppServerTest, EveryReportStatementThroughItsProvider) {

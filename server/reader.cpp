@@ -1,0 +1,254 @@
+#include "server/reader.h"
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/sql/connection.h"
+
+namespace server {
+
+namespace {
+
+const char* const kRefused = "El servidor de aplicaciones no permite esta sentencia: los proveedores solo "
+                             "leen los datos de la empresa de la sesión";
+
+bool same(const char* a, const char* b) {
+    return a && b && rtl::SameText(a, b);
+}
+
+std::string randomHex(size_t bytes) {
+    if (sodium_init() < 0) throw rtl::EOutOfResources("No se pudo iniciar la biblioteca criptográfica");
+    std::string raw(bytes, '\0');
+    randombytes_buf(raw.data(), raw.size());
+    std::string hex(bytes * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+    hex.pop_back();
+    return hex;
+}
+
+} // namespace
+
+bool IsCompanyTable(const TableDef& table) {
+    return !rtl::SameText(table.name, kSessionsTable) && table.findColumn("COD_EMPR") != nullptr;
+}
+
+class ProviderReader::Impl {
+public:
+    virtual ~Impl() = default;
+    virtual bool connected() const = 0;
+    virtual data::DataPacket query(const std::string& digest, int company, const std::string& statement,
+                                   const data::TParams& params) = 0;
+
+    // The database's refusal in the server's words (the database's own text follows).
+    [[noreturn]] static void refused(const rtl::Exception& e) {
+        throw rtl::EDatabaseError(std::string(kRefused) + " (" + e.Message() + ")");
+    }
+};
+
+namespace {
+
+// --- SQLite ----------------------------------------------------------------------------------------
+
+class SqliteReader : public ProviderReader::Impl {
+public:
+    explicit SqliteReader(const ServerSettings& settings) : connection_("LectorProveedores") {
+        connection_.Connect(DatabaseConnectionSettings(settings));
+        db_ = static_cast<sqlite3*>(connection_.driver().NativeHandle());
+        for (const TableDef& t : SchemaTables())
+            if (IsCompanyTable(t)) companyTables_.push_back(rtl::UpperCase(t.name));
+        // The call's company, as the views read it.
+        sqlite3_create_function(db_, "EMPRESA_SESION", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
+                                &SqliteReader::companyFunction, nullptr, nullptr);
+        for (const std::string& t : companyTables_)
+            connection_.ExecScript("CREATE TEMP VIEW " + t + " AS SELECT * FROM main." + t +
+                                   " WHERE COD_EMPR = EMPRESA_SESION()");
+        sqlite3_set_authorizer(db_, &SqliteReader::authorize, this);
+    }
+    ~SqliteReader() override {
+        if (db_) sqlite3_set_authorizer(db_, nullptr, nullptr);
+    }
+
+    bool connected() const override { return connection_.Connected(); }
+
+    data::DataPacket query(const std::string&, int company, const std::string& statement,
+                           const data::TParams& params) override {
+        company_ = company;
+        try {
+            return connection_.Query(statement, params);
+        } catch (const rtl::EDatabaseError& e) {
+            if (sqlite3_extended_errcode(db_) == SQLITE_AUTH) refused(e);
+            throw;
+        }
+    }
+
+private:
+    static void companyFunction(sqlite3_context* context, int, sqlite3_value**) {
+        auto* self = static_cast<SqliteReader*>(sqlite3_user_data(context));
+        if (self->company_ == 0)
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_int(context, self->company_);
+    }
+
+    bool isCompanyTable(const char* table) const {
+        for (const std::string& t : companyTables_)
+            if (same(table, t.c_str())) return true;
+        return false;
+    }
+
+    // Reading only; secrets and sessions never; a company table only through its view.
+    static int authorize(void* data, int action, const char* a, const char* b, const char* database,
+                         const char* view) {
+        auto* self = static_cast<SqliteReader*>(data);
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_FUNCTION:
+            return same(b, "load_extension") ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_READ:
+            if (same(a, kSessionsTable)) return SQLITE_DENY;
+            if (same(a, "GN_USUAR") && same(b, "HAS_CLAV")) return SQLITE_DENY;
+            if (same(database, "main") && !view && self->isCompanyTable(a)) return SQLITE_DENY;
+            return SQLITE_OK;
+        default:
+            return SQLITE_DENY;
+        }
+    }
+
+    sql::TConnection connection_;
+    sqlite3* db_ = nullptr;
+    std::vector<std::string> companyTables_;
+    int company_ = 0;
+};
+
+// --- PostgreSQL ------------------------------------------------------------------------------------
+
+class PgReader : public ProviderReader::Impl {
+public:
+    PgReader(const ServerSettings& settings, sql::TConnection& owner) : connection_("LectorProveedores") {
+        const std::string password = randomHex(24);
+        std::string role;
+        owner.StartTransaction();
+        try {
+            // One server at a time prepares the schema.
+            owner.Query("SELECT pg_advisory_xact_lock(hashtext('tolvex.lector.' || current_schema()))");
+            const auto names = owner.Query(
+                "SELECT 'tolvex_lector_' || substr(md5(current_database() || '.' || current_schema()), 1, "
+                "16), quote_ident(current_schema())");
+            role = rtl::VarToStr(names.rows.at(0).at(0));
+            const std::string schema = rtl::VarToStr(names.rows.at(0).at(1));
+            data::TParams p;
+            p.CreateParam(data::TFieldType::String, "R").SetAsString(role);
+            const bool exists = !owner.Query("SELECT 1 FROM pg_roles WHERE rolname = :R", p).rows.empty();
+            // The role name and the password are made of letters and hexadecimal digits only.
+            owner.ExecScript(std::string(exists ? "ALTER" : "CREATE") + " ROLE " + role +
+                             " LOGIN NOINHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
+                             "NOBYPASSRLS PASSWORD '" +
+                             password + "'");
+            owner.ExecScript("GRANT USAGE ON SCHEMA " + schema + " TO " + role);
+            owner.ExecScript("REVOKE ALL ON ALL TABLES IN SCHEMA " + schema + " FROM " + role);
+            owner.ExecScript(
+                "CREATE OR REPLACE FUNCTION EMPRESA_SESION() RETURNS SMALLINT LANGUAGE sql STABLE "
+                "SECURITY DEFINER SET search_path = " +
+                schema + " AS $$ SELECT COD_EMPR FROM " + kSessionsTable +
+                " WHERE HAS_SESI = current_setting('tolvex.sesion', true) $$");
+            owner.ExecScript("REVOKE ALL ON FUNCTION EMPRESA_SESION() FROM PUBLIC");
+            owner.ExecScript("GRANT EXECUTE ON FUNCTION EMPRESA_SESION() TO " + role);
+            for (const TableDef& t : SchemaTables()) {
+                if (rtl::SameText(t.name, kSessionsTable)) continue;
+                if (rtl::SameText(t.name, "GN_USUAR")) {
+                    std::string columns;
+                    for (const ColumnDef& c : t.columns)
+                        if (!rtl::SameText(c.name, "HAS_CLAV")) columns += (columns.empty() ? "" : ", ") + c.name;
+                    owner.ExecScript("GRANT SELECT (" + columns + ") ON " + t.name + " TO " + role);
+                } else {
+                    owner.ExecScript("GRANT SELECT ON " + t.name + " TO " + role);
+                }
+                if (IsCompanyTable(t)) {
+                    owner.ExecScript("ALTER TABLE " + t.name + " ENABLE ROW LEVEL SECURITY");
+                    owner.ExecScript("DROP POLICY IF EXISTS EMPRESA_SESION ON " + t.name);
+                    owner.ExecScript("CREATE POLICY EMPRESA_SESION ON " + t.name + " FOR SELECT TO " + role +
+                                     " USING (COD_EMPR = (SELECT EMPRESA_SESION()))");
+                }
+            }
+            owner.Commit();
+        } catch (...) {
+            try {
+                owner.Rollback();
+            } catch (...) {
+            }
+            throw;
+        }
+        sql::ConnectionSettings s = DatabaseConnectionSettings(settings);
+        s.user = role;
+        s.password = password;
+        connection_.Connect(s);
+    }
+
+    bool connected() const override { return connection_.Connected(); }
+
+    data::DataPacket query(const std::string& digest, int, const std::string& statement,
+                           const data::TParams& params) override {
+        connection_.StartTransaction();
+        try {
+            connection_.ExecScript("SET TRANSACTION READ ONLY");
+            data::TParams key;
+            key.CreateParam(data::TFieldType::String, "K").SetAsString(digest);
+            connection_.Query("SELECT set_config('tolvex.sesion', :K, true)", key);
+            data::DataPacket packet;
+            try {
+                packet = connection_.Query(statement, params);
+            } catch (const rtl::EDatabaseError& e) {
+                const std::string m = rtl::LowerCase(e.Message());
+                if (m.find("permission denied") != std::string::npos ||
+                    m.find("read-only transaction") != std::string::npos)
+                    refused(e);
+                throw;
+            }
+            connection_.Rollback();
+            return packet;
+        } catch (...) {
+            try {
+                connection_.Rollback();
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+
+private:
+    sql::TConnection connection_;
+};
+
+} // namespace
+
+ProviderReader::ProviderReader(ServerSettings settings) : settings_(std::move(settings)) {}
+
+ProviderReader::~ProviderReader() = default;
+
+void ProviderReader::Connect(sql::TConnection& owner) {
+    std::lock_guard lock(mutex_);
+    impl_.reset();
+    if (owner.DriverName() == "PG")
+        impl_ = std::make_unique<PgReader>(settings_, owner);
+    else
+        impl_ = std::make_unique<SqliteReader>(settings_);
+}
+
+bool ProviderReader::Connected() const {
+    return impl_ && impl_->connected();
+}
+
+data::DataPacket ProviderReader::Query(const std::string& sessionDigest, int company,
+                                       const std::string& statement, const data::TParams& params) {
+    std::lock_guard lock(mutex_);
+    if (!impl_) throw rtl::EDatabaseError("El servidor de aplicaciones no está conectado a la base de datos");
+    return impl_->query(sessionDigest, company, statement, params);
+}
+
+} // namespace server

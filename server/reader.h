@@ -1,0 +1,63 @@
+#pragma once
+// The connection on which the providers run the statements that clients send. What a provider may
+// read is decided by the database, not by looking at the statement text:
+//
+// SQLite: a connection of its own with an authorizer that allows reading only: no write, no schema
+// change, no pragma, no attach, no transaction. The users' secrets (GN_USUAR.HAS_CLAV) and the
+// sessions table are never readable. Every table with a company column (COD_EMPR) is shadowed by a
+// temporary view of this connection that keeps the rows of the call's company; the authorizer
+// refuses a read of such a table other than through its view (main.BI_EMPLE, for instance).
+//
+// PostgreSQL: a login role of least privilege, made by the server for its schema, with SELECT on
+// the schema's tables (on GN_USUAR every column but HAS_CLAV; nothing on the sessions table) and
+// row-level security on the company tables: a row is visible only when its company is that of the
+// session whose token digest the call sets in "tolvex.sesion" (a function owned by the server
+// reads it from the sessions table, which the role cannot read). Each call runs in a read-only
+// transaction that is rolled back.
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/data/data_packet.h"
+#include "platform/data/params.h"
+#include "server/schema.h"
+#include "server/settings.h"
+
+namespace sql {
+class TConnection;
+}
+
+namespace server {
+
+inline constexpr const char* kSessionsTable = "GN_SESIO";
+
+// A table whose rows belong to one company: it has a COD_EMPR column (the sessions table aside).
+bool IsCompanyTable(const TableDef& table);
+
+class ProviderReader {
+public:
+    explicit ProviderReader(ServerSettings settings);
+    ~ProviderReader();
+    ProviderReader(const ProviderReader&) = delete;
+    ProviderReader& operator=(const ProviderReader&) = delete;
+
+    // Prepares the database (PostgreSQL: the role, its grants, the policies) through the server's
+    // own connection and connects. Called again after a lost connection.
+    void Connect(sql::TConnection& owner);
+    bool Connected() const;
+
+    // Runs a client's statement for a session: `sessionDigest` names the session, `company` its
+    // current company (0: none, so no company row is visible). A statement the database refuses
+    // raises rtl::EDatabaseError.
+    data::DataPacket Query(const std::string& sessionDigest, int company, const std::string& statement,
+                           const data::TParams& params);
+
+    class Impl;
+
+private:
+    ServerSettings settings_;
+    std::mutex mutex_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace server

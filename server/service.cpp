@@ -1,0 +1,699 @@
+#include "server/service.h"
+
+#include <sodium.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "platform/rtl/classes.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/runtime/yprovider.h"
+#include "platform/sql/sql_text.h"
+#include "server/dsn.h"
+#include "server/schema.h"
+#include "server/secret_hash.h"
+
+namespace server {
+
+namespace {
+
+using rtl::Variant;
+
+std::string upper(const std::string& s) {
+    return rtl::UpperCase(rtl::Trim(s));
+}
+
+void ensureSodium() {
+    if (sodium_init() < 0) throw rtl::EOutOfResources("No se pudo iniciar la biblioteca criptográfica");
+}
+
+std::string hex(const unsigned char* bytes, size_t size) {
+    std::string out(size * 2 + 1, '\0');
+    sodium_bin2hex(out.data(), out.size(), bytes, size);
+    out.pop_back();
+    return out;
+}
+
+std::string newToken() {
+    ensureSodium();
+    unsigned char raw[32];
+    randombytes_buf(raw, sizeof raw);
+    return hex(raw, sizeof raw);
+}
+
+bool wellFormedToken(const std::string& token) {
+    if (token.size() != 64) return false;
+    for (char c : token)
+        if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// The hash that an unknown user's secret is checked against, so that refusing an unknown user costs
+// what refusing a wrong secret costs. Made once, before the first login.
+const std::string& decoyHash() {
+    static const std::string hash = HashSecret("decoy-secret-never-matches");
+    return hash;
+}
+
+// The elements of a variant array (empty for anything else).
+std::vector<Variant> elements(const Variant& v) {
+    if (!v.IsArray()) return {};
+    return v.Items();
+}
+
+std::string shortDate(rtl::TDateTime when) {
+    return rtl::FormatDateTime("dd/mm/yyyy", when, rtl::TFormatSettings::Defaults());
+}
+
+data::TParams paramsOf(const std::string& statement) {
+    data::TParams p;
+    p.ParseSQL(statement);
+    return p;
+}
+
+data::DataPacket runQuery(sql::TConnection& connection, const std::string& statement,
+                          const data::TParams& params) {
+    return runtime::QueryReadOnly(connection, statement, params);
+}
+
+// The request's value for a parameter name (letter case ignored); Null when absent.
+Variant requestValue(const runtime::ProviderRequest& request, const std::string& name) {
+    for (const runtime::ProviderParam& p : request.params)
+        if (upper(p.name) == upper(name)) return p.value;
+    return Variant::Null();
+}
+
+int64_t executeWrite(sql::TConnection& connection, const std::string& statement,
+                     const data::TParams& params) {
+    connection.StartTransaction();
+    try {
+        const int64_t rows = connection.ExecSQL(statement, params);
+        connection.Commit();
+        return rows;
+    } catch (...) {
+        try {
+            connection.Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+size_t skipBlanksAndComments(const std::string& s, size_t i) {
+    while (i < s.size()) {
+        if (std::isspace(static_cast<unsigned char>(s[i]))) {
+            ++i;
+        } else if (s[i] == '\'' || s[i] == '"' || !sql::SkipNonCode(s, i)) {
+            break; // a quoted literal or code
+        }
+    }
+    return i;
+}
+
+// The company part of a host permission text (before the user-type letter, found as the program's
+// start-up finds it: the first "C", else the first "D", else the first "A"); "" when none.
+std::string launchCompanyText(const std::string& permissions) {
+    size_t pos = permissions.find('C');
+    if (pos == std::string::npos) pos = permissions.find('D');
+    if (pos == std::string::npos) pos = permissions.find('A');
+    if (pos == std::string::npos || pos == 0) return "";
+    const std::string text = permissions.substr(0, pos);
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return "";
+    return text.size() <= 9 ? text : "";
+}
+
+// The program's own access rule on the permission string: type A and D may use the program; type C
+// when the fifth flag after the type letter is "S".
+bool programAllowed(char type, const std::string& flags) {
+    if (type == 'A' || type == 'D') return true;
+    return type == 'C' && flags.size() >= 5 && flags[4] == 'S';
+}
+
+int companyCode(const Variant& value) {
+    int code = 0;
+    try {
+        code = value.AsInteger();
+    } catch (const rtl::Exception&) {
+        throw rtl::EOleException("Código de empresa inválido: " + rtl::VarToStr(value));
+    }
+    if (code < -32768 || code > 32767)
+        throw rtl::EOleException("Código de empresa inválido: " + rtl::VarToStr(value));
+    return code;
+}
+
+} // namespace
+
+std::string SessionDigest(const std::string& token) {
+    ensureSodium();
+    unsigned char out[32];
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                       nullptr, 0);
+    return hex(out, sizeof out);
+}
+
+// --- Statement rules -------------------------------------------------------------------------------
+
+std::string NormalizeBlanks(const std::string& sql) {
+    std::string out;
+    bool blank = false;
+    for (char c : sql) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+bool IsSingleQuery(const std::string& sql) {
+    size_t i = skipBlanksAndComments(sql, 0);
+    while (i < sql.size() && sql[i] == '(')
+        i = skipBlanksAndComments(sql, i + 1);
+    std::string word;
+    while (i < sql.size() && (std::isalpha(static_cast<unsigned char>(sql[i])) || sql[i] == '_'))
+        word += sql[i++];
+    word = rtl::UpperCase(word);
+    if (word != "SELECT" && word != "WITH") return false;
+    // Nothing may follow a top-level ";" but blanks and comments.
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if ((c == '\'' || c == '"') && sql::QuotedEnd(sql, i) == std::string::npos)
+            return true; // the database refuses the open literal
+        if (sql::SkipNonCode(sql, i)) continue;
+        if (c == ';') return skipBlanksAndComments(sql, i + 1) >= sql.size();
+        ++i;
+    }
+    return true;
+}
+
+const std::vector<std::string>& CleanUpStatements() {
+    static const std::vector<std::string> statements = {
+        " DELETE FROM GN_DLOGE  WHERE (COD_EMPR = :PSM_COD_EMPR)    AND (RMT_LOGP = :PIN_RMT_LOGP)    AND "
+        "(UPPER(RTRIM(COD_USUA)) = UPPER(RTRIM(:PST_COD_USUA)))    AND (UPPER(RTRIM(COD_PROG)) = "
+        "UPPER(RTRIM(:PST_COD_PROG))) ",
+        " DELETE FROM GN_LOGPR  WHERE (COD_EMPR = :PSM_COD_EMPR)    AND (RMT_LOGP = :PIN_RMT_LOGP)    AND "
+        "(UPPER(RTRIM(COD_USUA)) = UPPER(RTRIM(:PST_COD_USUA)))    AND (UPPER(RTRIM(COD_PROG)) = "
+        "UPPER(RTRIM(:PST_COD_PROG))) ",
+        " DELETE FROM GN_RGPRO  WHERE (COD_EMPR = :PSM_COD_EMPR) AND        (RMT_IPRO = :PIN_RMT_IPRO) AND   "
+        "     "
+        "(UPPER (COD_USUA) = UPPER (:PST_COD_USUA)) AND        (UPPER (COD_PROG) = UPPER (:PST_COD_PROG)) ",
+    };
+    return statements;
+}
+
+// --- Login throttle --------------------------------------------------------------------------------
+
+void LoginThrottle::prune(std::deque<Clock::time_point>& times, Clock::time_point now) const {
+    while (!times.empty() && now - times.front() >= limits_.window)
+        times.pop_front();
+}
+
+bool LoginThrottle::Allowed(const std::string& user, const std::string& address, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    auto& u = users_[user];
+    auto& a = addresses_[address];
+    prune(u, now);
+    prune(a, now);
+    return static_cast<int>(u.size()) < limits_.perUser && static_cast<int>(a.size()) < limits_.perAddress;
+}
+
+void LoginThrottle::Failed(const std::string& user, const std::string& address, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    users_[user].push_back(now);
+    addresses_[address].push_back(now);
+}
+
+void LoginThrottle::Succeeded(const std::string& user) {
+    std::lock_guard lock(mutex_);
+    users_.erase(user);
+}
+
+// --- The service -----------------------------------------------------------------------------------
+
+Service::Service(ServerSettings settings, LoginThrottle::Limits limits)
+    : settings_(std::move(settings)), throttle_(limits), reader_(settings_) {
+    decoyHash();
+}
+
+Service::~Service() = default;
+
+sql::TConnection& Service::owner() {
+    if (!owner_.Connected()) {
+        owner_.Connect(DatabaseConnectionSettings(settings_));
+        engine_ = owner_.DriverName();
+        if (engine_ == "PG") {
+            databaseName_ = rtl::VarToStr(owner_.Query("SELECT current_database()").rows.at(0).at(0));
+            serverName_ = DsnValue(settings_.dsn, "host");
+            if (serverName_.empty()) serverName_ = DsnValue(settings_.dsn, "hostaddr");
+            if (serverName_.empty()) serverName_ = "localhost";
+        } else {
+            databaseName_ = settings_.database;
+            char host[256] = {};
+            serverName_ = ::gethostname(host, sizeof host - 1) == 0 && host[0] ? host : "localhost";
+        }
+        // A database made before the sessions were kept gets their table.
+        try {
+            owner_.Query(std::string("SELECT COUNT(*) FROM ") + kSessionsTable + " WHERE 1 = 0");
+        } catch (const rtl::EDatabaseError&) {
+            owner_.ExecSQL(CreateTableSql(*FindTable(kSessionsTable), DialectOfDriver(engine_)));
+        }
+    }
+    return owner_;
+}
+
+void Service::Connect() {
+    std::lock_guard lock(mutex_);
+    owner();
+    if (!reader_.Connected()) reader_.Connect(owner_);
+}
+
+std::optional<Service::Found> Service::session(const std::string& token, std::string& why) {
+    why = kNotLoggedIn;
+    if (!wellFormedToken(token)) return std::nullopt;
+    const std::string digest = SessionDigest(token);
+    const std::string find = std::string("SELECT COD_USUA, TIP_USUA, PER_SESI, COD_EMPR, IND_PERM, COD_PROG, "
+                                         "FEC_VENC FROM ") +
+                             kSessionsTable + " WHERE HAS_SESI = :HAS_SESI";
+    data::TParams p = paramsOf(find);
+    p.ParamByName("HAS_SESI").SetAsString(digest);
+    const data::DataPacket rows = runQuery(owner(), find, p);
+    if (rows.rows.size() != 1) return std::nullopt;
+    const auto& r = rows.rows[0];
+    if (r[6].AsDateTime() <= rtl::Now()) {
+        why = kSessionExpired;
+        deleteSession(digest);
+        return std::nullopt;
+    }
+    Found f;
+    f.digest = digest;
+    f.info.user = rtl::Trim(rtl::VarToStr(r[0]));
+    const std::string type = rtl::Trim(rtl::VarToStr(r[1]));
+    f.info.type = type.empty() ? 0 : type[0];
+    f.info.permission = rtl::Trim(rtl::VarToStr(r[2]));
+    f.info.company = r[3].IsEmptyOrNull() ? 0 : r[3].AsInteger();
+    f.info.programAllowed = upper(rtl::VarToStr(r[4])) == "S";
+    f.info.program = rtl::Trim(rtl::VarToStr(r[5]));
+    return f;
+}
+
+std::optional<SessionInfo> Service::FindSession(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    std::string why;
+    auto f = session(token, why);
+    if (!f) return std::nullopt;
+    return f->info;
+}
+
+void Service::EndSession(const std::string& token) {
+    if (!wellFormedToken(token)) return;
+    std::lock_guard lock(mutex_);
+    deleteSession(SessionDigest(token));
+}
+
+void Service::deleteSession(const std::string& digest) {
+    const std::string end = std::string("DELETE FROM ") + kSessionsTable + " WHERE HAS_SESI = :HAS_SESI";
+    data::TParams p = paramsOf(end);
+    p.ParamByName("HAS_SESI").SetAsString(digest);
+    executeWrite(owner(), end, p);
+}
+
+bool Service::companyAllowed(const SessionInfo& s, int company) {
+    sql::TConnection& c = owner();
+    data::TParams p;
+    std::string statement;
+    if (s.type == 'A') {
+        statement = "SELECT COD_EMPR FROM GN_EMPRE WHERE COD_EMPR = :COD_EMPR";
+        p = paramsOf(statement);
+    } else {
+        statement = "SELECT E.COD_EMPR FROM GN_EMPRE E, GN_UEMPR U WHERE U.COD_EMPR = E.COD_EMPR"
+                    " AND E.COD_EMPR = :COD_EMPR AND UPPER(U.COD_USUA) = UPPER(:COD_USUA)";
+        p = paramsOf(statement);
+        p.ParamByName("COD_USUA").SetAsString(s.user);
+    }
+    p.ParamByName("COD_EMPR").SetAsSmallInt(company);
+    return !runQuery(c, statement, p).rows.empty();
+}
+
+Service::LoginResult Service::Login(const Variant& request, const std::string& address,
+                                    const std::string& launchPermissions) {
+    LoginResult result;
+    auto fail = [&](const std::string& why) {
+        result.code = kLoginFailed;
+        result.error = why;
+        result.token.clear();
+        return result;
+    };
+    const std::vector<Variant> r = elements(request);
+    if (r.size() < 8) return fail("Solicitud de inicio de sesión inválida");
+    const std::string sessionValue = rtl::Trim(rtl::VarToStr(r[0]));
+    const std::string userCode = rtl::Trim(rtl::VarToStr(r[1]));
+    const std::string secret = rtl::VarToStr(r[2]);
+    int company = 0;
+    try {
+        company = companyCode(r[4]);
+    } catch (const rtl::Exception& e) {
+        return fail(e.Message());
+    }
+    const std::string from = address.empty() ? rtl::Trim(rtl::VarToStr(r[6])) : address;
+    const std::string who = upper(userCode);
+    const auto now = LoginThrottle::Clock::now();
+    if (!throttle_.Allowed(who, from, now)) return fail(kTooManyLogins);
+
+    try {
+        const std::string findUser =
+            "SELECT COD_USUA, HAS_CLAV, TIP_USUA, PER_USUA, IND_BLOQ, MEN_BLOQ FROM GN_USUAR"
+            " WHERE UPPER(COD_USUA) = UPPER(:COD_USUA)";
+        data::DataPacket users;
+        {
+            std::lock_guard lock(mutex_);
+            data::TParams p = paramsOf(findUser);
+            p.ParamByName("COD_USUA").SetAsString(userCode);
+            if (!userCode.empty()) users = runQuery(owner(), findUser, p);
+        }
+        // One verification on every path, outside the lock: the user's hash, or the decoy.
+        const bool known = users.rows.size() == 1 && !secret.empty();
+        const std::string storedHash = known ? rtl::VarToStr(users.rows[0][1]) : decoyHash();
+        const bool matches = VerifySecret(storedHash, secret);
+        if (!known || !matches) {
+            throttle_.Failed(who, from, now);
+            return fail(kBadLogin);
+        }
+        throttle_.Succeeded(who);
+
+        const std::vector<Variant>& u = users.rows[0];
+        const std::string code = rtl::Trim(rtl::VarToStr(u[0]));
+        const std::string typeText = rtl::Trim(rtl::VarToStr(u[2]));
+        const char type = typeText.empty() ? 0 : typeText[0];
+        const std::string flags = rtl::Trim(rtl::VarToStr(u[3]));
+        const bool blocked = upper(rtl::VarToStr(u[4])) == "S";
+        const std::string blockMessage = rtl::Trim(rtl::VarToStr(u[5]));
+
+        std::lock_guard lock(mutex_);
+        sql::TConnection& c = owner();
+        // The companies the user may use: every company for an administrator.
+        std::string listCompanies;
+        data::TParams cp;
+        if (type == 'A') {
+            listCompanies = "SELECT COD_EMPR, NOM_EMPR FROM GN_EMPRE ORDER BY COD_EMPR";
+        } else {
+            listCompanies =
+                "SELECT E.COD_EMPR, E.NOM_EMPR FROM GN_UEMPR U, GN_EMPRE E WHERE E.COD_EMPR = U.COD_EMPR"
+                " AND UPPER(U.COD_USUA) = UPPER(:COD_USUA) ORDER BY E.COD_EMPR";
+            cp = paramsOf(listCompanies);
+            cp.ParamByName("COD_USUA").SetAsString(code);
+        }
+        rtl::TStringList codes, names;
+        int sessionCompany = 0;
+        for (const auto& row : runQuery(c, listCompanies, cp).rows) {
+            codes.Add(rtl::IntToStr(row[0].AsInt64()));
+            names.Add(rtl::Trim(rtl::VarToStr(row[1])));
+            if (row[0].AsInteger() == company) sessionCompany = company;
+        }
+
+        // The permission string keeps the layout of the host's text: its company part when it names
+        // the requested company (a code with leading zeros stays as written), then the server's own
+        // user type and flags.
+        std::string companyText = launchCompanyText(launchPermissions);
+        if (companyText.empty() || rtl::StrToInt(companyText) != company) companyText = rtl::IntToStr(company);
+        const std::string permission = companyText + typeText + flags;
+        const std::string token = blocked ? std::string() : newToken();
+
+        Variant a = Variant::CreateArray(0, 15);
+        a[0] = Variant(engine_);
+        a[1] = Variant(databaseName_);
+        a[2] = Variant(serverName_);
+        a[3] = Variant(blocked ? blockMessage : std::string());
+        a[4] = Variant(blocked);
+        a[5] = Variant(false);
+        a[6] = Variant(codes.Count() > 0);
+        a[7] = Variant(codes.CommaText());
+        a[8] = Variant(names.CommaText());
+        a[9] = Variant(std::string(kServerVersion));
+        a[10] = Variant(shortDate(rtl::Now()));
+        a[11] = Variant(permission);
+        a[12] = Variant(token.empty() ? 0 : static_cast<int>(std::stoul(token.substr(0, 7), nullptr, 16)));
+        a[13] = Variant(std::string("dd/mm/yyyy"));
+        a[14] = Variant(static_cast<int16_t>(1));
+        a[15] = Variant(false);
+
+        if (!blocked) {
+            const rtl::TDateTime when = rtl::Now();
+            const std::string purge = std::string("DELETE FROM ") + kSessionsTable + " WHERE FEC_VENC <= :NOW";
+            data::TParams pp = paramsOf(purge);
+            pp.ParamByName("NOW").SetAsDateTime(when);
+            executeWrite(c, purge, pp);
+            const std::string insert =
+                std::string("INSERT INTO ") + kSessionsTable +
+                " (HAS_SESI, COD_USUA, TIP_USUA, PER_SESI, COD_EMPR, IND_PERM, COD_PROG, FEC_CREA, FEC_VENC)"
+                " VALUES (:HAS_SESI, :COD_USUA, :TIP_USUA, :PER_SESI, :COD_EMPR, :IND_PERM, :COD_PROG, "
+                ":FEC_CREA, :FEC_VENC)";
+            data::TParams ip = paramsOf(insert);
+            ip.ParamByName("HAS_SESI").SetAsString(SessionDigest(token));
+            ip.ParamByName("COD_USUA").SetAsString(code);
+            ip.ParamByName("TIP_USUA").SetAsString(typeText);
+            ip.ParamByName("PER_SESI").SetAsString(permission.substr(0, 40));
+            if (sessionCompany != 0) {
+                ip.ParamByName("COD_EMPR").SetAsSmallInt(sessionCompany);
+            } else {
+                ip.ParamByName("COD_EMPR").SetDataType(data::TFieldType::SmallInt);
+                ip.ParamByName("COD_EMPR").Clear();
+            }
+            ip.ParamByName("IND_PERM").SetAsString(programAllowed(type, flags) ? "S" : "N");
+            ip.ParamByName("COD_PROG").SetAsString(rtl::Trim(rtl::VarToStr(r[5])).substr(0, 8));
+            ip.ParamByName("FEC_CREA").SetAsDateTime(when);
+            ip.ParamByName("FEC_VENC").SetAsDateTime(when + kSessionDays);
+            executeWrite(c, insert, ip);
+        }
+        result.answer = a;
+        result.token = token;
+        result.code = sessionValue.empty() ? kLoginNoSession : kLoginOk;
+        return result;
+    } catch (const rtl::Exception& e) {
+        return fail(e.Message());
+    }
+}
+
+void Service::AsignaEmpresa(const std::string& token, const Variant& company) {
+    const Variant value =
+        company.IsArray() ? (company.ArrayCount() > 0 ? company[company.LowBound()] : Variant()) : company;
+    std::lock_guard lock(mutex_);
+    std::string why;
+    auto s = session(token, why);
+    if (!s) throw rtl::EOleException(why);
+    const int code = companyCode(value);
+    if (!companyAllowed(s->info, code))
+        throw rtl::EOleException("El usuario " + s->info.user + " no tiene acceso a la empresa " +
+                                 rtl::IntToStr(code));
+    const std::string update = std::string("UPDATE ") + kSessionsTable +
+                               " SET COD_EMPR = :COD_EMPR WHERE HAS_SESI = :HAS_SESI";
+    data::TParams p = paramsOf(update);
+    p.ParamByName("COD_EMPR").SetAsSmallInt(code);
+    p.ParamByName("HAS_SESI").SetAsString(s->digest);
+    try {
+        executeWrite(owner_, update, p);
+    } catch (const rtl::Exception& e) {
+        throw rtl::EOleException(e.Message());
+    }
+}
+
+void Service::ActualizarSalidas(const std::string& token, const Variant& programCode) {
+    std::lock_guard lock(mutex_);
+    std::string why;
+    auto s = session(token, why);
+    if (!s) throw rtl::EOleException(why);
+    std::string program = rtl::Trim(rtl::VarToStr(programCode));
+    if (program.empty()) program = s->info.program;
+    if (program.empty() || program.size() > 8)
+        throw rtl::EOleException("Código de programa inválido: \"" + program + "\"");
+    const std::string insert = "INSERT INTO GN_SALPR (COD_USUA, COD_PROG, COD_EMPR, FEC_SALI)"
+                               " VALUES (:COD_USUA, :COD_PROG, :COD_EMPR, :FEC_SALI)";
+    data::TParams p = paramsOf(insert);
+    p.ParamByName("COD_USUA").SetAsString(s->info.user);
+    p.ParamByName("COD_PROG").SetAsString(program);
+    if (s->info.company != 0) {
+        p.ParamByName("COD_EMPR").SetAsSmallInt(s->info.company);
+    } else {
+        p.ParamByName("COD_EMPR").SetDataType(data::TFieldType::SmallInt);
+        p.ParamByName("COD_EMPR").Clear();
+    }
+    p.ParamByName("FEC_SALI").SetAsDateTime(rtl::Now());
+    try {
+        executeWrite(owner_, insert, p);
+    } catch (const rtl::Exception& e) {
+        throw rtl::EOleException(e.Message());
+    }
+}
+
+int Service::EjecutarSQL(const std::string& token, const Variant& request, Variant& answer,
+                         Variant& errorText) {
+    errorText = Variant(std::string());
+    auto refuse = [&](const std::string& why) {
+        errorText = Variant(why);
+        return 1;
+    };
+    std::lock_guard lock(mutex_);
+    try {
+        std::string why;
+        auto s = session(token, why);
+        if (!s) return refuse(why);
+        const std::vector<Variant> r = elements(request);
+        if (r.empty())
+            return refuse("Solicitud inválida: se esperaba la sentencia y los valores de sus parámetros");
+        const std::string asked = NormalizeBlanks(rtl::VarToStr(r[0]));
+        const std::string* statement = nullptr;
+        for (const std::string& st : CleanUpStatements())
+            if (NormalizeBlanks(st) == asked) statement = &st;
+        if (!statement) return refuse("Sentencia no permitida en el servidor de aplicaciones");
+
+        data::TParams p = paramsOf(*statement);
+        if (static_cast<size_t>(p.Count()) != r.size() - 1)
+            return refuse("La sentencia tiene " + std::to_string(p.Count()) + " parámetros y se recibieron " +
+                          std::to_string(r.size() - 1) + " valores");
+        for (int i = 0; i < p.Count(); ++i)
+            p[i].SetValue(r[static_cast<size_t>(i) + 1]);
+
+        // Only the session's own records: its user, in a company the user may use.
+        int company = 0;
+        try {
+            company = p.ParamByName("PSM_COD_EMPR").AsInteger();
+        } catch (const rtl::Exception&) {
+            return refuse("Código de empresa inválido: " +
+                          rtl::VarToStr(p.ParamByName("PSM_COD_EMPR").Value()));
+        }
+        if (company < -32768 || company > 32767 || !companyAllowed(s->info, company))
+            return refuse("El usuario " + s->info.user + " no tiene acceso a la empresa " +
+                          rtl::IntToStr(company));
+        if (upper(p.ParamByName("PST_COD_USUA").AsString()) != upper(s->info.user))
+            return refuse("Solo se pueden borrar los registros del usuario de la sesión");
+        answer = Variant(executeWrite(owner_, *statement, p));
+    } catch (const rtl::Exception& e) {
+        return refuse(e.Message());
+    }
+    return 0;
+}
+
+int Service::DiviPol(const std::string& token, const Variant& codes, Variant& names, Variant& errorText) {
+    errorText = Variant(std::string());
+    auto refuse = [&](const std::string& why) {
+        errorText = Variant(why);
+        return 1;
+    };
+    std::lock_guard lock(mutex_);
+    try {
+        std::string why;
+        if (!session(token, why)) return refuse(why);
+        const std::vector<Variant> in = elements(codes);
+        if (in.empty() || in.size() > 4)
+            return refuse("Se esperaban de 1 a 4 códigos: país, departamento, municipio y localidad");
+        std::vector<int> code;
+        for (const Variant& v : in) {
+            try {
+                const int c = v.IsEmptyOrNull() ? 0 : v.AsInteger();
+                if (c < -32768 || c > 32767) throw rtl::EConvertError("fuera de rango");
+                code.push_back(c);
+            } catch (const rtl::Exception&) {
+                return refuse("Código de división política inválido: " + rtl::VarToStr(v));
+            }
+        }
+        // One statement per level; a row with a zero code at its own level never matches.
+        static const char* const statements[] = {
+            "SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS = :P0 AND COD_PAIS > 0",
+            "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = 0 AND "
+            "COD_DPTO > 0",
+            "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = :P2 AND "
+            "COD_LOCA = 0 AND COD_MPIO > 0",
+            "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = :P2"
+            " AND COD_LOCA = :P3 AND COD_LOCA > 0",
+        };
+        std::vector<Variant> out;
+        sql::TConnection& c = owner();
+        for (size_t level = 0; level < code.size(); ++level) {
+            // A locality of code 0 (or none) has no name rather than a missing one.
+            if (level == 3 && code[3] == 0) {
+                out.emplace_back(std::string());
+                continue;
+            }
+            data::TParams p = paramsOf(statements[level]);
+            for (size_t k = 0; k <= level; ++k)
+                p.ParamByName("P" + std::to_string(k)).SetAsSmallInt(code[k]);
+            const data::DataPacket rows = runQuery(c, statements[level], p);
+            out.emplace_back(rows.rows.empty() ? std::string("NO EXISTE")
+                                               : rtl::Trim(rtl::VarToStr(rows.rows[0][0])));
+        }
+        names = Variant::ArrayOf(std::move(out));
+    } catch (const rtl::Exception& e) {
+        return refuse(e.Message());
+    }
+    return 0;
+}
+
+data::DataPacket Service::ProviderData(const std::string& token, const runtime::ProviderRequest& request) {
+    Found s;
+    {
+        std::lock_guard lock(mutex_);
+        std::string why;
+        auto found = session(token, why);
+        if (!found) throw rtl::EDatabaseError(why);
+        if (!found->info.programAllowed) throw rtl::EDatabaseError(kNoProgramPermission);
+        s = *found;
+        if (!reader_.Connected()) reader_.Connect(owner_);
+    }
+    const std::string name = upper(request.provider);
+    // The session's company stands in for a company parameter that the client left unset.
+    auto companyParam = [&](const std::string& param) {
+        const Variant v = requestValue(request, param);
+        return v.IsEmptyOrNull() ? s.info.company : v.AsInteger();
+    };
+    auto run = [&](const std::string& statement, const data::TParams& params) {
+        return reader_.Query(s.digest, s.info.company, statement, params);
+    };
+
+    if (name == "DTSGNEMPRE") {
+        const std::string st = "SELECT COD_EMPR, INI_EMPR, NOM_EMPR, BMP_REPO, NIT_EMPR, PAI_EMPR FROM GN_EMPRE"
+                               " WHERE COD_EMPR = :PSM_COD_EMPR";
+        data::TParams p = paramsOf(st);
+        p.ParamByName("PSM_COD_EMPR").SetAsSmallInt(companyParam("PSM_COD_EMPR"));
+        return run(st, p);
+    }
+    if (name == "DTSPGNDLOGE") {
+        std::string st =
+            "SELECT COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, FEC_PROC, RMT_ERRO, TXT_ERRO FROM GN_DLOGE"
+            " WHERE COD_EMPR = :PSM_COD_EMPR AND RMT_LOGP = :PIN_RMT_LOGP";
+        const Variant program = requestValue(request, "PST_COD_PROG");
+        const bool byProgram = !rtl::Trim(rtl::VarToStr(program)).empty();
+        if (byProgram) st += " AND UPPER(RTRIM(COD_PROG)) = UPPER(RTRIM(:PST_COD_PROG))";
+        st += " ORDER BY RMT_ERRO";
+        data::TParams p = paramsOf(st);
+        p.ParamByName("PSM_COD_EMPR").SetAsSmallInt(companyParam("PSM_COD_EMPR"));
+        const Variant logSession = requestValue(request, "PIN_RMT_LOGP");
+        p.ParamByName("PIN_RMT_LOGP").SetAsInteger(logSession.IsEmptyOrNull() ? 0 : logSession.AsInteger());
+        if (byProgram) p.ParamByName("PST_COD_PROG").SetAsString(rtl::VarToStr(program));
+        return run(st, p);
+    }
+    if (name == "DTSPGNUEMPR") {
+        const std::string st = "SELECT COD_USUA, COD_EMPR FROM GN_UEMPR WHERE UPPER(COD_USUA) = UPPER(:P_COD_USUA)"
+                               " ORDER BY COD_EMPR";
+        data::TParams p = paramsOf(st);
+        const Variant user = requestValue(request, "P_COD_USUA");
+        p.ParamByName("P_COD_USUA").SetAsString(user.IsEmptyOrNull() ? s.info.user : rtl::VarToStr(user));
+        return run(st, p);
+    }
+    if (name.rfind("DTSP", 0) == 0) {
+        if (rtl::Trim(request.commandText).empty())
+            throw rtl::EDatabaseError("El proveedor " + request.provider + " no recibió ninguna sentencia");
+        if (!IsSingleQuery(request.commandText))
+            throw rtl::EDatabaseError("El proveedor " + request.provider +
+                                      " solo ejecuta consultas (una sentencia SELECT o WITH)");
+        return run(request.commandText, request.ToParams());
+    }
+    throw rtl::EDatabaseError("El proveedor " + request.provider + " no existe en el servidor de aplicaciones");
+}
+
+} // namespace server
