@@ -8,5 +8,6 @@ namespace host {
 
 void AddRunCommand(CLI::App& app, int& exitCode);
 void AddInitCommand(CLI::App& app, int& exitCode);
+void AddServerCommand(CLI::App& app, int& exitCode);
 
 } // namespace host

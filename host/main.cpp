@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     host::AddInitCommand(app, exitCode);
     host::AddRunCommand(app, exitCode);
+    host::AddServerCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -20,6 +20,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/handover.h"
 #include "server/app_server.h"
+#include "server/network.h"
 #include "server/settings.h"
 
 namespace host {
@@ -40,6 +41,7 @@ struct RunOptions {
     std::string passwordFile;
     std::string handover;
     std::string settings = server::DefaultSettingsPath();
+    std::string serverCa;
 };
 
 ScriptSession* gSession = nullptr;
@@ -75,10 +77,17 @@ int run(const RunOptions& o) {
     // The server keeps the layout of the host's permission text in its login answer.
     runtime::SetLaunchPermissions(o.permissions);
 
-    // The application server runs in this process, over the database that the settings name.
-    // Without settings the program finds no server; its start-up reports the failed connection.
-    // Only `tolvex init` creates a database: a SQLite file that is not there is reported, not created.
-    if (os::FileExists(o.settings)) {
+    // A server named HOST:PORT is a network server: this process holds no database settings and
+    // reaches it directly (protocol DCOM) or through the local bridge (any other protocol).
+    // Otherwise the application server runs in this process, over the database that the settings
+    // name; without settings the program finds no server and its start-up reports it. Only
+    // `tolvex init` creates a database: a SQLite file that is not there is reported, not created.
+    if (o.server.find(':') != std::string::npos) {
+        server::RemoteOptions remote;
+        remote.caCertificate = o.serverCa;
+        remote.connectSeconds = 5;
+        server::UseNetworkServers(remote);
+    } else if (os::FileExists(o.settings)) {
         try {
             const server::ServerSettings settings = server::ReadServerSettings(o.settings);
             if (rtl::SameText(rtl::Trim(settings.engine), "SQLITE") && !os::FileExists(settings.database))
@@ -189,7 +198,11 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--protocol", options->protocol, "protocolo de la sesión (DCOM u otro)")
         ->capture_default_str();
     cmd->add_option("--login1", options->login1, "primer valor de conexión");
-    cmd->add_option("--server", options->server, "servidor de aplicaciones")->capture_default_str();
+    cmd->add_option("--server", options->server,
+                    "servidor de aplicaciones (HOST:PUERTO: el de la red; si no, el de este proceso)")
+        ->capture_default_str();
+    cmd->add_option("--server-ca", options->serverCa,
+                    "certificado (PEM) con el que se comprueba el servidor de la red (TLS)");
     cmd->add_option("--user", options->user, "código del usuario");
     cmd->add_option("--permissions", options->permissions,
                     "cadena de permisos (empresa, tipo de usuario, opciones)");

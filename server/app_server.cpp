@@ -35,6 +35,7 @@ AppServer::AppServer(std::shared_ptr<Service> service, runtime::AppServerContext
 }
 
 AppServer::~AppServer() {
+    if (token_.empty()) return;
     try {
         service_->EndSession(token_);
     } catch (...) {
@@ -55,7 +56,7 @@ int AppServer::Company() const {
 int AppServer::ProgramLogin(const Variant& request, Variant& answer, Variant& errorText) {
     if (!token_.empty()) service_->EndSession(token_);
     token_.clear();
-    Service::LoginResult r = service_->Login(request, "", context_.launchPermissions);
+    Service::LoginResult r = service_->Login(request, address_, context_.launchPermissions);
     token_ = r.token;
     if (r.code != kLoginFailed) answer = r.answer;
     errorText = Variant(r.error);

@@ -56,11 +56,19 @@ public:
     const std::string& ServerHost() const { return host_; }
     // The session token; tests use it to send calls straight to the service.
     const std::string& Token() const { return token_; }
+    // For a transport that makes one object per call: the session the call carries and the client's
+    // address; Release() forgets the session, so that the object's end does not end it.
+    void Resume(const std::string& token, const std::string& clientAddress) {
+        token_ = token;
+        address_ = clientAddress;
+    }
+    void Release() { token_.clear(); }
 
 private:
     std::shared_ptr<Service> service_;
     runtime::AppServerContext context_;
     std::string token_;
+    std::string address_;
     std::string protocol_;
     std::string host_;
 };

@@ -84,6 +84,8 @@ ServerSettings ReadServerSettings(const std::string& path) {
     s.database = textMember(j, "database", path);
     s.dsn = textMember(j, "dsn", path);
     s.passwordFile = textMember(j, "passwordFile", path);
+    s.tlsCertificate = textMember(j, "tlsCertificate", path);
+    s.tlsKey = textMember(j, "tlsKey", path);
     if (auto it = j.find("classGuids"); it != j.end() && !it->is_null()) {
         if (!it->is_array()) fail("El valor \"classGuids\" de " + path + " debe ser una lista de textos");
         for (const json& g : *it) {
@@ -110,6 +112,8 @@ void WriteServerSettings(const ServerSettings& settings, const std::string& path
         j["dsn"] = settings.dsn;
     if (!settings.passwordFile.empty()) j["passwordFile"] = settings.passwordFile;
     if (!settings.classGuids.empty()) j["classGuids"] = settings.classGuids;
+    if (!settings.tlsCertificate.empty()) j["tlsCertificate"] = settings.tlsCertificate;
+    if (!settings.tlsKey.empty()) j["tlsKey"] = settings.tlsKey;
 
     const fs::path target(path);
     std::error_code ec;

@@ -5,7 +5,8 @@
 //   {"engine": "PG", "dsn": "host=... dbname=...", "passwordFile": "/path/secret"}
 //
 // Optional: "classGuids": ["{...}", ...], further class GUIDs under which the server answers besides
-// its program IDs. A database password never stands in the file: it is read from "passwordFile"
+// its program IDs; "tlsCertificate" and "tlsKey", PEM files with which `tolvex server` speaks TLS.
+// A database password never stands in the file: it is read from "passwordFile"
 // (a file that only its owner may read, mode 0600) or, without one, from the environment variable
 // TOLVEX_DB_PASSWORD. A "password" key, or a connection string with a password in it, is refused.
 #include <string>
@@ -32,6 +33,9 @@ struct ServerSettings {
     std::string dsn;          // PG: a libpq connection string without a password
     std::string passwordFile; // PG: optional file holding the password
     std::vector<std::string> classGuids;
+    // The network server: a PEM certificate and its private key; with both, it speaks TLS.
+    std::string tlsCertificate;
+    std::string tlsKey;
 };
 
 // $TOLVEX_HOME, or ~/.tolvex when it is not set.

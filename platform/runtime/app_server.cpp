@@ -106,6 +106,7 @@ namespace {
 struct Launch {
     std::mutex mutex;
     std::string permissions;
+    AppServerFactory remote;
 };
 
 Launch& launch() {
@@ -114,6 +115,16 @@ Launch& launch() {
 }
 
 } // namespace
+
+void SetRemoteAppServerFactory(AppServerFactory factory) {
+    std::lock_guard lock(launch().mutex);
+    launch().remote = std::move(factory);
+}
+
+AppServerFactory RemoteAppServerFactory() {
+    std::lock_guard lock(launch().mutex);
+    return launch().remote;
+}
 
 void SetLaunchPermissions(const std::string& permissions) {
     std::lock_guard lock(launch().mutex);

@@ -73,6 +73,11 @@ std::string LaunchPermissions();
 
 using AppServerFactory = std::function<std::unique_ptr<IAppServer>(const AppServerContext&)>;
 
+// Opens server objects on another machine ("HOST:PORT" in the context's computer name). A host that
+// reaches a network server sets it; a connection that names a computer uses it when it is set.
+void SetRemoteAppServerFactory(AppServerFactory factory);
+AppServerFactory RemoteAppServerFactory();
+
 // Identities compare without regard to letter case (program IDs and GUIDs are case-insensitive).
 // Registering an identity again replaces its factory.
 void RegisterAppServerFactory(const std::string& identity, AppServerFactory factory);

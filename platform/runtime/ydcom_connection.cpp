@@ -62,7 +62,15 @@ void YDCOMConnection::SetConnected(bool connected) {
     std::vector<std::string> identities{SetServerGUID, SetServerName, ServerGUID, ServerName};
     std::unique_ptr<IAppServer> server;
     try {
-        server = throughTransport([&] { return CreateAppServer(identities, context); });
+        // A computer named while a remote factory is set: the server on that machine.
+        const AppServerFactory remote = RemoteAppServerFactory();
+        if (remote && !context.computerName.empty())
+            server = throughTransport([&] {
+                context.identity = context.progId;
+                return remote(context);
+            });
+        else
+            server = throughTransport([&] { return CreateAppServer(identities, context); });
     } catch (rtl::Exception& e) {
         if (!Name.empty()) e.SetMessage(Name + ": " + e.Message());
         throw;

@@ -5,8 +5,9 @@
 // server registry (app_server.h) for a new server object of that identity; the object lives until
 // the connection closes, so it carries the session.
 //
-// The servers are in this process: every computer name (empty, "localhost", this host's name or any
-// other host) reaches the same registered server. The name is handed to the server's factory.
+// Without a remote factory (app_server.h) the servers are in this process: every computer name
+// reaches the same registered server, and the name is handed to the server's factory. With one, a
+// connection that names a computer ("HOST:PORT") opens its server object there.
 #include <cstdint>
 #include <functional>
 #include <memory>

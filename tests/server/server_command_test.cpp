@@ -1,0 +1,173 @@
+// `tolvex server` on a loopback port with `tolvex run` as its client: the demo session over the network
+// (directly with protocol DCOM and through the local bridge otherwise) writes the same report as the
+// in-process server, from a client without any database settings; an unreachable server is a clear
+// failure. Each test starts its server and stops it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A `tolvex server` of its own, on a free loopback port; stopped with SIGTERM.
+class ServerProcess {
+public:
+    ServerProcess(const std::string& tolvex, const fs::path& settings, const fs::path& dir) {
+        log_ = dir / "server.log";
+        const fs::path out = dir / "server.out";
+        const std::string command = "exec " + shellQuoted(tolvex) + " server --listen 127.0.0.1:0 --settings " +
+                                    shellQuoted(settings.string()) + " >" + shellQuoted(out.string()) + " 2>" +
+                                    shellQuoted(log_.string());
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
+        std::smatch m;
+        for (int i = 0; i < 200 && pid_ > 0; ++i) {
+            const std::string text = readAll(out);
+            if (std::regex_search(text, m, std::regex("escuchando en (127\\.0\\.0\\.1:[0-9]+)"))) {
+                address_ = m[1].str();
+                break;
+            }
+            ::usleep(50 * 1000);
+        }
+    }
+    ~ServerProcess() { Stop(); }
+    int Stop() {
+        if (pid_ <= 0) return status_;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status_;
+    }
+    const std::string& Address() const { return address_; }
+    std::string Log() const { return readAll(log_); }
+
+private:
+    pid_t pid_ = 0;
+    int status_ = -1;
+    std::string address_;
+    fs::path log_;
+};
+
+class ServerCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (shell("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext no está instalado";
+        const char* bin = std::getenv("TOLVEX_BIN_DIR");
+        tolvex_ = std::string(bin && *bin ? bin : fs::read_symlink("/proc/self/exe").parent_path().string()) +
+                  "/tolvex";
+        const char* src = std::getenv("TOLVEX_SOURCE_DIR");
+        source_ = src && *src ? src : fs::current_path().string() + "/../..";
+        dir_ = fs::temp_directory_path() / ("tolvex-server-cmd-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "server-home");
+        fs::create_directories(dir_ / "client-home");
+        settings_ = dir_ / "server-home" / "server.json";
+        ASSERT_EQ(shell("TOLVEX_HOME=" + shellQuoted((dir_ / "server-home").string()) + " TOLVEX_PASSWORD=demo " +
+                        shellQuoted(tolvex_) + " init --engine sqlite --db " +
+                        shellQuoted((dir_ / "server-home" / "demo.db").string()) + " --settings " +
+                        shellQuoted(settings_.string()) + " >/dev/null 2>&1"),
+                  0);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // A run of the demo script; returns the text of the report's PDF ("" when none) and leaves the
+    // run's output in `output`.
+    std::string demo(const std::string& name, const std::string& home, const std::string& connection,
+                     std::string& output, int& status) {
+        const fs::path out = dir_ / ("out-" + name), log = dir_ / ("run-" + name + ".txt");
+        status = shell("TOLVEX_HOME=" + shellQuoted(home) + " TOLVEX_PASSWORD=demo " + shellQuoted(tolvex_) +
+                       " run --user ADMIN --permissions 2ASSSSS --login1 demo " + connection + " --script " +
+                       shellQuoted(source_ + "/demo/comparativo.tolvex") + " --out " + shellQuoted(out.string()) + " >" +
+                       shellQuoted(log.string()) + " 2>&1 </dev/null");
+        output = readAll(log);
+        std::smatch m;
+        if (!std::regex_search(output, m, std::regex("wrote: (\\S+\\.pdf)"))) return "";
+        const fs::path text = dir_ / ("pdf-" + name + ".txt");
+        if (shell("pdftotext -layout " + shellQuoted(m[1].str()) + " " + shellQuoted(text.string())) != 0) return "";
+        // The time of day printed on the pages is not part of the comparison.
+        return std::regex_replace(readAll(text), std::regex("[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?( [ap]\\. ?m\\.)?"),
+                                  "HH:MM");
+    }
+
+    std::string tolvex_, source_;
+    fs::path dir_, settings_;
+};
+
+TEST_F(ServerCommand, DemoOverTheNetworkWritesTheSameReportAsInProcess) {
+    std::string output;
+    int status = 0;
+    const std::string local = demo("local", (dir_ / "server-home").string(), "--protocol LOCAL", output, status);
+    ASSERT_EQ(status, 0) << output;
+    ASSERT_FALSE(local.empty()) << output;
+
+    ServerProcess server(tolvex_, settings_, dir_);
+    ASSERT_FALSE(server.Address().empty()) << server.Log();
+    // The client's home holds no server settings at all.
+    const std::string client = (dir_ / "client-home").string();
+    EXPECT_EQ(demo("dcom", client, "--protocol DCOM --server " + server.Address(), output, status), local);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(demo("puente", client, "--protocol TCP --server " + server.Address(), output, status), local);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_FALSE(fs::exists(dir_ / "client-home" / "server.json"));
+
+    EXPECT_EQ(server.Stop(), 0);
+    const std::string log = server.Log();
+    EXPECT_NE(log.find("usuario=ADMIN llamada=ProgramLogin"), std::string::npos) << log;
+    EXPECT_NE(log.find("usuario=ADMIN llamada=DtsGnEmpre filas=1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("demo\n"), std::string::npos) << log;
+}
+
+TEST_F(ServerCommand, UnreachableServerIsAClearFailure) {
+    ServerProcess server(tolvex_, settings_, dir_);
+    ASSERT_FALSE(server.Address().empty()) << server.Log();
+    const std::string address = server.Address();
+    server.Stop();
+    std::string output;
+    int status = 0;
+    EXPECT_EQ(demo("caido", (dir_ / "client-home").string(), "--protocol DCOM --server " + address, output,
+                   status),
+              "");
+    EXPECT_NE(status, 0) << output;
+    EXPECT_NE(output.find("No se pudo conectar con el servidor de aplicaciones " + address), std::string::npos)
+        << output;
+    EXPECT_FALSE(fs::exists(dir_ / "out-caido" / "frxRptQelvan-preview-001.pdf"));
+}
+
+} // namespace
