@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -34,6 +35,11 @@ std::string readAll(const fs::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The time of day printed on the pages is not part of a comparison.
+std::string withoutTimes(const std::string& text) {
+    return std::regex_replace(text, std::regex("[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?( [ap]\\. ?m\\.)?"), "HH:MM");
 }
 
 int shell(const std::string& command) {
@@ -121,9 +127,7 @@ protected:
         if (!std::regex_search(output, m, std::regex("wrote: (\\S+\\.pdf)"))) return "";
         const fs::path text = dir_ / ("pdf-" + name + ".txt");
         if (shell("pdftotext -layout " + shellQuoted(m[1].str()) + " " + shellQuoted(text.string())) != 0) return "";
-        // The time of day printed on the pages is not part of the comparison.
-        return std::regex_replace(readAll(text), std::regex("[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?( [ap]\\. ?m\\.)?"),
-                                  "HH:MM");
+        return withoutTimes(readAll(text));
     }
 
     std::string tolvex_, source_;
@@ -152,6 +156,46 @@ TEST_F(ServerCommand, DemoOverTheNetworkWritesTheSameReportAsInProcess) {
     EXPECT_NE(log.find("usuario=ADMIN llamada=ProgramLogin"), std::string::npos) << log;
     EXPECT_NE(log.find("usuario=ADMIN llamada=DtsGnEmpre filas=1"), std::string::npos) << log;
     EXPECT_EQ(log.find("demo\n"), std::string::npos) << log;
+}
+
+TEST_F(ServerCommand, ConcurrentClientsGetIdenticalReports) {
+    ServerProcess server(tolvex_, settings_, dir_);
+    ASSERT_FALSE(server.Address().empty()) << server.Log();
+    std::string output;
+    int status = 0;
+    const std::string first =
+        demo("c0", (dir_ / "client-home").string(), "--protocol DCOM --server " + server.Address(), output, status);
+    ASSERT_FALSE(first.empty()) << output;
+    // 32 clients at once, each its own process with its own session.
+    constexpr int kClients = 32;
+    std::vector<pid_t> clients;
+    for (int i = 1; i <= kClients; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        const std::string command =
+            "TOLVEX_HOME=" + shellQuoted((dir_ / "client-home").string()) + " TOLVEX_PASSWORD=demo exec " +
+            shellQuoted(tolvex_) + " run --user ADMIN --permissions 2ASSSSS --login1 demo --protocol DCOM --server " +
+            server.Address() + " --script " + shellQuoted(source_ + "/demo/comparativo.tolvex") + " --out " +
+            shellQuoted((dir_ / ("out-" + name)).string()) + " >" +
+            shellQuoted((dir_ / ("run-" + name + ".txt")).string()) + " 2>&1 </dev/null";
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        clients.push_back(pid);
+    }
+    for (pid_t pid : clients) {
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    }
+    for (int i = 1; i <= kClients; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        const fs::path pdf = dir_ / ("out-" + name) / "frxRptQelvan-preview-001.pdf";
+        const fs::path text = dir_ / ("pdf-" + name + ".txt");
+        ASSERT_EQ(shell("pdftotext -layout " + shellQuoted(pdf.string()) + " " + shellQuoted(text.string())), 0)
+            << readAll(dir_ / ("run-" + name + ".txt"));
+        EXPECT_EQ(withoutTimes(readAll(text)), first) << name;
+    }
+    EXPECT_EQ(server.Stop(), 0);
 }
 
 TEST_F(ServerCommand, UnreachableServerIsAClearFailure) {
