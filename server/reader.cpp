@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
@@ -18,6 +19,11 @@ const char* const kRefused = "El servidor de aplicaciones no permite esta senten
 
 bool same(const char* a, const char* b) {
     return a && b && rtl::SameText(a, b);
+}
+
+std::string timedOut(int seconds) {
+    return "La consulta superó el tiempo máximo de " + std::to_string(seconds) +
+           " segundos en el servidor de aplicaciones y se canceló";
 }
 
 std::string randomHex(size_t bytes) {
@@ -55,7 +61,8 @@ namespace {
 
 class SqliteReader : public ProviderReader::Impl {
 public:
-    explicit SqliteReader(const ServerSettings& settings) : connection_("LectorProveedores") {
+    explicit SqliteReader(const ServerSettings& settings)
+        : connection_("LectorProveedores"), timeoutSeconds_(settings.statementTimeoutSeconds) {
         connection_.Connect(DatabaseConnectionSettings(settings));
         db_ = static_cast<sqlite3*>(connection_.driver().NativeHandle());
         for (const TableDef& t : SchemaTables())
@@ -67,9 +74,14 @@ public:
             connection_.ExecScript("CREATE TEMP VIEW " + t + " AS SELECT * FROM main." + t +
                                    " WHERE COD_EMPR = EMPRESA_SESION()");
         sqlite3_set_authorizer(db_, &SqliteReader::authorize, this);
+        // A statement past its time is interrupted.
+        sqlite3_progress_handler(db_, 1000, &SqliteReader::progress, this);
     }
     ~SqliteReader() override {
-        if (db_) sqlite3_set_authorizer(db_, nullptr, nullptr);
+        if (db_) {
+            sqlite3_set_authorizer(db_, nullptr, nullptr);
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        }
     }
 
     bool connected() const override { return connection_.Connected(); }
@@ -77,10 +89,14 @@ public:
     data::DataPacket query(const std::string&, int company, const std::string& statement,
                            const data::TParams& params) override {
         company_ = company;
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
         try {
             return connection_.Query(statement, params);
         } catch (const rtl::EDatabaseError& e) {
             if (sqlite3_extended_errcode(db_) == SQLITE_AUTH) refused(e);
+            if (sqlite3_extended_errcode(db_) == SQLITE_INTERRUPT ||
+                e.Message().find("interrupted") != std::string::npos)
+                throw rtl::EDatabaseError(timedOut(timeoutSeconds_));
             throw;
         }
     }
@@ -92,6 +108,11 @@ private:
             sqlite3_result_null(context);
         else
             sqlite3_result_int(context, self->company_);
+    }
+
+    static int progress(void* data) {
+        auto* self = static_cast<SqliteReader*>(data);
+        return std::chrono::steady_clock::now() > self->deadline_ ? 1 : 0;
     }
 
     bool isCompanyTable(const char* table) const {
@@ -124,13 +145,16 @@ private:
     sqlite3* db_ = nullptr;
     std::vector<std::string> companyTables_;
     int company_ = 0;
+    int timeoutSeconds_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 // --- PostgreSQL ------------------------------------------------------------------------------------
 
 class PgReader : public ProviderReader::Impl {
 public:
-    PgReader(const ServerSettings& settings, sql::TConnection& owner) : connection_("LectorProveedores") {
+    PgReader(const ServerSettings& settings, sql::TConnection& owner)
+        : connection_("LectorProveedores"), timeoutSeconds_(settings.statementTimeoutSeconds) {
         const std::string password = randomHex(24);
         std::string role;
         owner.StartTransaction();
@@ -199,7 +223,9 @@ public:
             connection_.ExecScript("SET TRANSACTION READ ONLY");
             data::TParams key;
             key.CreateParam(data::TFieldType::String, "K").SetAsString(digest);
-            connection_.Query("SELECT set_config('tolvex.sesion', :K, true)", key);
+            key.CreateParam(data::TFieldType::String, "T").SetAsString(std::to_string(timeoutSeconds_ * 1000));
+            connection_.Query("SELECT set_config('tolvex.sesion', :K, true), set_config('statement_timeout', :T, true)",
+                              key);
             data::DataPacket packet;
             try {
                 packet = connection_.Query(statement, params);
@@ -208,6 +234,8 @@ public:
                 if (m.find("permission denied") != std::string::npos ||
                     m.find("read-only transaction") != std::string::npos)
                     refused(e);
+                if (m.find("statement timeout") != std::string::npos)
+                    throw rtl::EDatabaseError(timedOut(timeoutSeconds_));
                 throw;
             }
             connection_.Rollback();
@@ -223,6 +251,7 @@ public:
 
 private:
     sql::TConnection connection_;
+    int timeoutSeconds_;
 };
 
 } // namespace

@@ -86,6 +86,11 @@ ServerSettings ReadServerSettings(const std::string& path) {
     s.passwordFile = textMember(j, "passwordFile", path);
     s.tlsCertificate = textMember(j, "tlsCertificate", path);
     s.tlsKey = textMember(j, "tlsKey", path);
+    if (auto it = j.find("statementTimeoutSeconds"); it != j.end() && !it->is_null()) {
+        if (!it->is_number_integer() || it->get<int>() < 1)
+            fail("El valor \"statementTimeoutSeconds\" de " + path + " debe ser un número entero de segundos");
+        s.statementTimeoutSeconds = it->get<int>();
+    }
     if (auto it = j.find("classGuids"); it != j.end() && !it->is_null()) {
         if (!it->is_array()) fail("El valor \"classGuids\" de " + path + " debe ser una lista de textos");
         for (const json& g : *it) {
@@ -114,6 +119,8 @@ void WriteServerSettings(const ServerSettings& settings, const std::string& path
     if (!settings.classGuids.empty()) j["classGuids"] = settings.classGuids;
     if (!settings.tlsCertificate.empty()) j["tlsCertificate"] = settings.tlsCertificate;
     if (!settings.tlsKey.empty()) j["tlsKey"] = settings.tlsKey;
+    if (settings.statementTimeoutSeconds != ServerSettings{}.statementTimeoutSeconds)
+        j["statementTimeoutSeconds"] = settings.statementTimeoutSeconds;
 
     const fs::path target(path);
     std::error_code ec;

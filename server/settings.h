@@ -5,7 +5,8 @@
 //   {"engine": "PG", "dsn": "host=... dbname=...", "passwordFile": "/path/secret"}
 //
 // Optional: "classGuids": ["{...}", ...], further class GUIDs under which the server answers besides
-// its program IDs; "tlsCertificate" and "tlsKey", PEM files with which `tolvex server` speaks TLS.
+// its program IDs; "tlsCertificate" and "tlsKey", PEM files with which `tolvex server` speaks TLS;
+// "statementTimeoutSeconds", the longest a provider's statement may run (120 by default).
 // A database password never stands in the file: it is read from "passwordFile"
 // (a file that only its owner may read, mode 0600) or, without one, from the environment variable
 // TOLVEX_DB_PASSWORD. A "password" key, or a connection string with a password in it, is refused.
@@ -36,6 +37,8 @@ struct ServerSettings {
     // The network server: a PEM certificate and its private key; with both, it speaks TLS.
     std::string tlsCertificate;
     std::string tlsKey;
+    // The longest a provider's statement may run before the server cancels it.
+    int statementTimeoutSeconds = 120;
 };
 
 // $TOLVEX_HOME, or ~/.tolvex when it is not set.

@@ -293,6 +293,28 @@ TEST_P(ServiceTest, PermissionStringKeepsTheHostsLayout) {
     }
 }
 
+// A statement that runs too long is cancelled by the server, with a clear message; the session goes on.
+TEST_P(ServiceTest, StatementsPastTheirTimeAreCancelled) {
+    ServerSettings quick = demo->settings;
+    quick.statementTimeoutSeconds = 1;
+    Service limited(quick);
+    Service::LoginResult r = limited.Login(loginRequest("NOMINA", "demo"), "", "");
+    ASSERT_EQ(r.code, kLoginOk) << r.error;
+    const std::string endless = GetParam() == "SQLITE"
+                                    ? "WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R) SELECT "
+                                      "COUNT(*) AS N FROM R"
+                                    : "SELECT pg_sleep(30) AS N";
+    try {
+        limited.ProviderData(r.token, generic(endless));
+        ADD_FAILURE() << "not cancelled";
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "La consulta superó el tiempo máximo de 1 segundos en el servidor de aplicaciones "
+                               "y se canceló");
+    }
+    EXPECT_EQ(limited.ProviderData(r.token, generic("SELECT COD_EMPR FROM GN_EMPRE")).rows.size(), 1u);
+    limited.EndSession(r.token);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceTest, ::testing::Values("SQLITE", "PG"),
                          [](const auto& info) { return info.param; });
 
