@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
@@ -157,56 +159,15 @@ public:
         : connection_("LectorProveedores"), timeoutSeconds_(settings.statementTimeoutSeconds) {
         const std::string password = randomHex(24);
         std::string role;
-        owner.StartTransaction();
-        try {
-            // One server at a time prepares the schema.
-            owner.Query("SELECT pg_advisory_xact_lock(hashtext('tolvex.lector.' || current_schema()))");
-            const auto names = owner.Query(
-                "SELECT 'tolvex_lector_' || substr(md5(current_database() || '.' || current_schema()), 1, "
-                "16), quote_ident(current_schema())");
-            role = rtl::VarToStr(names.rows.at(0).at(0));
-            const std::string schema = rtl::VarToStr(names.rows.at(0).at(1));
-            data::TParams p;
-            p.CreateParam(data::TFieldType::String, "R").SetAsString(role);
-            const bool exists = !owner.Query("SELECT 1 FROM pg_roles WHERE rolname = :R", p).rows.empty();
-            // The role name and the password are made of letters and hexadecimal digits only.
-            owner.ExecScript(std::string(exists ? "ALTER" : "CREATE") + " ROLE " + role +
-                             " LOGIN NOINHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
-                             "NOBYPASSRLS PASSWORD '" +
-                             password + "'");
-            owner.ExecScript("GRANT USAGE ON SCHEMA " + schema + " TO " + role);
-            owner.ExecScript("REVOKE ALL ON ALL TABLES IN SCHEMA " + schema + " FROM " + role);
-            owner.ExecScript(
-                "CREATE OR REPLACE FUNCTION EMPRESA_SESION() RETURNS SMALLINT LANGUAGE sql STABLE "
-                "SECURITY DEFINER SET search_path = " +
-                schema + " AS $$ SELECT COD_EMPR FROM " + kSessionsTable +
-                " WHERE HAS_SESI = current_setting('tolvex.sesion', true) $$");
-            owner.ExecScript("REVOKE ALL ON FUNCTION EMPRESA_SESION() FROM PUBLIC");
-            owner.ExecScript("GRANT EXECUTE ON FUNCTION EMPRESA_SESION() TO " + role);
-            for (const TableDef& t : SchemaTables()) {
-                if (rtl::SameText(t.name, kSessionsTable)) continue;
-                if (rtl::SameText(t.name, "GN_USUAR")) {
-                    std::string columns;
-                    for (const ColumnDef& c : t.columns)
-                        if (!rtl::SameText(c.name, "HAS_CLAV")) columns += (columns.empty() ? "" : ", ") + c.name;
-                    owner.ExecScript("GRANT SELECT (" + columns + ") ON " + t.name + " TO " + role);
-                } else {
-                    owner.ExecScript("GRANT SELECT ON " + t.name + " TO " + role);
-                }
-                if (IsCompanyTable(t)) {
-                    owner.ExecScript("ALTER TABLE " + t.name + " ENABLE ROW LEVEL SECURITY");
-                    owner.ExecScript("DROP POLICY IF EXISTS EMPRESA_SESION ON " + t.name);
-                    owner.ExecScript("CREATE POLICY EMPRESA_SESION ON " + t.name + " FOR SELECT TO " + role +
-                                     " USING (COD_EMPR = (SELECT EMPRESA_SESION()))");
-                }
-            }
-            owner.Commit();
-        } catch (...) {
+        // The table changes can meet the database's own maintenance (a deadlock with a vacuum that
+        // updates the same catalog rows); the whole preparation is then tried again.
+        for (int attempt = 1;; ++attempt) {
             try {
-                owner.Rollback();
-            } catch (...) {
+                role = prepare(owner, password);
+                break;
+            } catch (const rtl::EDatabaseError& e) {
+                if (attempt >= 5 || e.Message().find("deadlock") == std::string::npos) throw;
             }
-            throw;
         }
         sql::ConnectionSettings s = DatabaseConnectionSettings(settings);
         s.user = role;
@@ -250,6 +211,91 @@ public:
     }
 
 private:
+    // What the schema's preparation covers: the tables and their columns. Kept on the function, so a
+    // server that finds it unchanged leaves the tables alone.
+    static std::string layoutMark() {
+        uint64_t h = 1469598103934665603ULL;
+        auto mix = [&](const std::string& text) {
+            for (unsigned char c : text) {
+                h ^= c;
+                h *= 1099511628211ULL;
+            }
+        };
+        mix("lector-1");
+        for (const TableDef& t : SchemaTables()) {
+            mix(t.name);
+            for (const ColumnDef& c : t.columns)
+                mix("." + c.name);
+        }
+        char out[32];
+        std::snprintf(out, sizeof out, "tolvex %016llx", static_cast<unsigned long long>(h));
+        return out;
+    }
+
+    // Makes (or refreshes) the role and, when the schema's mark differs, its grants and policies, in
+    // one transaction; returns the role's name.
+    static std::string prepare(sql::TConnection& owner, const std::string& password) {
+        std::string role;
+        owner.StartTransaction();
+        try {
+            // One server at a time prepares the schema.
+            owner.Query("SELECT pg_advisory_xact_lock(hashtext('tolvex.lector.' || current_schema()))");
+            const auto names = owner.Query(
+                "SELECT 'tolvex_lector_' || substr(md5(current_database() || '.' || current_schema()), 1, "
+                "16), quote_ident(current_schema()), (SELECT obj_description(p.oid, 'pg_proc') FROM pg_proc p "
+                "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() AND "
+                "p.proname = 'empresa_sesion')");
+            role = rtl::VarToStr(names.rows.at(0).at(0));
+            const std::string schema = rtl::VarToStr(names.rows.at(0).at(1));
+            const std::string mark = layoutMark();
+            data::TParams p;
+            p.CreateParam(data::TFieldType::String, "R").SetAsString(role);
+            const bool exists = !owner.Query("SELECT 1 FROM pg_roles WHERE rolname = :R", p).rows.empty();
+            // The role name and the password are made of letters and hexadecimal digits only.
+            owner.ExecScript(std::string(exists ? "ALTER" : "CREATE") + " ROLE " + role +
+                             " LOGIN NOINHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
+                             "NOBYPASSRLS PASSWORD '" +
+                             password + "'");
+            if (!exists || rtl::VarToStr(names.rows.at(0).at(2)) != mark) {
+                owner.ExecScript("GRANT USAGE ON SCHEMA " + schema + " TO " + role);
+                owner.ExecScript("REVOKE ALL ON ALL TABLES IN SCHEMA " + schema + " FROM " + role);
+                owner.ExecScript(
+                    "CREATE OR REPLACE FUNCTION EMPRESA_SESION() RETURNS SMALLINT LANGUAGE sql STABLE "
+                    "SECURITY DEFINER SET search_path = " +
+                    schema + " AS $$ SELECT COD_EMPR FROM " + kSessionsTable +
+                    " WHERE HAS_SESI = current_setting('tolvex.sesion', true) $$");
+                owner.ExecScript("REVOKE ALL ON FUNCTION EMPRESA_SESION() FROM PUBLIC");
+                owner.ExecScript("GRANT EXECUTE ON FUNCTION EMPRESA_SESION() TO " + role);
+                for (const TableDef& t : SchemaTables()) {
+                    if (rtl::SameText(t.name, kSessionsTable)) continue;
+                    if (rtl::SameText(t.name, "GN_USUAR")) {
+                        std::string columns;
+                        for (const ColumnDef& c : t.columns)
+                            if (!rtl::SameText(c.name, "HAS_CLAV")) columns += (columns.empty() ? "" : ", ") + c.name;
+                        owner.ExecScript("GRANT SELECT (" + columns + ") ON " + t.name + " TO " + role);
+                    } else {
+                        owner.ExecScript("GRANT SELECT ON " + t.name + " TO " + role);
+                    }
+                    if (IsCompanyTable(t)) {
+                        owner.ExecScript("ALTER TABLE " + t.name + " ENABLE ROW LEVEL SECURITY");
+                        owner.ExecScript("DROP POLICY IF EXISTS EMPRESA_SESION ON " + t.name);
+                        owner.ExecScript("CREATE POLICY EMPRESA_SESION ON " + t.name + " FOR SELECT TO " + role +
+                                         " USING (COD_EMPR = (SELECT EMPRESA_SESION()))");
+                    }
+                }
+                owner.ExecScript("COMMENT ON FUNCTION EMPRESA_SESION() IS '" + mark + "'");
+            }
+            owner.Commit();
+        } catch (...) {
+            try {
+                owner.Rollback();
+            } catch (...) {
+            }
+            throw;
+        }
+        return role;
+    }
+
     sql::TConnection connection_;
     int timeoutSeconds_;
 };
