@@ -113,7 +113,8 @@ Registrations& registrations() {
 
 void RegisterInProcessServer(const ServerSettings& settings) {
     ValidateServerSettings(settings);
-    auto service = std::make_shared<Service>(settings);
+    // The embedded server is the only one over its database: its sessions stay in this process.
+    auto service = std::make_shared<Service>(settings, LoginThrottle::Limits{}, SessionStore::Process);
     runtime::AppServerFactory factory = [service](const runtime::AppServerContext& context) {
         return std::make_unique<AppServer>(service, context);
     };

@@ -237,8 +237,10 @@ void LoginThrottle::Succeeded(const std::string& user) {
 
 // --- The service -----------------------------------------------------------------------------------
 
-Service::Service(ServerSettings settings, LoginThrottle::Limits limits)
-    : settings_(std::move(settings)), throttle_(limits), reader_(settings_) {
+Service::Service(ServerSettings settings, LoginThrottle::Limits limits, SessionStore store)
+    : settings_(std::move(settings)), throttle_(limits),
+      store_(rtl::SameText(rtl::Trim(settings_.engine), "PG") ? SessionStore::Database : store),
+      reader_(settings_) {
     decoyHash();
 }
 
@@ -278,6 +280,16 @@ std::optional<Service::Found> Service::session(const std::string& token, std::st
     why = kNotLoggedIn;
     if (!wellFormedToken(token)) return std::nullopt;
     const std::string digest = SessionDigest(token);
+    if (store_ == SessionStore::Process) {
+        auto it = kept_.find(digest);
+        if (it == kept_.end()) return std::nullopt;
+        if (it->second.ends <= rtl::Now()) {
+            why = kSessionExpired;
+            kept_.erase(it);
+            return std::nullopt;
+        }
+        return Found{it->second.info, digest};
+    }
     const std::string find = std::string("SELECT COD_USUA, TIP_USUA, PER_SESI, COD_EMPR, IND_PERM, COD_PROG, "
                                          "FEC_VENC FROM ") +
                              kSessionsTable + " WHERE HAS_SESI = :HAS_SESI";
@@ -318,6 +330,10 @@ void Service::EndSession(const std::string& token) {
 }
 
 void Service::deleteSession(const std::string& digest) {
+    if (store_ == SessionStore::Process) {
+        kept_.erase(digest);
+        return;
+    }
     const std::string end = std::string("DELETE FROM ") + kSessionsTable + " WHERE HAS_SESI = :HAS_SESI";
     data::TParams p = paramsOf(end);
     p.ParamByName("HAS_SESI").SetAsString(digest);
@@ -443,7 +459,19 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
         a[14] = Variant(static_cast<int16_t>(1));
         a[15] = Variant(false);
 
-        if (!blocked) {
+        if (!blocked && store_ == SessionStore::Process) {
+            const rtl::TDateTime when = rtl::Now();
+            std::erase_if(kept_, [&](const auto& k) { return k.second.ends <= when; });
+            Kept k;
+            k.info.user = code;
+            k.info.type = type;
+            k.info.permission = permission;
+            k.info.company = sessionCompany;
+            k.info.programAllowed = programAllowed(type, flags);
+            k.info.program = rtl::Trim(rtl::VarToStr(r[5])).substr(0, 8);
+            k.ends = when + kSessionDays;
+            kept_[SessionDigest(token)] = k;
+        } else if (!blocked) {
             const rtl::TDateTime when = rtl::Now();
             const std::string purge = std::string("DELETE FROM ") + kSessionsTable + " WHERE FEC_VENC <= :NOW";
             data::TParams pp = paramsOf(purge);
@@ -491,6 +519,10 @@ void Service::AsignaEmpresa(const std::string& token, const Variant& company) {
     if (!companyAllowed(s->info, code))
         throw rtl::EOleException("El usuario " + s->info.user + " no tiene acceso a la empresa " +
                                  rtl::IntToStr(code));
+    if (store_ == SessionStore::Process) {
+        kept_[s->digest].info.company = code;
+        return;
+    }
     const std::string update = std::string("UPDATE ") + kSessionsTable +
                                " SET COD_EMPR = :COD_EMPR WHERE HAS_SESI = :HAS_SESI";
     data::TParams p = paramsOf(update);

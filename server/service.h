@@ -87,10 +87,17 @@ private:
     std::map<std::string, std::deque<Clock::time_point>> users_, addresses_;
 };
 
+// Where the sessions are kept: in the database (any server process over it serves them), or in this
+// process only (the embedded server over a SQLite file, which no other process serves; it then writes
+// nothing at login). On PostgreSQL they are always in the database, where its row-level security
+// reads them.
+enum class SessionStore { Database, Process };
+
 class Service {
 public:
     // Builds the decoy hash; connects to the database at the first call (or Connect()).
-    explicit Service(ServerSettings settings, LoginThrottle::Limits limits = {});
+    explicit Service(ServerSettings settings, LoginThrottle::Limits limits = {},
+                     SessionStore store = SessionStore::Database);
     ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
@@ -142,8 +149,15 @@ private:
     void deleteSession(const std::string& digest); // the caller holds the mutex
     bool companyAllowed(const SessionInfo& s, int company);
 
+    struct Kept {
+        SessionInfo info;
+        rtl::TDateTime ends = 0;
+    };
+
     ServerSettings settings_;
     LoginThrottle throttle_;
+    SessionStore store_;
+    std::map<std::string, Kept> kept_; // SessionStore::Process; key: digest
     std::mutex mutex_; // the server's own connection
     sql::TConnection owner_{"ServidorVQelvan"};
     ProviderReader reader_;
