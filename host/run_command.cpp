@@ -1,23 +1,29 @@
-// tolvex run: loads a program library, opens it with the session's values, performs a script of user
-// actions on its form and closes it.
+// tolvex run: loads a program library, opens it with the session's values and either shows its form
+// in a window on the desktop (until the user closes it) or performs a script of user actions on it;
+// then closes it.
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/commands.h"
 #include "host/host_abi.h"
 #include "host/secret.h"
 #include "host/session.h"
+#include "platform/os/desktop.h"
 #include "platform/os/library.h"
 #include "platform/os/paths.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/runtime/app_server.h"
 #include "platform/vcl/forms.h"
+#include "platform/screen/screen.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/handover.h"
 #include "server/app_server.h"
 #include "server/network.h"
@@ -42,12 +48,40 @@ struct RunOptions {
     std::string handover;
     std::string settings = server::DefaultSettingsPath();
     std::string serverCa;
+    bool screen = false;
+    bool noScreen = false;
+    std::string screenshots;
 };
 
 ScriptSession* gSession = nullptr;
+bool gErrorDialogs = false;
+bool gErrorDialogShown = false;
 
 void onError(const char* kind, const char* title, const char* message) {
     if (gSession) gSession->NoteError(kind ? kind : "", title ? title : "", message ? message : "");
+    // On screen without a script, the host's error display is a modal error dialog.
+    if (!gSession && gErrorDialogs) {
+        gErrorDialogShown = true;
+        vcl::MessageBox(message ? message : "", title ? title : "", vcl::MB_OK | vcl::MB_ICONERROR);
+    }
+}
+
+// Standard input holds a script piped or redirected from a file (not a terminal nor /dev/null).
+bool scriptOnStdin() {
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0) return false;
+    return S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+// On the desktop a workbook opens in the desktop's spreadsheet program; without one a message
+// names where it was written. Other files are announced as headless.
+void desktopHandOver(const std::string& path, vcl::THandOverKind kind) {
+    std::cout << "wrote: " << path << "\n" << std::flush;
+    if (kind != vcl::THandOverKind::Workbook) return;
+    if (os::OpenWithDesktop(path)) return;
+    vcl::MessageBox("No se encontró un programa de hojas de cálculo para abrir el libro.\r"
+                    "El libro quedó guardado en " + path,
+                    vcl::Application().Title, vcl::MB_OK | vcl::MB_ICONINFORMATION);
 }
 
 // The exit status of `tolvex run` (listed in its --help and in the README).
@@ -61,6 +95,46 @@ enum RunStatus {
 int fatal(const std::string& message) {
     std::cerr << "tolvex: " << message << "\n";
     return kNotStarted;
+}
+
+// The form in the host's window: the script (if any) replayed on it, then the user's own work until
+// the window is closed. False when the script failed or an image could not be written.
+bool runOnScreen(const RunOptions& o, vcl::TCustomForm& form, std::optional<ScriptSession>& session,
+                 std::ifstream& script, bool& errorShown) {
+    bool ok = true;
+    // A refused session has ended the application during the start-up: no window to work in.
+    if (vcl::Application().Terminated() && !session) return true;
+    screen::HostWindow window(form);
+    window.Show();
+    screen::ProcessEvents();
+    if (session) {
+        ok = session->Run(script, form, false);
+        errorShown = session->ErrorShown();
+        // From here on the user answers the dialogs on screen.
+        gSession = nullptr;
+        session.reset();
+        vcl::SetFileReceiver(desktopHandOver);
+    }
+    if (!o.screenshots.empty()) {
+        if (!os::ForceDirectories(o.screenshots)) {
+            std::cerr << "tolvex: no se puede crear la carpeta " << o.screenshots << "\n";
+            return false;
+        }
+        for (const auto& [name, saved] :
+             {std::pair<std::string, bool>{"form.png", window.SaveImage(o.screenshots + "/form.png")},
+              std::pair<std::string, bool>{"preview.png",
+                                           screen::SaveWindowImage("PreviewWindow", o.screenshots + "/preview.png")}}) {
+            if (saved)
+                std::cout << "wrote: " << o.screenshots << "/" << name << "\n";
+            else if (name == "form.png")
+                ok = false;
+        }
+        std::cout.flush();
+        window.Close();
+        return ok;
+    }
+    if (!vcl::Application().Terminated()) window.Run();
+    return ok;
 }
 
 int run(const RunOptions& o) {
@@ -99,6 +173,15 @@ int run(const RunOptions& o) {
         }
     }
 
+    if (o.screen && o.noScreen) return fatal("--screen y --no-screen se excluyen");
+    const bool display = screen::DisplayAvailable();
+    const bool onScreen =
+        o.screen || (!o.noScreen && display && o.script.empty() && !scriptOnStdin());
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (onScreen && !display && !(platform && *platform))
+        return fatal("no hay pantalla (DISPLAY o WAYLAND_DISPLAY): use --no-screen o --script");
+    if (!o.screenshots.empty() && !onScreen) return fatal("--screenshots necesita la pantalla (--screen)");
+
     std::ifstream scriptFile;
     if (!o.script.empty()) {
         scriptFile.open(o.script);
@@ -124,8 +207,17 @@ int run(const RunOptions& o) {
     if (!load || !unload)
         return fatal("el programa " + programPath + " no exporta VQuLoadDllW y VQuUnLoadDll");
 
-    ScriptSession session(std::cout, std::cerr);
-    gSession = &session;
+    // On screen the widget set comes first, so that the form and every dialog of the start-up show.
+    if (onScreen) screen::registerScreen();
+    // A script (from --script, or from standard input when headless) runs in a session.
+    std::optional<ScriptSession> session;
+    if (!onScreen || !o.script.empty()) {
+        session.emplace(std::cout, std::cerr);
+        gSession = &*session;
+        if (onScreen) session->AfterAction = [] { screen::ProcessEvents(); };
+    }
+    if (onScreen) vcl::SetFileReceiver(desktopHandOver);
+    gErrorDialogs = onScreen;
     if (setListener) setListener(&onError);
 
     const std::string version =
@@ -138,6 +230,7 @@ int run(const RunOptions& o) {
     rtl::WipeString(secret);
 
     int status = kSessionOk;
+    bool errorShown = false;
     uint32_t handle = 0;
     bool opened = false;
     try {
@@ -161,10 +254,12 @@ int run(const RunOptions& o) {
         if (!form) {
             std::cerr << "tolvex: el programa no devolvió la ventana de un formulario\n";
             status = kScriptFailed;
+        } else if (onScreen) {
+            if (!runOnScreen(o, *form, session, scriptFile, errorShown)) status = kScriptFailed;
         } else {
             bool interactive = o.script.empty() && isatty(STDIN_FILENO);
             std::istream& in = o.script.empty() ? std::cin : static_cast<std::istream&>(scriptFile);
-            if (!session.Run(in, *form, interactive)) status = kScriptFailed;
+            if (!session->Run(in, *form, interactive)) status = kScriptFailed;
         }
     }
 
@@ -177,7 +272,14 @@ int run(const RunOptions& o) {
     vcl::Application().ProcessMessages();
     if (setListener) setListener(nullptr);
     gSession = nullptr;
-    if (status == kSessionOk && (session.ErrorShown() || refused)) status = kErrorShown;
+    errorShown = errorShown || gErrorDialogShown || (session && session->ErrorShown());
+    if (status == kSessionOk && (errorShown || refused)) status = kErrorShown;
+    gErrorDialogs = false;
+    session.reset();
+    if (onScreen) {
+        vcl::SetFileReceiver({});
+        screen::unregisterScreen();
+    }
     return status;
 }
 
@@ -185,7 +287,8 @@ int run(const RunOptions& o) {
 
 void AddRunCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<RunOptions>();
-    CLI::App* cmd = app.add_subcommand("run", "abre un programa, ejecuta un guion de acciones y lo cierra");
+    CLI::App* cmd = app.add_subcommand(
+        "run", "abre un programa en una ventana (o ejecuta un guion de acciones sin pantalla) y lo cierra");
     cmd->footer("Estado de salida:\n"
                 "  0  la sesión terminó sin errores\n"
                 "  1  falló una acción del guion (o la apertura o el cierre del programa)\n"
@@ -208,7 +311,15 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
                     "cadena de permisos (empresa, tipo de usuario, opciones)");
     cmd->add_option("--filter", options->filter, "texto de filtro");
     cmd->add_option("--version-text", options->version, "versión y fecha de versión separadas por \";\"");
-    cmd->add_option("--script", options->script, "guion de acciones (por omisión, la entrada estándar)");
+    cmd->add_option("--script", options->script,
+                    "guion de acciones; sin --screen se ejecuta sin pantalla (por omisión, la entrada "
+                    "estándar cuando no hay pantalla o llega por una tubería)");
+    cmd->add_flag("--screen", options->screen,
+                  "muestra el formulario en una ventana (con --script, el guion se reproduce en ella)");
+    cmd->add_flag("--no-screen", options->noScreen, "sin ventana: las acciones llegan por guion");
+    cmd->add_option("--screenshots", options->screenshots,
+                    "en pantalla, tras el guion guarda DIR/form.png (y DIR/preview.png si hay una "
+                    "presentación preliminar abierta) y cierra");
     cmd->add_option("--out", options->out, "carpeta de salida")->capture_default_str();
     cmd->add_option(
         "--password-file", options->passwordFile,

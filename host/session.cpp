@@ -231,6 +231,7 @@ bool ScriptSession::runLines(std::istream& in, vcl::TCustomForm& form, bool inte
             fail(text + ": " + e.what());
             if (!interactive) return false;
         }
+        if (AfterAction) AfterAction();
     }
 }
 

@@ -54,6 +54,8 @@ public:
     const std::string& Failure() const { return failure_; }
     // Whether the program showed an error: an error dialog or the host's error display.
     bool ErrorShown() const { return errorShown_; }
+    // Runs after every action (on screen: the window is repainted between the actions).
+    std::function<void()> AfterAction;
 
 private:
     vcl::TDialogAnswer answer(const vcl::TDialogRequest& request);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <tuple>
 
 #include "data/DQelvan.h"
 #include "data/reescritura.h"
@@ -198,6 +199,43 @@ void TFrmQelvan::crearControles() {
         col.FieldName = campo;
         col.Visible = std::string(campo) != "DtfNmbEmple" && std::string(campo) != "DtfNmbConcepto";
     }
+
+    // Positions and sizes as designed: the choices in Panel1 between the title row and the grid, which
+    // this form moves down under them.
+    Panel1->SetBounds(8, 50, 726, 196);
+    Label2->SetBounds(8, 8, 120, 16);
+    CmbBoxTabla->SetBounds(8, 26, 130, 22);
+    for (auto [g, li, lf, ei, ef, ji, jf, left] :
+         {std::tuple{GrpBoxPrimerIntervalo, LblFecIni1, LblFecFin1, EdtFecIni1, EdtFecFin1, JxFecIni1, JxFecFin1, 146},
+          std::tuple{GrpBoxSegundoIntervalo, LblFecIni2, LblFecFin2, EdtFecIni2, EdtFecFin2, JxFecIni2, JxFecFin2,
+                     336}}) {
+        g->SetBounds(left, 4, 182, 84);
+        li->SetBounds(8, 24, 42, 16);
+        lf->SetBounds(8, 56, 42, 16);
+        ei->SetBounds(52, 20, 90, 22);
+        ef->SetBounds(52, 52, 90, 22);
+        ji->SetBounds(146, 17, 28, 28);
+        jf->SetBounds(146, 49, 28, 28);
+    }
+    GroupBox1->SetBounds(526, 4, 194, 186);
+    int top = 20;
+    for (vcl::TRadioButton* rb : BotonesTipoReporte()) {
+        rb->SetBounds(10, top, 176, 20);
+        top += 23;
+    }
+    grpTiposNomina->SetBounds(8, 92, 340, 72);
+    const std::vector<vcl::TCheckBox*> cajas{chkNormal,  chkExtranomina, chkAdicional, chkDefinitiva,
+                                             chkCesantias, chkVacaciones, chkPrima,    chkPrimaExtra};
+    for (size_t i = 0; i < cajas.size(); ++i)
+        cajas[i]->SetBounds(8 + static_cast<int>(i % 4) * 82, 20 + static_cast<int>(i / 4) * 24, 80, 20);
+    chkPrimaExtra->SetWidth(110);
+    grpTipoVacac->SetBounds(356, 92, 162, 46);
+    chkTiempo->SetBounds(8, 20, 70, 20);
+    chkDinero->SetBounds(82, 20, 70, 20);
+    grpRgrLlevarCant->SetBounds(356, 140, 162, 50);
+    LblCantidadRegistros->SetBounds(8, 250, 300, 16);
+    DBGFrm->SetBounds(8, 268, 790, 158);
+    BtnExcel->SetBounds(716, 434, 82, 28);
 }
 
 std::vector<vcl::TCheckBox*> TFrmQelvan::CajasTiposNomina() const {

@@ -243,10 +243,14 @@ void TfrmFormaReporte::crearComponentes() {
     BitBtnPrelimin = crear<TBitBtn>(this, PnlOkCancel, "BitBtnPrelimin");
     BitBtnPrelimin->SetCaption("&Preliminar");
     BitBtnPrelimin->Default = true;
+    BitBtnPrelimin->Hint = "Presentación preliminar del reporte";
+    BitBtnPrelimin->ShowHint = true;
     BitBtnPrelimin->SetBounds(4, 4, 100, 28);
     BitBtnPrelimin->TabStop = true;
     BitBtnImprimir = crear<TBitBtn>(this, PnlOkCancel, "BitBtnImprimir");
     BitBtnImprimir->SetCaption("&Imprimir");
+    BitBtnImprimir->Hint = "Imprimir el reporte";
+    BitBtnImprimir->ShowHint = true;
     BitBtnImprimir->SetBounds(108, 4, 100, 28);
     BitBtnImprimir->TabStop = true;
     DBQbe1 = crear<TJXDBQbe>(this, PnlOkCancel, "DBQbe1");
@@ -752,11 +756,12 @@ void TfrmFormaReporte::ActualizarIconoNotas() {
     vcl::TBitmap glyph;
     glyph.LoadFromResourceName(NotasTolvex->ExistenNotas() ? "NOTASB" : "NOTAS");
     NotasTolvex->Glyph().Assign(glyph);
+    NotasTolvex->PeerChanged(vcl::TPeerChange::Picture); // repainted
 }
 
 void TfrmFormaReporte::FormKeyPress(vcl::TObject*, char& Key) {
     if (dynamic_cast<vcl::TCustomDBGrid*>(ActiveControl())) return;
-    const bool shift = EstadoShift && EstadoShift();
+    const bool shift = EstadoShift ? EstadoShift() : (vcl::KeyboardShiftState() & vcl::ssShift) != 0;
     if (Key == '\t') {
         SelectNext(ActiveControl(), !shift, true);
         Key = 0;

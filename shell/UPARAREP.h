@@ -224,7 +224,7 @@ class TfrmFormaReporte : public TFrmCliAncestro {
     // Whether the last start-up was refused (no user, blocked, no permission).
     bool SesionRechazada() const { return rechazada_; }
 
-    // The state of the Shift key as the screen knows it (the host may set it); none: not held.
+    // The state of the Shift key (a test may set it); none: the keyboard's state as the screen knows it.
     std::function<bool()> EstadoShift;
 
     uint32_t gWrTamano = 50;

@@ -5,6 +5,21 @@
 
 namespace runtime {
 
+namespace {
+
+TCalendarDriver& calendarDriver() {
+    static TCalendarDriver driver;
+    return driver;
+}
+
+} // namespace
+
+TCalendarDriver SetCalendarDriver(TCalendarDriver driver) {
+    TCalendarDriver previous = std::move(calendarDriver());
+    calendarDriver() = std::move(driver);
+    return previous;
+}
+
 void TJxFecha::PickDate(const std::string& dateText) {
     std::string text = rtl::Trim(dateText);
     if (rtl::SameText(text, kFechaDesconocida)) {
@@ -22,8 +37,18 @@ void TJxFecha::PickDate(const std::string& dateText) {
 }
 
 void TJxFecha::Click() {
-    // The calendar: the host's answer when it gave one, otherwise no pick.
-    fecha_ = answered_ ? answer_ : std::string(kFechaDesconocida);
+    // The calendar: the host's answer when it gave one, otherwise the screen's calendar, else no pick.
+    if (answered_) {
+        fecha_ = answer_;
+    } else if (calendarDriver()) {
+        rtl::TDateTime start = 0;
+        if (fecha_ != kFechaDesconocida && !rtl::TryStrToDate(fecha_, start)) start = 0;
+        rtl::TDateTime picked = start;
+        TCalendarDriver driver = calendarDriver();
+        fecha_ = driver(*this, picked) ? rtl::DateToStr(picked) : std::string(kFechaDesconocida);
+    } else {
+        fecha_ = kFechaDesconocida;
+    }
     answered_ = false;
     answer_.clear();
     vcl::TSpeedButton::Click();

@@ -3,14 +3,23 @@
 // date as text in the short date format, or "Unknown" when no date was picked. Without a screen the
 // calendar is answered by the host through vcl::IDatePickTarget::PickDate; a click with no answer
 // picks nothing.
+#include <functional>
 #include <string>
 
+#include "platform/rtl/datetime.h"
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/user_targets.h"
 
 namespace runtime {
 
 inline constexpr const char* kFechaDesconocida = "Unknown";
+
+class TJxFecha;
+// The calendar on screen: shows a calendar for the picker (starting at `date`, 0 when none) and
+// returns true with the picked date, false when the user dismissed it.
+using TCalendarDriver = std::function<bool(TJxFecha& picker, rtl::TDateTime& date)>;
+// Installs a driver and returns the one it replaces (an empty function removes it).
+TCalendarDriver SetCalendarDriver(TCalendarDriver driver);
 
 class TJxFecha : public vcl::TSpeedButton, public vcl::IDatePickTarget {
     VCL_CLASS(TJxFecha, vcl::TSpeedButton)
@@ -24,7 +33,8 @@ class TJxFecha : public vcl::TSpeedButton, public vcl::IDatePickTarget {
     // rtl::EConvertError with a Spanish message and changes nothing.
     void PickDate(const std::string& dateText) override;
 
-    // Shows the calendar (no answer: "Unknown"), then OnClick.
+    // Shows the calendar: the host's answer when PickDate gave one, else the calendar driver's pick,
+    // else no pick ("Unknown"); then OnClick.
     void Click() override;
 
 private:

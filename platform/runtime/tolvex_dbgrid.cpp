@@ -20,6 +20,7 @@ void TTolvexDBgrid::EstablecerColores(bool apagar, char letra, const rtl::Varian
     if (l == 'B' || l == 'G') set(ColorFilaB, DefaultColorFilaB, vcl::clWindow);
     if (l == 'F' || l == 'G') set(ColorFoco, DefaultColorFoco, vcl::clHighlight);
     ColoresActivos = !apagar;
+    PeerChanged(vcl::TPeerChange::Color);
 }
 
 vcl::TColor TTolvexDBgrid::ColorDeFila(int recNo, bool enfocada) const {

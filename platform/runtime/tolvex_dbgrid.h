@@ -31,6 +31,7 @@ class TTolvexDBgrid : public vcl::TDBGrid {
     // The background of the row `recNo` (1-based) as the grid paints it: the focus colour for the
     // focused row, A for odd rows, B for even rows; the window colour when colouring is off.
     vcl::TColor ColorDeFila(int recNo, bool enfocada) const;
+    vcl::TColor RowColor(int recNo, bool focused) const override { return ColorDeFila(recNo, focused); }
 };
 
 } // namespace runtime

@@ -25,7 +25,20 @@ std::string quoted(const std::string& name) {
     return "\"" + name + "\"";
 }
 
+TShiftState& shiftState() {
+    static TShiftState state = 0;
+    return state;
+}
+
 } // namespace
+
+TShiftState KeyboardShiftState() {
+    return shiftState();
+}
+
+void SetKeyboardShiftState(TShiftState state) {
+    shiftState() = state;
+}
 
 TWinControl* FindControl(HWND handle) {
     auto it = handles().find(handle);
@@ -56,7 +69,12 @@ void TSizeConstraints::SetMinWidth(int v) {
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
+    peer_.reset();
     if (parent_) parent_->removeControl(this);
+}
+
+void TControl::SetPeer(std::unique_ptr<TControlPeer> peer) {
+    peer_ = std::move(peer);
 }
 
 void TControl::Unlink() {
@@ -67,16 +85,24 @@ void TControl::Unlink() {
 void TControl::SetParent(TWinControl* parent) {
     if (parent == parent_) return;
     if (parent == this) throw rtl::EInvalidOperation("Un control no puede ser su propio contenedor");
+    TWinControl* old = parent_;
     if (parent_) parent_->removeControl(this);
     if (parent) parent->insertControl(this);
+    PeerChanged(TPeerChange::Parent);
+    if (old) old->PeerChanged(TPeerChange::Children);
+    if (parent) parent->PeerChanged(TPeerChange::Children);
 }
 
 void TControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
     visible_ = visible;
+    PeerChanged(TPeerChange::Visible);
 }
 
 void TControl::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
     enabled_ = enabled;
+    PeerChanged(TPeerChange::Enabled);
 }
 
 bool TControl::Showing() const {
@@ -92,15 +118,19 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (k.MinHeight() > 0 && height < k.MinHeight()) height = k.MinHeight();
     if (k.MaxHeight() > 0 && height > k.MaxHeight()) height = k.MaxHeight();
     bool resized = width != width_ || height != height_;
+    bool moved = left != left_ || top != top_;
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
+    if (resized || moved) PeerChanged(TPeerChange::Bounds);
     if (resized) Resize();
 }
 
 void TControl::SetText(const std::string& s) {
+    if (s == text_) return;
     text_ = s;
+    PeerChanged(TPeerChange::Text);
 }
 
 void TControl::Click() {
@@ -236,6 +266,7 @@ void TWinControl::SetTabOrder(int order) {
     if (order < 0) order = 0;
     if (order > static_cast<int>(list.size())) order = static_cast<int>(list.size());
     list.insert(list.begin() + order, this);
+    Parent()->PeerChanged(TPeerChange::Children);
 }
 
 bool TWinControl::CanFocus() const {

@@ -10,11 +10,13 @@
 // would from the message loop.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/vcl/classes.h"
 #include "platform/vcl/graphics.h"
+#include "platform/vcl/peer.h"
 
 namespace vcl {
 
@@ -62,6 +64,9 @@ constexpr TCursor crSizeAll = -22;
 
 enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = unsigned;
+// The modifier keys held at the keyboard as the screen last saw them (none without a screen).
+TShiftState KeyboardShiftState();
+void SetKeyboardShiftState(TShiftState state);
 
 // Key codes used by the program.
 constexpr char VK_TAB_CHAR = '\t';
@@ -135,7 +140,10 @@ class TControl : public TComponent {
     virtual void SetText(const std::string& s);
 
     TColor Color() const { return color_; }
-    void SetColor(TColor c) { color_ = c; }
+    void SetColor(TColor c) {
+        color_ = c;
+        PeerChanged(TPeerChange::Color);
+    }
     TFont& Font() { return font_; }
     const TFont& Font() const { return font_; }
 
@@ -168,6 +176,14 @@ class TControl : public TComponent {
 
     void ApplyConstraints() { SetBounds(left_, top_, width_, height_); }
 
+    // The screen's widget for this control, when a widget set gave it one (see peer.h).
+    TControlPeer* Peer() const { return peer_.get(); }
+    void SetPeer(std::unique_ptr<TControlPeer> peer);
+    // Tells the peer, if there is one, what changed.
+    void PeerChanged(TPeerChange change) {
+        if (peer_) peer_->Changed(change);
+    }
+
 protected:
     void Unlink() override;
     virtual int frameWidth() const { return 0; }
@@ -185,6 +201,7 @@ private:
     std::string text_;
     TColor color_ = clBtnFace;
     TFont font_;
+    std::unique_ptr<TControlPeer> peer_;
 };
 
 class TWinControl : public TControl {

@@ -39,6 +39,7 @@ void TCustomDBGrid::SetDataSource(TDataSource* source) {
     if (dataSource_) RemoveFreeNotification(dataSource_);
     dataSource_ = source;
     if (source) FreeNotification(source);
+    PeerChanged(TPeerChange::Items);
 }
 
 void TCustomDBGrid::Notification(TComponent* component, TOperation operation) {

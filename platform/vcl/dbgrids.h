@@ -76,6 +76,11 @@ class TCustomDBGrid : public TWinControl {
     TColor FixedColor = clBtnFace;
     int SelectedIndex = 0;
     TColumnEvent OnTitleClick;
+    // The background of the row `recNo` (1-based) as the grid paints it; `focused` for the current row.
+    virtual TColor RowColor(int recNo, bool focused) const {
+        (void)recNo;
+        return focused ? clHighlight : clWindow;
+    }
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;

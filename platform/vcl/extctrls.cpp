@@ -9,6 +9,7 @@ void TCustomRadioGroup::SetItemIndex(int index) {
     if (index >= items_.Count()) index = items_.Count() - 1;
     if (index == ItemIndex()) return;
     itemIndex_ = index;
+    PeerChanged(TPeerChange::State);
     if (index >= 0) Click();
 }
 

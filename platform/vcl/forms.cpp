@@ -87,6 +87,7 @@ void TCustomForm::SetVisible(bool visible) {
     } catch (...) {
         Application().HandleException(this);
     }
+    if (IWidgetSet* screen = WidgetSet(); screen && visible && Visible()) screen->FormShown(*this);
 }
 
 void TCustomForm::DoShow() {
@@ -175,6 +176,7 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
         throw rtl::EInvalidOperation("No se puede enfocar una ventana desactivada o invisible");
     TWinControl* old = activeControl_;
     activeControl_ = control;
+    PeerChanged(TPeerChange::Focus);
     if (old && old->OnExit) old->OnExit(old);
     if (control && control->OnEnter) control->OnEnter(control);
 }
@@ -187,13 +189,14 @@ void TCustomForm::defocusControl(TControl* control) {
         }
 }
 
-void TCustomForm::UserKeyPress(char key) {
+char TCustomForm::UserKeyPress(char key) {
     CheckUserAction("escribir en");
-    dispatchUserAction([this, key] {
-        char k = key;
+    char k = key;
+    dispatchUserAction([this, &k] {
         if (KeyPreview) KeyPress(k);
         if (k != 0 && activeControl_) activeControl_->KeyPress(k);
     });
+    return k;
 }
 
 // ---- TDataModule

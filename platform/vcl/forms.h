@@ -90,8 +90,9 @@ class TCustomForm : public TWinControl {
     void SetActiveControl(TWinControl* control);
 
     // A key typed by a person: the form sees it first when KeyPreview is set (OnKeyPress), then the
-    // active control, unless a handler consumed it (set it to 0).
-    void UserKeyPress(char key);
+    // active control, unless a handler consumed it (set it to 0). Returns the key as the handlers left
+    // it (0 when consumed), for the screen to carry out.
+    char UserKeyPress(char key);
 
     // Runs OnCreate and, for VisibleOnCreate, shows the form. Called by Create<T>().
     virtual void AfterConstruction();

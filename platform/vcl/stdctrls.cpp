@@ -85,6 +85,7 @@ void TCustomComboBox::SetItemIndex(int index) {
     if (index < -1 || index >= items_.Count()) index = -1;
     itemIndex_ = index;
     TWinControl::SetText(index >= 0 ? items_[index] : std::string());
+    PeerChanged(TPeerChange::State);
 }
 
 void TCustomComboBox::Change() {
@@ -134,6 +135,7 @@ void TButton::Click() {
 void TCheckBox::SetState(TCheckBoxState state) {
     if (state == state_) return;
     state_ = state;
+    PeerChanged(TPeerChange::State);
     Click();
 }
 
@@ -168,6 +170,7 @@ void TRadioButton::SetChecked(bool checked) {
     if (checked == checked_) return;
     checked_ = checked;
     TabStop = checked;
+    PeerChanged(TPeerChange::State);
     if (!checked) return;
     if (TWinControl* parent = Parent())
         for (TControl* c : std::vector<TControl*>(parent->ControlList()))

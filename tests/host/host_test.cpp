@@ -250,3 +250,53 @@ TEST_F(Host, ADatabaseThatIsNotThereIsReportedAndNotCreated) {
     EXPECT_NE(r.err.find("no se encontró la base de datos " + db.string()), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(db));
 }
+
+TEST_F(Host, OnScreenTheScriptIsReplayedOnTheWindowAndItsPictureTaken) {
+    Result r = run("expect Bienvenido ADMIN\n"
+                   "set EdtNombre Ana\n"
+                   "click BtnSaludar\n"
+                   "expect Hola Ana\n",
+                   "--screen --screenshots '" + (dir / "shots").string() + "'",
+                   "TOLVEX_PASSWORD=s3creto QT_QPA_PLATFORM=offscreen");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("message: Saludo | Hola Ana"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("wrote: " + (dir / "shots" / "form.png").string()), std::string::npos) << r.out;
+    EXPECT_EQ(read(dir / "shots" / "form.png").substr(1, 3), "PNG");
+}
+
+TEST_F(Host, ScreenFlagsAndTheMissingDisplay) {
+    Result both = run("", "--screen --no-screen");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("se excluyen"), std::string::npos) << both.err;
+    Result none = run("", "--screen", "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= TOLVEX_PASSWORD=s3creto");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("no hay pantalla"), std::string::npos) << none.err;
+    // With a display but a script (or --no-screen), the session runs without a window.
+    Result headless = run("expect Bienvenido ADMIN\n", "--no-screen", "DISPLAY=:99 TOLVEX_PASSWORD=s3creto");
+    EXPECT_EQ(headless.status, 0) << headless.err;
+}
+
+TEST_F(Host, OnScreenAWorkbookOpensInTheDesktopsProgramOrAMessageNamesIt) {
+    fs::create_directories(dir / "bin");
+    {
+        std::ofstream opener(dir / "bin" / "xdg-open");
+        opener << "#!/bin/sh\necho \"$1\" > '" << (dir / "opened").string() << "'\n";
+    }
+    fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+    const std::string path = (dir / "out" / "libro.xlsx").string();
+    Result opened = run("click BtnLibro\n", "--screen --screenshots '" + (dir / "shots").string() + "'",
+                        "TOLVEX_PASSWORD=s3creto QT_QPA_PLATFORM=offscreen PATH='" + (dir / "bin").string() +
+                            ":/usr/bin:/bin'");
+    EXPECT_EQ(opened.status, 0) << opened.err;
+    for (int i = 0; i < 100 && !fs::exists(dir / "opened"); ++i)
+        usleep(20000);
+    EXPECT_EQ(read(dir / "opened"), path + "\n");
+
+    fs::remove(dir / "bin" / "xdg-open");
+    Result message = run("click BtnLibro\nexpect quedó guardado en\n",
+                         "--screen --screenshots '" + (dir / "shots").string() + "'",
+                         "TOLVEX_PASSWORD=s3creto QT_QPA_PLATFORM=offscreen PATH='" + (dir / "bin").string() +
+                             ":/usr/bin:/bin'");
+    EXPECT_EQ(message.status, 0) << message.err << message.out;
+    EXPECT_NE(message.out.find(path), std::string::npos) << message.out;
+}

@@ -68,6 +68,11 @@ class TFrmPrueba : public TForm {
             std::ofstream(dlg.FileName) << nombre->Text() << "\n";
             HandOverFile(dlg.FileName, THandOverKind::Export);
         };
+        add<TButton>("BtnLibro")->OnClick = [](TObject*) {
+            std::string path = OutputPath("libro.xlsx");
+            std::ofstream(path) << "libro\n";
+            HandOverFile(path, THandOverKind::Workbook);
+        };
         add<TButton>("BtnPreliminar")->OnClick = [nombre](TObject*) {
             SetPreviewExporter([nombre](const std::string& kind) {
                 std::string path = OutputPath("vista." + kind);

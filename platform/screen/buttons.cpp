@@ -1,0 +1,100 @@
+// Peers of the buttons unit: bitmap buttons (a push button with its glyph) and speed buttons (a tool
+// button with its glyph and caption; the query-by-example, date-picker and notes buttons are such).
+#include <QIcon>
+#include <QStyle>
+#include <QToolButton>
+
+#include "platform/screen/peer_base.h"
+#include "platform/screen/stdctrls_peers.h"
+#include "platform/vcl/buttons.h"
+
+namespace screen {
+
+namespace {
+
+class BitBtnPeer : public ButtonPeer {
+public:
+    explicit BitBtnPeer(vcl::TBitBtn& button) : ButtonPeer(button), bitBtn_(button) {}
+
+protected:
+    void update(vcl::TPeerChange change) override {
+        if (change != vcl::TPeerChange::Picture) return;
+        QPixmap glyph = toPixmap(bitBtn_.Glyph(), bitBtn_.NumGlyphs);
+        if (!glyph.isNull()) {
+            push()->setIcon(QIcon(glyph));
+            return;
+        }
+        QStyle::StandardPixmap standard;
+        switch (bitBtn_.Kind()) {
+        case vcl::TBitBtnKind::bkOK:
+        case vcl::TBitBtnKind::bkYes:
+            standard = QStyle::SP_DialogOkButton;
+            break;
+        case vcl::TBitBtnKind::bkCancel:
+        case vcl::TBitBtnKind::bkNo:
+            standard = QStyle::SP_DialogCancelButton;
+            break;
+        case vcl::TBitBtnKind::bkClose:
+            standard = QStyle::SP_DialogCloseButton;
+            break;
+        case vcl::TBitBtnKind::bkHelp:
+            standard = QStyle::SP_DialogHelpButton;
+            break;
+        default:
+            push()->setIcon(QIcon());
+            return;
+        }
+        push()->setIcon(push()->style()->standardIcon(standard));
+    }
+
+private:
+    vcl::TBitBtn& bitBtn_;
+};
+
+class SpeedButtonPeer : public ControlPeer {
+public:
+    explicit SpeedButtonPeer(vcl::TSpeedButton& button) : ControlPeer(button, new QToolButton()), button_(button) {
+        QObject::connect(tool(), &QToolButton::clicked, guard(), [this] {
+            if (updating_) return;
+            userAction([this] { button_.UserClick(); });
+        });
+    }
+
+protected:
+    QToolButton* tool() const { return static_cast<QToolButton*>(widget_.data()); }
+    void applyText() override {
+        tool()->setText(qs(button_.Caption()));
+        tool()->setAutoRaise(button_.Flat);
+        tool()->setCheckable(button_.GroupIndex != 0);
+        tool()->setChecked(button_.Down);
+        styleButton();
+    }
+    void update(vcl::TPeerChange change) override {
+        if (change != vcl::TPeerChange::Picture) return;
+        QPixmap glyph = toPixmap(button_.Glyph(), button_.NumGlyphs);
+        tool()->setIcon(glyph.isNull() ? QIcon() : QIcon(glyph));
+        if (!glyph.isNull()) tool()->setIconSize(glyph.size());
+        styleButton();
+    }
+    void styleButton() {
+        const bool icon = !tool()->icon().isNull();
+        const bool text = !button_.Caption().empty();
+        tool()->setToolButtonStyle(icon && text ? Qt::ToolButtonTextBesideIcon
+                                   : icon       ? Qt::ToolButtonIconOnly
+                                                : Qt::ToolButtonTextOnly);
+    }
+
+private:
+    vcl::TSpeedButton& button_;
+};
+
+} // namespace
+
+void RegisterButtonsPeers(PeerRegistry& r) {
+    r.add("TBitBtn", [](vcl::TControl& c) { return std::make_unique<BitBtnPeer>(static_cast<vcl::TBitBtn&>(c)); });
+    r.add("TSpeedButton", [](vcl::TControl& c) {
+        return std::make_unique<SpeedButtonPeer>(static_cast<vcl::TSpeedButton&>(c));
+    });
+}
+
+} // namespace screen

@@ -1,0 +1,283 @@
+// The parameters form of the program on screen, in the host's window, driven by real key and mouse
+// events on the toolkit's offscreen platform.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include "platform/report/output.h"
+#include "platform/report/report.h"
+#include "platform/runtime/frm_gn_acerc.h"
+#include "platform/vcl/handover.h"
+#include "platform/screen/screen.h"
+#include "tests/platform/screen/screen_fixture.h"
+#include "tests/selection/programa_fixture.h"
+
+namespace {
+
+using programa_test::Programa;
+
+class FormOnScreen : public Programa {
+protected:
+    void SetUp() override {
+        // The screen comes first: the form shows while the open entry creates it.
+        screen::registerScreen();
+        Programa::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The fixture answers dialogs with their default button; here the screen answers them.
+        fixtureAnswerer_ = vcl::SetDialogAnswerer({});
+        screen::unregisterScreen();
+        screen::registerScreen();
+        window_ = std::make_unique<screen::HostWindow>(form());
+        window_->Show();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "HostWindow" && w->isVisible()) host_ = qobject_cast<QMainWindow*>(w);
+        ASSERT_NE(host_, nullptr);
+        vcl::SetOutputFolder((home_ / "out").string());
+        report::setPreviewSink(
+            [this](report::Report&, const report::PreparedReport& p) { paginas_ = p.pages.size(); });
+        QTest::qWait(20);
+    }
+    void TearDown() override {
+        report::setPreviewSink({});
+        vcl::SetOutputFolder("");
+        window_.reset();
+        if (fixtureAnswerer_) vcl::SetDialogAnswerer(std::move(fixtureAnswerer_));
+        Programa::TearDown();
+        screen::unregisterScreen();
+    }
+
+    QWidget* FormWidget() { return host_->centralWidget(); }
+    template <class W> W* widget(const char* name) {
+        return FormWidget()->findChild<W*>(QString::fromUtf8(name));
+    }
+    void enter(QWidget* w) {
+        QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(w, &e);
+    }
+    void leave(QWidget* w) {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(w, &e);
+    }
+    // Company 2, accumulated values, November against December 2024, typed into the widgets.
+    void seleccionComparativa() {
+        elegirEmpresa("2");
+        auto* origen = widget<QComboBox>("CmbBoxTabla");
+        origen->setFocus();
+        origen->setCurrentIndex(1);
+        emit origen->activated(1);
+        for (auto [name, text] : {std::pair{"EdtFecIni1", "01/11/2024"}, {"EdtFecFin1", "30/11/2024"},
+                                  {"EdtFecIni2", "01/12/2024"}, {"EdtFecFin2", "31/12/2024"}}) {
+            auto* e = widget<QLineEdit>(name);
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, QString::fromUtf8(text));
+        }
+        form().DBQbe1->QbeRun();
+    }
+
+    std::unique_ptr<screen::HostWindow> window_;
+    QMainWindow* host_ = nullptr;
+    vcl::TDialogAnswerer fixtureAnswerer_;
+    size_t paginas_ = 0;
+};
+
+TEST_P(FormOnScreen, TheHostWindowShowsTheFormWithItsMenu) {
+    ASSERT_NE(host_, nullptr);
+    EXPECT_EQ(host_->windowTitle().toStdString(), form().Caption());
+    QStringList menus;
+    for (QAction* a : host_->menuBar()->actions())
+        menus << a->text();
+    ASSERT_EQ(menus.size(), 4);
+    EXPECT_EQ(menus[0], "&Archivo");
+    EXPECT_EQ(menus[1], "E&xportar");
+    EXPECT_EQ(menus[2], QString(64, ' '));
+    EXPECT_TRUE(menus[3].startsWith("    Motor :"));
+    QMenu* exportar = host_->menuBar()->actions()[1]->menu();
+    ASSERT_NE(exportar, nullptr);
+    QStringList items;
+    QStringList keys;
+    for (QAction* a : exportar->actions()) {
+        items << a->text();
+        keys << a->shortcut().toString();
+    }
+    EXPECT_EQ(items, (QStringList{"Texto", "Dbase", "Paradox", "Administrador de Tareas", "QBE"}));
+    EXPECT_EQ(keys[3], "Alt+Q");
+    EXPECT_EQ(keys[4], "Ctrl+Q");
+    EXPECT_EQ(widget<QPushButton>("BitBtnPrelimin")->text(), "&Preliminar");
+}
+
+TEST_P(FormOnScreen, TabAndShiftTabFollowTheTabOrderAndTheGridKeepsItsTab) {
+    auto* titulo = widget<QLineEdit>("EdtTitulo");
+    titulo->setFocus();
+    ASSERT_TRUE(screen_test::waitFor([&] { return form().ActiveControl() == form().EdtTitulo; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(form().ActiveControl(), form().cmbEmpresa);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QComboBox>("cmbEmpresa"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(form().ActiveControl(), form().EdtTitulo);
+    EXPECT_EQ(QApplication::focusWidget(), titulo);
+
+    auto* grid = widget<QTableView>("DBGFrm");
+    grid->setFocus();
+    ASSERT_TRUE(screen_test::waitFor([&] { return form().ActiveControl() == form().DBGFrm; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(form().ActiveControl(), form().DBGFrm);
+}
+
+TEST_P(FormOnScreen, HoverShowsTheHintInTheStatusPanelAndLeavingRestoresIt) {
+    auto* prelim = widget<QPushButton>("BitBtnPrelimin");
+    auto* hint = widget<QLabel>("PnlHint");
+    enter(prelim);
+    EXPECT_EQ(hint->text().toStdString(), form().BitBtnPrelimin->Hint);
+    EXPECT_EQ(form().PnlHint->Caption(), form().BitBtnPrelimin->Hint);
+    leave(prelim);
+    EXPECT_EQ(hint->text().toStdString(), kTextoHintDefecto);
+}
+
+TEST_P(FormOnScreen, TheCommandPanelStaysCentredWhenTheWindowResizes) {
+    QWidget* client = FormWidget();
+    host_->resize(806 + host_->width() - client->width(), host_->height());
+    ASSERT_TRUE(screen_test::waitFor([&] { return client->width() == 806; }));
+    EXPECT_EQ(form().ClientWidth(), 806);
+    EXPECT_EQ(form().PnlOkCancel->Width(), 317);
+    EXPECT_EQ(form().PnlOkCancel->Left(), 244);
+    EXPECT_EQ(widget<QLabel>("PnlOkCancel")->x(), 244);
+    host_->resize(1000 + host_->width() - client->width(), host_->height());
+    ASSERT_TRUE(screen_test::waitFor([&] { return client->width() == 1000; }));
+    EXPECT_EQ(widget<QLabel>("PnlOkCancel")->x(), (1000 - 317) / 2);
+}
+
+TEST_P(FormOnScreen, AMessageDuringAReportDisablesTheFormAndItsGridsUntilItCloses) {
+    seleccionComparativa();
+    bool formOff = false, gridOff = false, modelOff = false;
+    QString text;
+    screen_test::onNextModal([&](QWidget& w) {
+        text = qobject_cast<QMessageBox*>(&w) ? qobject_cast<QMessageBox*>(&w)->text() : QString();
+        formOff = !FormWidget()->isEnabled();
+        gridOff = !widget<QTableView>("DBGFrm")->isEnabled();
+        modelOff = !form().Enabled() && !form().DBGFrm->Enabled();
+        QTest::keyClick(&w, Qt::Key_Return);
+    });
+    // The Excel command tells the user to wait in a message box before it builds the workbook.
+    QTest::mouseClick(widget<QToolButton>("BtnExcel"), Qt::LeftButton);
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Ésta operación puede tardar un momento."))) << text.toStdString();
+    EXPECT_TRUE(formOff);
+    EXPECT_TRUE(gridOff);
+    EXPECT_TRUE(modelOff);
+    EXPECT_TRUE(FormWidget()->isEnabled());
+    EXPECT_TRUE(widget<QTableView>("DBGFrm")->isEnabled());
+}
+
+TEST_P(FormOnScreen, ABadDateGetsTheProgramsMessageAndTheFormKeepsWhatWasTyped) {
+    seleccionComparativa();
+    auto* fin = widget<QLineEdit>("EdtFecFin1");
+    fin->setFocus();
+    fin->selectAll();
+    QTest::keyClicks(fin, "31/13/2024");
+    programa_test::errorsShown().clear();
+    QTest::mouseClick(widget<QPushButton>("BitBtnPrelimin"), Qt::LeftButton);
+    ASSERT_FALSE(programa_test::errorsShown().empty());
+    EXPECT_NE(programa_test::errorsShown().back().message.find("Inválida"), std::string::npos);
+    EXPECT_EQ(fin->text(), "31/13/2024");
+    EXPECT_EQ(form().EdtFecFin1->Text(), "31/13/2024");
+}
+
+TEST_P(FormOnScreen, TheSelectionDialogBuildsAConditionAndOpensTheDataset) {
+    seleccionComparativa();
+    const std::string concepto =
+        rtl::Trim(rtl::VarToStr(valor("SELECT MIN(cod_conc) FROM nm_acumu WHERE cod_empr = 2")));
+    ASSERT_FALSE(concepto.empty());
+    QStringList campos;
+    QString refused;
+    screen_test::onNextModal([&](QWidget& w) {
+        auto* campo = w.findChild<QComboBox*>("campo");
+        for (int i = 0; i < campo->count(); ++i)
+            campos << campo->itemText(i);
+        // A value that does not suit the field gets the control's own message; the dialog stays.
+        campo->setCurrentText("val_acum");
+        w.findChild<QComboBox*>("operador")->setCurrentText(">");
+        QTest::keyClicks(w.findChild<QLineEdit*>("valor"), "mucho");
+        screen_test::onNextModal([&](QWidget& box) {
+            refused = qobject_cast<QMessageBox*>(&box) ? qobject_cast<QMessageBox*>(&box)->text() : "?";
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        QTest::mouseClick(w.findChild<QPushButton*>("agregar"), Qt::LeftButton);
+        EXPECT_EQ(w.findChild<QLineEdit*>("valor")->text(), "mucho");
+        campo->setCurrentText("cod_conc");
+        w.findChild<QComboBox*>("operador")->setCurrentText("=");
+        auto* valor = w.findChild<QLineEdit*>("valor");
+        valor->clear();
+        QTest::keyClicks(valor, QString::fromStdString(concepto));
+        w.findChild<QComboBox*>("campoOrden")->setCurrentText("cod_empl");
+        QTest::mouseClick(w.findChild<QPushButton*>("agregarOrden"), Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(widget<QToolButton>("DBQbe1"), Qt::LeftButton);
+    EXPECT_TRUE(campos.contains("cod_conc")) << campos.join(",").toStdString();
+    EXPECT_FALSE(campos.contains("NOM_EMPL")); // excluded
+    EXPECT_NE(refused.toStdString().find("val_acum"), std::string::npos) << refused.toStdString();
+    ASSERT_EQ(form().DBQbe1->Condiciones().size(), 1u);
+    YClientDataSet& q = dm().QryNmRpren;
+    ASSERT_TRUE(q.Active());
+    ASSERT_GT(q.RecordCount(), 0);
+    for (q.First(); !q.Eof(); q.Next())
+        EXPECT_EQ(rtl::Trim(q.FieldByName("cod_conc").AsString()), concepto);
+    EXPECT_NE(q.CommandText().find("ORDER BY"), std::string::npos);
+    // The grid shows the rows of the selection.
+    auto* grid = widget<QTableView>("DBGFrm");
+    ASSERT_TRUE(screen_test::waitFor([&] { return grid->model()->rowCount() == q.RecordCount(); }));
+}
+
+TEST_P(FormOnScreen, TheDatePickerShowsACalendarAndDismissingItKeepsTheEdit) {
+    const std::string antes = form().EdtFecIni1->Text();
+    screen_test::onNextModal([&](QWidget& w) { QTest::mouseClick(w.findChild<QPushButton*>("Cancel"), Qt::LeftButton); });
+    QTest::mouseClick(widget<QToolButton>("JxFecIni1"), Qt::LeftButton);
+    EXPECT_EQ(form().JxFecIni1->Fecha(), "Unknown");
+    EXPECT_EQ(form().EdtFecIni1->Text(), antes);
+
+    screen_test::onNextModal([&](QWidget& w) {
+        w.findChild<QCalendarWidget*>("calendario")->setSelectedDate(QDate(2024, 2, 10));
+        QTest::mouseClick(w.findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(widget<QToolButton>("JxFecIni1"), Qt::LeftButton);
+    EXPECT_EQ(form().EdtFecIni1->Text(), "10/02/2024");
+    EXPECT_EQ(widget<QLineEdit>("EdtFecIni1")->text(), "10/02/2024");
+}
+
+TEST_P(FormOnScreen, TheLogoOpensTheAboutBoxWithItsSixTexts) {
+    QStringList texts;
+    screen_test::onNextModal([&](QWidget& w) {
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (!l->text().isEmpty()) texts << l->text();
+        QTest::mouseClick(w.findChild<QPushButton*>("BitBtnAceptar"), Qt::LeftButton);
+    });
+    QTest::mouseClick(widget<QLabel>("ImgTolvex"), Qt::LeftButton);
+    EXPECT_EQ(texts.size(), 6) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromStdString(form().NotasTolvex->TituloForma)));
+    EXPECT_TRUE(texts.contains("Programa: VQelvan"));
+    EXPECT_TRUE(texts.contains("Versión: 3.1"));
+    EXPECT_EQ(FrmGnAcerc, nullptr);
+    EXPECT_TRUE(FormWidget()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, FormOnScreen, ::testing::Values("SQLITE", "PG"));
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new screen_test::QtEnvironment());
+    ::testing::AddGlobalTestEnvironment(new programa_test::DropDemoDbs());
+    return RUN_ALL_TESTS();
+}
