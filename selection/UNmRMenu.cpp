@@ -37,6 +37,15 @@ TFrmMenu::TFrmMenu(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
     BitBtn2->SetKind(vcl::TBitBtnKind::bkCancel);
     BitBtn2->ModalResult = vcl::mrCancel;
 
+    // Positions and sizes as designed.
+    SetClientWidth(300);
+    SetClientHeight(172);
+    PnlTolveX->SetBounds(0, 0, 300, 48);
+    ImgTolveX->SetBounds(8, 4, 120, 40);
+    RdGrpOpciones->SetBounds(8, 56, 284, 70);
+    BitBtnAceptar->SetBounds(60, 136, 84, 28);
+    BitBtn2->SetBounds(156, 136, 84, 28);
+
     OnShow = [this](vcl::TObject* Sender) { FormShow(Sender); };
 }
 

@@ -12,11 +12,43 @@ namespace screen {
 
 namespace {
 
+// The caption a bitmap button of a standard kind shows when the program gives it none.
+QString kindCaption(vcl::TBitBtnKind kind) {
+    switch (kind) {
+    case vcl::TBitBtnKind::bkOK:
+        return QStringLiteral("&Aceptar");
+    case vcl::TBitBtnKind::bkCancel:
+        return QStringLiteral("&Cancelar");
+    case vcl::TBitBtnKind::bkHelp:
+        return QStringLiteral("Ay&uda");
+    case vcl::TBitBtnKind::bkYes:
+        return QString::fromUtf8("&Sí");
+    case vcl::TBitBtnKind::bkNo:
+        return QStringLiteral("&No");
+    case vcl::TBitBtnKind::bkClose:
+        return QStringLiteral("&Cerrar");
+    case vcl::TBitBtnKind::bkAbort:
+        return QStringLiteral("Abortar");
+    case vcl::TBitBtnKind::bkRetry:
+        return QStringLiteral("&Reintentar");
+    case vcl::TBitBtnKind::bkIgnore:
+        return QStringLiteral("&Ignorar");
+    case vcl::TBitBtnKind::bkAll:
+        return QStringLiteral("&Todos");
+    default:
+        return {};
+    }
+}
+
 class BitBtnPeer : public ButtonPeer {
 public:
     explicit BitBtnPeer(vcl::TBitBtn& button) : ButtonPeer(button), bitBtn_(button) {}
 
 protected:
+    void applyText() override {
+        ButtonPeer::applyText();
+        if (bitBtn_.Caption().empty()) push()->setText(kindCaption(bitBtn_.Kind()));
+    }
     void update(vcl::TPeerChange change) override {
         if (change != vcl::TPeerChange::Picture) return;
         QPixmap glyph = toPixmap(bitBtn_.Glyph(), bitBtn_.NumGlyphs);

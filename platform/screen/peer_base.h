@@ -96,6 +96,7 @@ void RegisterStdCtrlsPeers(PeerRegistry& registry);
 void RegisterButtonsPeers(PeerRegistry& registry);
 void RegisterExtCtrlsPeers(PeerRegistry& registry);
 void RegisterDbGridsPeers(PeerRegistry& registry);
+void RegisterDbCtrlsPeers(PeerRegistry& registry);
 // Dialogs, menus and the runtime package's dialogs (selection, calendar) are installed as services.
 void InstallDialogs();
 void UninstallDialogs();

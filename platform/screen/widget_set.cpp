@@ -461,6 +461,7 @@ void registerScreen() {
     RegisterButtonsPeers(r);
     RegisterExtCtrlsPeers(r);
     RegisterDbGridsPeers(r);
+    RegisterDbCtrlsPeers(r);
     InstallDialogs();
     InstallModalDriver();
     registerPreviewWindow();

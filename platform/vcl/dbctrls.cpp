@@ -29,6 +29,26 @@ void TDBNavigator::SetVisibleButtons(TNavButtonSet buttons) {
     for (int i = 0; i < NavigatorButtonCount; ++i)
         buttons_[static_cast<size_t>(i)]->SetVisible((buttons & NavButtonBit(static_cast<TNavigateBtn>(i))) !=
                                                      0);
+    layoutButtons();
+}
+
+void TDBNavigator::SetBounds(int left, int top, int width, int height) {
+    TWinControl::SetBounds(left, top, width, height);
+    layoutButtons();
+}
+
+void TDBNavigator::layoutButtons() {
+    int shown = 0;
+    for (TNavButton* b : buttons_)
+        if (b && b->Visible()) ++shown;
+    if (shown == 0) return;
+    const int w = Width() / shown;
+    int x = 0;
+    for (TNavButton* b : buttons_) {
+        if (!b || !b->Visible()) continue;
+        b->SetBounds(x, 0, w, Height());
+        x += w;
+    }
 }
 
 void TDBNavigator::UpdateHints() {

@@ -64,11 +64,14 @@ class TDBNavigator : public TWinControl {
     TNavClick OnClick;
     // What a press of `button` does: BeforeAction, ExecuteAction, OnClick.
     void BtnClick(TNavigateBtn button);
+    // The visible buttons share the navigator's width, side by side.
+    void SetBounds(int left, int top, int width, int height) override;
 
 protected:
     virtual void ExecuteAction(TNavigateBtn) {}
 
 private:
+    void layoutButtons();
     std::array<TNavButton*, NavigatorButtonCount> buttons_{};
     TNavButtonSet visibleButtons_ = 0x3FF; // first to refresh
     rtl::TStringList hints_;
