@@ -202,7 +202,7 @@ void TFrmQelvan::crearControles() {
 
     // Positions and sizes as designed: the choices in Panel1 between the title row and the grid, which
     // this form moves down under them.
-    Panel1->SetBounds(8, 50, 726, 196);
+    Panel1->SetBounds(8, 50, 726, 212);
     Label2->SetBounds(8, 8, 120, 16);
     CmbBoxTabla->SetBounds(8, 26, 130, 22);
     for (auto [g, li, lf, ei, ef, ji, jf, left] :
@@ -217,24 +217,23 @@ void TFrmQelvan::crearControles() {
         ji->SetBounds(146, 17, 28, 28);
         jf->SetBounds(146, 49, 28, 28);
     }
-    GroupBox1->SetBounds(526, 4, 194, 186);
+    GroupBox1->SetBounds(526, 4, 194, 204);
     int top = 20;
     for (vcl::TRadioButton* rb : BotonesTipoReporte()) {
         rb->SetBounds(10, top, 176, 20);
         top += 23;
     }
-    grpTiposNomina->SetBounds(8, 92, 340, 72);
+    grpTiposNomina->SetBounds(8, 92, 510, 68);
     const std::vector<vcl::TCheckBox*> cajas{chkNormal,  chkExtranomina, chkAdicional, chkDefinitiva,
                                              chkCesantias, chkVacaciones, chkPrima,    chkPrimaExtra};
     for (size_t i = 0; i < cajas.size(); ++i)
-        cajas[i]->SetBounds(8 + static_cast<int>(i % 4) * 82, 20 + static_cast<int>(i / 4) * 24, 80, 20);
-    chkPrimaExtra->SetWidth(110);
-    grpTipoVacac->SetBounds(356, 92, 162, 46);
+        cajas[i]->SetBounds(8 + static_cast<int>(i % 4) * 124, 20 + static_cast<int>(i / 4) * 24, 120, 20);
+    grpTipoVacac->SetBounds(8, 162, 170, 46);
     chkTiempo->SetBounds(8, 20, 70, 20);
     chkDinero->SetBounds(82, 20, 70, 20);
-    grpRgrLlevarCant->SetBounds(356, 140, 162, 50);
-    LblCantidadRegistros->SetBounds(8, 250, 300, 16);
-    DBGFrm->SetBounds(8, 268, 790, 158);
+    grpRgrLlevarCant->SetBounds(186, 162, 332, 46);
+    LblCantidadRegistros->SetBounds(8, 266, 300, 16);
+    DBGFrm->SetBounds(8, 284, 790, 142);
     BtnExcel->SetBounds(716, 434, 82, 28);
 }
 

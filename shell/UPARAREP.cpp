@@ -277,6 +277,8 @@ void TfrmFormaReporte::crearComponentes() {
     pnlEmpresa->SetBounds(380, 0, 120, 24);
     dbtEmpresa = crear<TDBText>(this, pnlEmpresa, "dbtEmpresa");
     dbtEmpresa->Alignment = TAlignment::Center;
+    dbtEmpresa->AutoSize = false;
+    dbtEmpresa->SetBounds(2, 4, 116, 16);
     dbtEmpresa->DataField = "INI_EMPR";
     pnlUsuario = crear<TPanel>(this, PnlStatus, "pnlUsuario");
     pnlUsuario->SetBounds(500, 0, 160, 24);

@@ -66,6 +66,12 @@ void HostWindow::Show() {
     impl_->window->activateWindow();
 }
 
+void HostWindow::ShowPainted() {
+    Show();
+    ProcessEvents();
+    impl_->window->repaint();
+}
+
 void HostWindow::Run() {
     MainWindow* w = impl_->window;
     RunUntil([w] {

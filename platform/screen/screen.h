@@ -45,6 +45,8 @@ public:
     HostWindow& operator=(const HostWindow&) = delete;
 
     void Show();
+    // Shows the window and paints it at once (the events pending before are run first).
+    void ShowPainted();
     // Runs the screen until the user closes the window or the application is asked to end.
     void Run();
     // Whether the user closed the window.

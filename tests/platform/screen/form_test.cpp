@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QEnterEvent>
@@ -18,6 +19,7 @@
 #include "platform/report/output.h"
 #include "platform/report/report.h"
 #include "platform/runtime/frm_gn_acerc.h"
+#include "shell/DLLUFORM.h"
 #include "platform/vcl/handover.h"
 #include "platform/screen/screen.h"
 #include "tests/platform/screen/screen_fixture.h"
@@ -269,6 +271,53 @@ TEST_P(FormOnScreen, TheLogoOpensTheAboutBoxWithItsSixTexts) {
     EXPECT_TRUE(texts.contains("Versión: 3.1"));
     EXPECT_EQ(FrmGnAcerc, nullptr);
     EXPECT_TRUE(FormWidget()->isEnabled());
+}
+
+TEST_P(FormOnScreen, GridColoursComeFromTheColourDialogAndPaintTheRows) {
+    seleccionComparativa();
+    screen_test::onNextModal([&](QWidget& w) {
+        auto* dialog = qobject_cast<QColorDialog*>(&w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setCurrentColor(QColor(0x20, 0x80, 0x40));
+        dialog->accept();
+    });
+    form().ColorFilaB1Click(form().ColorFilaB1); // the handler: nothing in the menus binds it
+    EXPECT_TRUE(gBoColoresCambiados);
+    EXPECT_EQ(form().DBGFrm->ColorFilaB, 0x408020);
+    auto* grid = widget<QTableView>("DBGFrm");
+    ASSERT_TRUE(screen_test::waitFor([&] { return grid->model()->rowCount() > 2; }));
+    // Row 2 (even) is painted in colour B, row 1 (the current one) in the focus colour.
+    EXPECT_EQ(grid->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0x20, 0x80, 0x40));
+    EXPECT_EQ(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::blue));
+    // A cancelled dialog changes nothing.
+    screen_test::onNextModal([&](QWidget& w) { qobject_cast<QDialog*>(&w)->reject(); });
+    form().ColorFilaA1Click(form().ColorFilaA1);
+    EXPECT_EQ(form().DBGFrm->ColorFilaA, TTolvexDBgrid::DefaultColorFilaA);
+    gBoColoresCambiados = false;
+}
+
+TEST_P(FormOnScreen, TheCaptureDialogShowsAllItsLabelsAndItsSecondPanel) {
+    QStringList labels;
+    QString version;
+    bool secondPanel = false;
+    screen_test::onNextModal([&](QWidget& selection) {
+        // The dialog opens on its selection first; cancelled, the capture dialog stays.
+        qobject_cast<QDialog*>(&selection)->reject();
+        screen_test::onNextModal([&](QWidget& w) {
+            for (QLabel* l : w.findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().isEmpty()) labels << l->text();
+            version = w.findChild<QLabel*>("LblVersion")->text();
+            QWidget* panel = w.findChild<QWidget*>("PnlTolvex");
+            secondPanel = panel && panel->isVisible() && w.findChild<QLabel*>("ImgTolvex")->parentWidget() == panel;
+            QTest::mouseClick(w.findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+        });
+    });
+    EXPECT_EQ(Captura->ShowModal(), vcl::mrCancel);
+    EXPECT_TRUE(labels.contains("Campo")) << labels.join(" | ").toStdString();
+    EXPECT_TRUE(labels.contains("Busqueda Incremental"));
+    EXPECT_TRUE(labels.contains("Busqueda por Valor"));
+    EXPECT_EQ(version, QString::fromUtf8("Versión 24.0 2024"));
+    EXPECT_TRUE(secondPanel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, FormOnScreen, ::testing::Values("SQLITE", "PG"));
