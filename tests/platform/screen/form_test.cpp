@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -318,6 +319,41 @@ TEST_P(FormOnScreen, TheCaptureDialogShowsAllItsLabelsAndItsSecondPanel) {
     EXPECT_TRUE(labels.contains("Busqueda por Valor"));
     EXPECT_EQ(version, QString::fromUtf8("Versión 24.0 2024"));
     EXPECT_TRUE(secondPanel);
+}
+
+TEST_P(FormOnScreen, TheCompanyComboAndCtrlQWorkFromTheKeyboardAndMouse) {
+    auto* empresa = widget<QComboBox>("cmbEmpresa");
+    const int otra = form().cmbEmpresa->IndiceDeCodigo("1");
+    ASSERT_GE(otra, 0);
+    empresa->setFocus();
+    empresa->setCurrentIndex(otra);
+    emit empresa->activated(otra);
+    EXPECT_EQ(gStEmpresa, "1");
+    EXPECT_EQ(widget<QLabel>("dbtEmpresa")->text().toStdString(), form().dbtEmpresa->Caption());
+
+    const int antes = form().DBQbe1->DialogosMostrados();
+    screen_test::onNextModal([&](QWidget& w) { qobject_cast<QDialog*>(&w)->reject(); });
+    host_->activateWindow();
+    widget<QLineEdit>("EdtTitulo")->setFocus();
+    QTest::keyClick(host_, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(screen_test::waitFor([&] { return form().DBQbe1->DialogosMostrados() == antes + 1; }));
+}
+
+TEST_P(FormOnScreen, TheTextExportAsksForTheFileInAFileDialog) {
+    seleccionComparativa();
+    const std::string destino = (home_ / "grilla.txt").string();
+    QString title;
+    screen_test::onNextModal([&](QWidget& w) {
+        auto* dialog = qobject_cast<QFileDialog*>(&w);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        dialog->selectFile(QString::fromStdString((home_ / "grilla").string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    form().Texto1Click(form().Texto1); // the handler: nothing in the menus binds it
+    EXPECT_EQ(title, "TolveX - Exportar ");
+    ASSERT_TRUE(std::filesystem::exists(destino));
+    EXPECT_GT(std::filesystem::file_size(destino), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, FormOnScreen, ::testing::Values("SQLITE", "PG"));
