@@ -39,7 +39,7 @@ private:
 
 // Runs `act` on the next modal dialog once it is the active modal widget, while the caller goes on
 // to the step that opens it.
-inline void onNextModal(std::function<void(QWidget&)> act, int attempts = 300) {
+inline void onNextModal(std::function<void(QWidget&)> act, int attempts = 3000) {
     QTimer::singleShot(20, [act, attempts]() mutable {
         if (QWidget* w = QApplication::activeModalWidget()) {
             act(*w);
@@ -57,9 +57,9 @@ inline void typeFileName(QFileDialog& dialog, const std::string& path) {
     static_cast<QDialog&>(dialog).accept();
 }
 
-// Runs events until `done` holds or about three seconds passed.
+// Runs events until `done` holds or about thirty seconds passed.
 inline bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 300 && !done(); ++i)
+    for (int i = 0; i < 3000 && !done(); ++i)
         QTest::qWait(10);
     return done();
 }

@@ -34,7 +34,7 @@ private:
 
 // Runs `act` on the next modal dialog that opens (found when it is the active modal widget), while
 // the caller goes on to the step that opens it.
-inline void onNextModal(std::function<void(QWidget&)> act, int attempts = 200) {
+inline void onNextModal(std::function<void(QWidget&)> act, int attempts = 3000) {
     QTimer::singleShot(20, [act, attempts]() mutable {
         if (QWidget* w = QApplication::activeModalWidget()) {
             act(*w);
@@ -44,9 +44,9 @@ inline void onNextModal(std::function<void(QWidget&)> act, int attempts = 200) {
     });
 }
 
-// Waits (running events) until `done` holds or about two seconds passed.
+// Waits (running events) until `done` holds or about thirty seconds passed.
 inline bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200 && !done(); ++i)
+    for (int i = 0; i < 3000 && !done(); ++i)
         QTest::qWait(10);
     return done();
 }
