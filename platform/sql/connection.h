@@ -19,7 +19,7 @@ struct ConnectionSettings {
                           // libpq connection string ("host=... dbname=...")
     std::string user;     // PG: overrides the user of the connection string when set
     std::string password; // PG: never logged or shown
-    int busyTimeoutMs = 5000;
+    int busyTimeoutMs = 30000; // SQLite: how long a statement waits for another writer before failing
     bool readOnly = false;
     bool createMissing = true; // SQLite: create the file when it does not exist (else "not found")
 };
