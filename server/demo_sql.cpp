@@ -73,7 +73,17 @@ void bulkLoad(sql::TConnection& connection, const std::function<void()>& steps) 
     connection.StartTransaction();
     try {
         steps();
-        connection.ExecScript("ANALYZE");
+        // On PostgreSQL a bare ANALYZE would visit (and lock) every table of the database, other
+        // schemas' too; the program's own tables are named.
+        std::string analyze = "ANALYZE";
+        if (!sqlite) {
+            const char* sep = " ";
+            for (const TableDef& t : SchemaTables()) {
+                analyze += sep + t.name;
+                sep = ", ";
+            }
+        }
+        connection.ExecScript(analyze);
         connection.Commit();
     } catch (...) {
         connection.Rollback();
