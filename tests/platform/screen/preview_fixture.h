@@ -1,6 +1,6 @@
 #pragma once
-// The preview window's tests: one application object on the toolkit's offscreen platform for the whole
-// test program, a helper that acts on the next modal dialog, and readers of the files written.
+// The preview window's tests: the screen tests' application object and dialog helpers, and readers
+// of the files written.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,39 +15,21 @@
 #include <memory>
 #include <string>
 
+#include "tests/platform/screen/screen_fixture.h"
+
 namespace preview_test {
 
-class QtEnvironment : public ::testing::Environment {
+// The screen tests' application object, with the program's display name that window captions show.
+class QtEnvironment : public screen_test::QtEnvironment {
 public:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "preview_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
+        screen_test::QtEnvironment::SetUp();
         QApplication::setApplicationDisplayName("CQelvan");
     }
-    void TearDown() override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QApplication* app_ = nullptr;
 };
 
-// Runs `act` on the next modal dialog once it is the active modal widget, while the caller goes on
-// to the step that opens it.
-inline void onNextModal(std::function<void(QWidget&)> act, int attempts = 3000) {
-    QTimer::singleShot(20, [act, attempts]() mutable {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            act(*w);
-        } else if (attempts > 0) {
-            onNextModal(std::move(act), attempts - 1);
-        }
-    });
-}
+using screen_test::onNextModal;
+using screen_test::waitFor;
 
 // Puts the path into the file dialog's name field and accepts the dialog, as its Save button does.
 inline void typeFileName(QFileDialog& dialog, const std::string& path) {
@@ -55,13 +37,6 @@ inline void typeFileName(QFileDialog& dialog, const std::string& path) {
     ASSERT_NE(edit, nullptr);
     edit->setText(QString::fromStdString(path));
     static_cast<QDialog&>(dialog).accept();
-}
-
-// Runs events until `done` holds or about thirty seconds passed.
-inline bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
 }
 
 // The standard output of a command (the tools of poppler-utils).
