@@ -127,6 +127,22 @@ TEST(DemoData, SameSeedSameRowsOtherSeedOtherRows) {
     EXPECT_TRUE(a.size() != b.size() || differing > a.size() / 2);
 }
 
+// The rows of a fixed seed and size, in the order generated, with their kinds: any change to what the
+// generator gives (a value, a kind, a row, the order) changes the digest. The users' hashes are salted
+// and left out. A deliberate change to the demo data records the new digest here.
+TEST(DemoData, FixedSeedGivesTheRecordedRows) {
+    server_test::Digest digest;
+    for (const Row& r : demo().rows) {
+        std::string line = r.table;
+        for (size_t i = 0; i < r.values.size(); ++i)
+            if ((*r.columns)[i] != "HAS_CLAV")
+                line += "\t" + (*r.columns)[i] + "=" + server_test::canonicalValue(r.values[i]);
+        digest.add(line + "\n");
+    }
+    EXPECT_EQ(demo().rows.size(), 9742u);
+    EXPECT_EQ(digest.hex(), "f7ace5737a1fcf92");
+}
+
 TEST(DemoData, CompaniesOfBothCountryKinds) {
     std::map<int, int> country;
     for (const Row* r : demo().of("GN_EMPRE")) {

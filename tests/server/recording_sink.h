@@ -1,9 +1,12 @@
 #pragma once
 // A demo-data sink that keeps every row in memory, for the tests.
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/data/field.h"
 #include "server/demo_data.h"
 
 namespace server_test {
@@ -34,6 +37,53 @@ public:
         return out;
     }
     std::vector<Row> rows;
+};
+
+// A value as canonical text: its kind's letter and the value, exact for numbers, "N" for null.
+inline std::string canonicalValue(const rtl::Variant& v) {
+    char buf[40];
+    switch (v.Type()) {
+    case rtl::VarType::Empty:
+    case rtl::VarType::Null:
+        return "N";
+    case rtl::VarType::Double:
+        std::snprintf(buf, sizeof buf, "F%.17g", v.AsDouble());
+        return buf;
+    case rtl::VarType::Date:
+        return "D" + data::IsoDateTimeText(v.AsDateTime());
+    case rtl::VarType::String:
+        return "S" + v.AsString();
+    case rtl::VarType::Blob: {
+        static const char digits[] = "0123456789abcdef";
+        std::string out = "B";
+        for (unsigned char b : v.AsBlob()) {
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+        return out;
+    }
+    default:
+        return "I" + std::to_string(v.AsInt64());
+    }
+}
+
+// 64-bit FNV-1a of a text, as 16 hex digits: a digest that is the same on every platform.
+class Digest {
+public:
+    void add(const std::string& text) {
+        for (unsigned char c : text) {
+            h_ ^= c;
+            h_ *= 0x100000001B3ULL;
+        }
+    }
+    std::string hex() const {
+        char buf[17];
+        std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h_));
+        return buf;
+    }
+
+private:
+    uint64_t h_ = 0xCBF29CE484222325ULL;
 };
 
 inline server::DemoOptions smallOptions(uint64_t seed = 7) {

@@ -3,6 +3,7 @@
 // program's statements returning rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -165,6 +166,36 @@ TEST_P(ServerDatabase, DemoDataIsTheGeneratorsOnEveryEngine) {
         EXPECT_TRUE(VerifySecret(row[1].AsString(), "demo")) << row[0].AsString();
         EXPECT_FALSE(VerifySecret(row[1].AsString(), "otra")) << row[0].AsString();
     }
+}
+
+// Every stored row of a fixed seed and size, read back through the driver as canonical text and
+// digested table by table (rows sorted, so the engines' orders do not matter): the same digest on
+// every engine, and the recorded one, so that a faster load cannot change the data. The users'
+// hashes are salted and left out.
+TEST_P(ServerDatabase, StoredDemoDataIsTheRecordedOneOnEveryEngine) {
+    createDemoDatabase(db(), server_test::smallOptions());
+    server_test::Digest digest;
+    size_t stored = 0;
+    for (const TableDef& t : SchemaTables()) {
+        std::string columns;
+        for (const ColumnDef& c : t.columns)
+            if (c.name != "HAS_CLAV") columns += (columns.empty() ? "" : ", ") + c.name;
+        data::DataPacket p = db().Query("SELECT " + columns + " FROM " + t.name);
+        std::vector<std::string> lines;
+        for (const auto& row : p.rows) {
+            std::string line;
+            for (const rtl::Variant& v : row)
+                line += server_test::canonicalValue(v) + "\t";
+            lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        digest.add(t.name + "\n");
+        for (const std::string& line : lines)
+            digest.add(line + "\n");
+        stored += lines.size();
+    }
+    EXPECT_EQ(stored, expectedRows().rows.size());
+    EXPECT_EQ(digest.hex(), "c9d4187836615407");
 }
 
 TEST_P(ServerDatabase, ProgramStatementsRunOnTheDemoDatabase) {
