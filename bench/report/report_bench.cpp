@@ -5,8 +5,10 @@
 //     changes and calls the same handlers; both count the same records and groups (limit: ratio 2);
 //  2. rendering a 100-page report to PDF beside drawing the same texts with cairo and pango directly;
 //     the engine's PDF has 100 pages and shows the last record (limit: ratio 1.5);
-//  3. a title of one unbroken word laid out and written to PDF, at a length and at 4 times that
-//     length; the PDF shows the word's start (limit: ratio 4.5, linear in the length).
+//  3. a text of one unbroken word laid out and written to PDF, at a length and at 4 times that
+//     length: as a title on one line of its box, growing its box to fit, and wrapped in a box it
+//     overflows, centred and at the bottom; the PDF shows the word (limit: ratio 4.5, linear in the
+//     length).
 // Usage: report_bench [records] [runs]; prints the medians and the ratios, and exits with 1 when a
 // check fails or a ratio is over its limit.
 #include <cairo-pdf.h>
@@ -232,8 +234,9 @@ bool pdfBenchmark() {
     return ratio <= 1.5;
 }
 
-// A page title of one word of n letters, laid out and written to PDF.
-std::string longTitleLayout(size_t n) {
+// A page-header text of one word of n letters, laid out and written to PDF; `box` holds the memo's
+// height and the keys that choose how the text is placed.
+std::string longWordLayout(size_t n, const std::string& box) {
     std::string word(n, 'A');
     for (size_t i = 0; i < n; ++i)
         word[i] = static_cast<char>('A' + i % 26);
@@ -242,34 +245,48 @@ std::string longTitleLayout(size_t n) {
   "font": {"name": "Arial", "size": 8},
   "bands": [
     {"type": "pageHeader", "name": "PageHeader1", "height": 26, "objects": [
-      {"name": "Titulo", "left": 42, "top": 12, "width": 196, "height": 4, "text": ")" +
-           word + R"(", "font": {"size": 8, "bold": true}}]}
+      {"name": "Titulo", "left": 42, "top": 12, "width": 196, )" +
+           box + R"(, "text": ")" + word + R"(", "font": {"size": 8, "bold": true}}]}
   ]})";
 }
 
-bool textBenchmark(size_t length) {
+struct TextCase {
+    const char* name;
+    const char* box;
+};
+
+// The ways a long text is placed: a title on one line of its box (the rest clipped), a text that
+// grows its box to fit, and wrapped texts centred or at the bottom of a box they overflow.
+const TextCase kTextCases[] = {
+    {"a title word", R"("height": 4)"},
+    {"a word growing its box", R"("height": 4, "growToFit": true)"},
+    {"a word centred in its box", R"("height": 40, "hAlign": "center", "vAlign": "center")"},
+    {"a word at the bottom of its box", R"("height": 40, "vAlign": "bottom")"},
+};
+
+bool textBenchmark(const TextCase& c, size_t length) {
     fs::path dir = fs::temp_directory_path();
     auto layOut = [&](size_t n, const fs::path& pdf) {
         Report rep;
-        rep.loadFromJson(longTitleLayout(n));
+        rep.loadFromJson(longWordLayout(n, c.box));
         rep.prepareReport();
         writePdf(rep.preparedReport(), rep.pdfExport, pdf);
     };
     const fs::path shortPdf = dir / ("report-bench-text1-" + std::to_string(::getpid()) + ".pdf");
     const fs::path longPdf = dir / ("report-bench-text4-" + std::to_string(::getpid()) + ".pdf");
     const auto [longer, shorter] = inTurns([&] { layOut(4 * length, longPdf); }, [&] { layOut(length, shortPdf); });
-    const bool shown = pdfText(shortPdf).find("ABCDEFGHIJKLMNOPQRSTUVWXYZABC") != std::string::npos &&
-                       pdfText(longPdf).find("ABCDEFGHIJKLMNOPQRSTUVWXYZABC") != std::string::npos;
+    // Every line of the word holds a whole alphabet.
+    const bool shown = pdfText(shortPdf).find("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos &&
+                       pdfText(longPdf).find("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos;
     fs::remove(shortPdf);
     fs::remove(longPdf);
     if (!shown) {
-        std::printf("text: the PDF does not show the title\n");
+        std::printf("text: the PDF does not show %s\n", c.name);
         return false;
     }
     const double ratio = longer / shorter;
-    std::printf("text: a title word of %zu letters %.3f s, of %zu letters %.3f s (medians), ratio %.2f (limit "
-                "4.5)\n",
-                length, shorter, 4 * length, longer, ratio);
+    std::printf("text: %s of %zu letters %.3f s, of %zu letters %.3f s (medians), ratio %.2f (limit 4.5)\n",
+                c.name, length, shorter, 4 * length, longer, ratio);
     return ratio <= 4.5;
 }
 
@@ -280,7 +297,8 @@ int main(int argc, char** argv) {
     if (argc > 2) gRuns = std::max(1, std::atoi(argv[2]));
     bool ok = walkBenchmark(records);
     ok = pdfBenchmark() && ok;
-    ok = textBenchmark(10000) && ok;
+    for (const TextCase& c : kTextCases)
+        ok = textBenchmark(c, 10000) && ok;
     std::printf(ok ? "result: every target met\n" : "result: TARGET MISSED\n");
     return ok ? 0 : 1;
 }

@@ -4,9 +4,11 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -36,6 +38,16 @@ std::string mapFontFamily(const std::string& family) {
     return it == m.end() ? family : it->second;
 }
 
+void configureContext(PangoContext* ctx) {
+    pango_cairo_context_set_resolution(ctx, 25.4);
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(ctx, fo);
+    cairo_font_options_destroy(fo);
+    pango_context_set_round_glyph_positions(ctx, FALSE);
+}
+
 namespace {
 
 constexpr double kPtPerMm = 72.0 / 25.4;
@@ -45,18 +57,6 @@ double rgbPart(Color c, int shift) {
 }
 void setColor(cairo_t* cr, Color c) {
     cairo_set_source_rgb(cr, rgbPart(c, 16), rgbPart(c, 8), rgbPart(c, 0));
-}
-
-// Pango in millimetres (resolution 25.4 "dpi"), without hinting, so that measuring and drawing agree on
-// every surface.
-void configureContext(PangoContext* ctx) {
-    pango_cairo_context_set_resolution(ctx, 25.4);
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(ctx, fo);
-    cairo_font_options_destroy(fo);
-    pango_context_set_round_glyph_positions(ctx, FALSE);
 }
 
 class FontCache {
@@ -152,32 +152,110 @@ void setUpLayout(PangoLayout* layout, const PageItem& it) {
     }
 }
 
-// A wrapped, top-aligned text taller than its box shows only the lines the box holds; the rest is
-// clipped. Pango breaks a long word in a time that grows with the square of its length, so such a
-// text is laid out only as far as the lines its box shows and two more: those lines come out the same.
-void layOutShownLines(PangoLayout* layout, const PageItem& it, double areaHeight) {
-    constexpr size_t kLongText = 2048;
-    if (!it.wordWrap || it.vAlign != VAlign::Top || it.html || it.font.underline || it.text.size() <= kLongText)
-        return;
-    const std::string& text = it.text;
-    for (size_t length = kLongText; length < text.size(); length *= 2) {
-        size_t cut = length;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-            --cut; // not inside a UTF-8 character
-        pango_layout_set_text(layout, text.data(), static_cast<int>(cut));
-        int shown = 0, lines = 0;
-        PangoLayoutIter* iter = pango_layout_get_iter(layout);
-        do {
-            PangoRectangle line;
-            pango_layout_iter_get_line_extents(iter, nullptr, &line);
-            if (pango_units_to_double(line.y) < areaHeight) ++shown;
-            ++lines;
-        } while (pango_layout_iter_next_line(iter));
-        pango_layout_iter_free(iter);
-        if (lines >= shown + 2) return;
-    }
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+// A wrapped text this long is laid out a piece at a time (see PiecewiseLayout).
+constexpr size_t kLongText = 2048;
+
+bool laidOutInPieces(const PageItem& it) {
+    return it.wordWrap && it.text.size() > kLongText;
 }
+
+// One line of a text's layout, in pango units from the top left corner of the text area.
+struct LineBox {
+    PangoLayoutLine* line;
+    PangoRectangle logical; // x includes the alignment's offset
+    int baseline;
+};
+
+// Pango breaks a word longer than a line in a time that grows with the square of the word's length:
+// each line measures the whole rest of the word again. A long wrapped text is therefore laid out a
+// piece at a time. Each piece starts where a line of the whole text starts; its last two lines, which
+// the piece's end may have broken otherwise, are laid out again at the start of the next piece. The
+// lines, their breaks and their positions are those of one layout of the whole text.
+class PiecewiseLayout {
+public:
+    // `layout` is set up for the item (setUpLayout) and stays the caller's.
+    explicit PiecewiseLayout(PangoLayout* layout)
+        : text_(pango_layout_get_text(layout)), piece_(pango_layout_copy(layout)) {
+        if (PangoAttrList* attrs = pango_layout_get_attributes(layout)) attrs_ = pango_attr_list_ref(attrs);
+        starts_.push_back({0, 0});
+    }
+    ~PiecewiseLayout() {
+        if (attrs_) pango_attr_list_unref(attrs_);
+        g_object_unref(piece_);
+    }
+    PiecewiseLayout(const PiecewiseLayout&) = delete;
+    PiecewiseLayout& operator=(const PiecewiseLayout&) = delete;
+
+    // Calls visit(const LineBox&) for the lines in order, until it returns false, starting with the
+    // first line of the last piece that starts at or above `fromY`.
+    template <typename Visit> void walk(int fromY, Visit&& visit) {
+        size_t k = 0;
+        while (k + 1 < starts_.size() && starts_[k + 1].y <= fromY)
+            ++k;
+        Start at = starts_[k];
+        while (at.byte < text_.size()) {
+            Start next{};
+            bool more = true;
+            if (!layOutPiece(at, next, visit, more) || !more) return;
+            if (++k == starts_.size()) starts_.push_back(next);
+            at = next;
+        }
+    }
+
+private:
+    struct Start {
+        size_t byte;
+        int y;
+    };
+    static constexpr size_t kPiece = 2048;
+
+    // Lays out the piece at `at`, visits its lines (all of the last piece, all but two of another)
+    // and gives the start of the next one; false when the text ends here.
+    template <typename Visit> bool layOutPiece(Start at, Start& next, Visit& visit, bool& more) {
+        for (size_t length = kPiece;; length *= 2) {
+            size_t end = at.byte + length;
+            if (end >= text_.size()) {
+                end = text_.size();
+            } else {
+                while (end > at.byte && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80)
+                    --end; // not inside a UTF-8 character
+            }
+            const bool last = end == text_.size();
+            pango_layout_set_text(piece_, text_.data() + at.byte, static_cast<int>(end - at.byte));
+            if (attrs_) {
+                PangoAttrList* shifted = pango_attr_list_copy(attrs_);
+                pango_attr_list_update(shifted, 0, static_cast<int>(at.byte), 0);
+                pango_layout_set_attributes(piece_, shifted);
+                pango_attr_list_unref(shifted);
+            }
+            const int lines = pango_layout_get_line_count(piece_);
+            const int keep = last ? lines : lines - 2;
+            if (keep < 1) continue; // one line longer than the piece: a longer piece
+            PangoLayoutIter* iter = pango_layout_get_iter(piece_);
+            for (int i = 0; i < keep && more; ++i, pango_layout_iter_next_line(iter)) {
+                LineBox box{pango_layout_iter_get_line_readonly(iter), {}, 0};
+                pango_layout_iter_get_line_extents(iter, nullptr, &box.logical);
+                box.logical.y += at.y;
+                box.baseline = pango_layout_iter_get_baseline(iter) + at.y;
+                more = visit(static_cast<const LineBox&>(box));
+            }
+            if (!last && more) {
+                // The iterator stands on the first line not kept: it starts the next piece.
+                PangoRectangle logical;
+                pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+                next = {at.byte + static_cast<size_t>(pango_layout_iter_get_line_readonly(iter)->start_index),
+                        at.y + logical.y};
+            }
+            pango_layout_iter_free(iter);
+            return !last;
+        }
+    }
+
+    std::string_view text_;
+    PangoLayout* piece_;
+    PangoAttrList* attrs_ = nullptr;
+    std::vector<Start> starts_; // the pieces laid out so far
+};
 
 PangoContext* measureContext() {
     thread_local PangoContext* ctx = [] {
@@ -212,6 +290,27 @@ void drawFrame(cairo_t* cr, const PageItem& it) {
     cairo_stroke(cr);
 }
 
+// The union of the logical extents of a text's lines (pango units), down to the first line that starts
+// below `stopBelow`.
+struct LinesExtents {
+    int left = 0, right = 0, bottom = 0;
+    int tallestLine = 0;
+};
+
+LinesExtents linesExtents(PiecewiseLayout& lines, int stopBelow = INT_MAX) {
+    LinesExtents e;
+    bool first = true;
+    lines.walk(0, [&](const LineBox& b) {
+        e.left = first ? b.logical.x : std::min(e.left, b.logical.x);
+        e.right = first ? b.logical.x + b.logical.width : std::max(e.right, b.logical.x + b.logical.width);
+        e.bottom = b.logical.y + b.logical.height;
+        e.tallestLine = std::max(e.tallestLine, b.logical.height);
+        first = false;
+        return b.logical.y <= stopBelow;
+    });
+    return e;
+}
+
 void drawText(cairo_t* cr, PangoLayout* layout, const PageItem& it) {
     if (it.fill) {
         setColor(cr, *it.fill);
@@ -220,12 +319,23 @@ void drawText(cairo_t* cr, PangoLayout* layout, const PageItem& it) {
     }
     if (!it.text.empty()) {
         setUpLayout(layout, it);
-        layOutShownLines(layout, it, it.height);
-        PangoRectangle ink, logical;
-        pango_layout_get_extents(layout, &ink, &logical);
-        double tw = pango_units_to_double(logical.width), th = pango_units_to_double(logical.height);
         double x = it.left + kTextGapX, y = it.top + kTextGapY;
         double aw = it.width - 2 * kTextGapX, ah = it.height - 2 * kTextGapY;
+        std::optional<PiecewiseLayout> pieces;
+        LinesExtents pieceExtents;
+        double tw, th;
+        if (laidOutInPieces(it)) {
+            // A top-aligned text needs its lines only as far as its box shows them.
+            pieces.emplace(layout);
+            pieceExtents = linesExtents(*pieces, it.vAlign == VAlign::Top ? pango_units_from_double(ah) : INT_MAX);
+            tw = pango_units_to_double(pieceExtents.right - pieceExtents.left);
+            th = pango_units_to_double(pieceExtents.bottom);
+        } else {
+            PangoRectangle logical;
+            pango_layout_get_extents(layout, nullptr, &logical);
+            tw = pango_units_to_double(logical.width);
+            th = pango_units_to_double(logical.height);
+        }
         if (!it.wordWrap) { // no layout width: align by hand
             if (it.hAlign == HAlign::Center)
                 x += (aw - tw) / 2;
@@ -243,8 +353,23 @@ void drawText(cairo_t* cr, PangoLayout* layout, const PageItem& it) {
             cairo_clip(cr);
         }
         setColor(cr, it.font.color);
-        cairo_move_to(cr, x, y);
-        pango_cairo_show_layout(cr, layout);
+        if (pieces) {
+            // The lines that reach into the box (by a line's height, for the ink beyond a line's box).
+            const int margin = pieceExtents.tallestLine;
+            const int shownTop = clip ? pango_units_from_double(it.top - y) - margin : INT_MIN / 2;
+            const int shownBottom = clip ? pango_units_from_double(it.top + it.height - y) + margin : INT_MAX / 2;
+            pieces->walk(shownTop, [&](const LineBox& b) {
+                if (b.logical.y > shownBottom) return false;
+                if (b.logical.y + b.logical.height >= shownTop) {
+                    cairo_move_to(cr, x + pango_units_to_double(b.logical.x), y + pango_units_to_double(b.baseline));
+                    pango_cairo_show_layout_line(cr, b.line);
+                }
+                return true;
+            });
+        } else {
+            cairo_move_to(cr, x, y);
+            pango_cairo_show_layout(cr, layout);
+        }
         if (clip) cairo_restore(cr);
     }
     drawFrame(cr, it);
@@ -297,10 +422,17 @@ double measureTextHeight(const PageItem& item) {
     if (item.text.empty()) return 0;
     PangoLayout* layout = pango_layout_new(measureContext());
     setUpLayout(layout, item);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    int height;
+    if (laidOutInPieces(item)) {
+        PiecewiseLayout lines(layout);
+        height = linesExtents(lines).bottom;
+    } else {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        height = logical.height;
+    }
     g_object_unref(layout);
-    return pango_units_to_double(logical.height) + 2 * kTextGapY;
+    return pango_units_to_double(height) + 2 * kTextGapY;
 }
 
 namespace {

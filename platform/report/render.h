@@ -8,6 +8,7 @@
 #include "platform/report/page_model.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
 
 namespace rtl {
 class PendingFile;
@@ -24,6 +25,10 @@ constexpr double kTextGapY = 0.26;
 
 // Arial and the other families the layouts name map to the metric-compatible Liberation fonts.
 std::string mapFontFamily(const std::string& family);
+
+// Sets a pango context up for the page model's units: millimetres (resolution 25.4 "dpi"), without
+// hinting, so that measuring and drawing agree on every surface.
+void configureContext(PangoContext* ctx);
 
 // The height in mm that a text item's text needs at its width (padding included).
 double measureTextHeight(const PageItem& item);
