@@ -91,7 +91,7 @@ TDtmQelvan::~TDtmQelvan() {
 }
 
 std::vector<YClientDataSet*> TDtmQelvan::DatasetsRemotos() {
-    return {&QryNmRpren,   &QryEmplLiquP, &QryEmplLiquA, &QryEmpleado,   &QryNombresEmpleados, &QryNmConce,    &QryNmBepro,
+    return {&QryNmRpren,   &QryEmplLiquP, &QryEmplLiquA, &QryEmpleado,   &QryNombresEmpleados, &QryNmConce, &QryNombresConceptos,    &QryNmBepro,
             &QryNmNcrcc,   &QryNmParco,   &QryNmProto,   &QryEmplAcum,   &QryEmplProp,   &QryAcumEmpls,
             &QryEntidades, &QryGnPapai,   &QryAboEmpl,   &QryNmAcumPren, &QryNmCuent,    &QryNmBases,
             &QryNmParen,   &QryNmPcesa,   &QryTemporal,  &QryNmDiasn,    &QryBaseAporte, &QryBaseAporte2,
@@ -194,6 +194,11 @@ void TDtmQelvan::disenoDatasets() {
     QryNmConce.AddField("nom_conc", TFieldType::FixedChar, 40);
     QryNmConce.AddField("tip_conc", TFieldType::FixedChar, 1);
     QryNmConce.AddField("man_base", TFieldType::FixedChar, 1);
+    // The names of every concept of a company, read once for the rows of one open.
+    setLines(QryNombresConceptos, {"select cod_conc, nom_conc", "from nm_conce", "where cod_empr = :cod_empr"});
+    typeParams(QryNombresConceptos, {{"cod_empr", TFieldType::SmallInt}});
+    QryNombresConceptos.AddField("cod_conc", TFieldType::SmallInt);
+    QryNombresConceptos.AddField("nom_conc", TFieldType::FixedChar, 40);
 
     // A provision's definition.
     setLines(QryNmBepro, {"SELECT * FROM NM_BEPRO WHERE COD_EMPR = :COD_EMPR AND COD_PROV = :COD_PROV"});

@@ -74,6 +74,7 @@ class TDtmQelvan : public vcl::TDataModule {
     YClientDataSet QryEmpleado{"QryEmpleado"};
     YClientDataSet QryNombresEmpleados{"QryNombresEmpleados"};
     YClientDataSet QryNmConce{"QryNmConce"};
+    YClientDataSet QryNombresConceptos{"QryNombresConceptos"};
     YClientDataSet QryNmBepro{"QryNmBepro"};
     YClientDataSet QryNmNcrcc{"QryNmNcrcc"};
     YClientDataSet QryNmParco{"QryNmParco"};
@@ -242,6 +243,9 @@ private:
     // The company whose employee names were read in one statement during the current open, or -1.
     int empresaNombresLeidos_ = -1;
     void leerNombresEmpleados(int empresa);
+    // The same for the concept names.
+    int empresaConceptosLeidos_ = -1;
+    void leerNombresConceptos(int empresa);
     // The fields the calculated-fields pass reads and writes, found once per open.
     struct CamposNmRpren {
         data::TField *codEmpl, *nroCont, *codConc, *tipNomi, *nombreEmpleado, *nombreConcepto;

@@ -42,6 +42,7 @@ void TDtmQelvan::QryNmRprenBeforeOpen(data::TDataSet& /*DataSet*/) {
     nombresEmpleado_.clear();
     nombresConcepto_.clear();
     empresaNombresLeidos_ = -1;
+    empresaConceptosLeidos_ = -1;
     camposNmRpren_.reset();
     const qelvan::SentenciaReescrita r =
         qelvan::reescribirSentencia(QryNmRpren.CommandText(), opcionesActuales(*this));
@@ -99,6 +100,7 @@ void TDtmQelvan::QryNmRprenCalcFields(data::TDataSet& DataSet) {
         const int codigo = f.codConc->AsInteger();
         // A provision row ("Z") carries the provision's code.
         const bool provision = rtl::Trim(f.tipNomi->AsString()) == "Z";
+        if (!provision && empresaConceptosLeidos_ != empresa) leerNombresConceptos(empresa);
         auto clave = std::make_tuple(empresa, provision, codigo);
         auto it = nombresConcepto_.find(clave);
         if (it == nombresConcepto_.end()) {
@@ -126,6 +128,18 @@ void TDtmQelvan::leerNombresEmpleados(int empresa) {
             nombresEmpleado_.emplace(std::make_tuple(empresa, codigo.AsFloat(), contrato.AsString()),
                                      nombre.AsString() + " " + apellido.AsString());
     QryNombresEmpleados.Close();
+}
+
+// Every concept name of the company in one statement, as leerNombresEmpleados does for the employees.
+void TDtmQelvan::leerNombresConceptos(int empresa) {
+    empresaConceptosLeidos_ = empresa;
+    DtmGnLibre->ReConsultar(QryNombresConceptos, {rtl::Variant(empresa)}, true);
+    data::TField& codigo = QryNombresConceptos.FieldByName("cod_conc");
+    data::TField& nombre = QryNombresConceptos.FieldByName("nom_conc");
+    for (QryNombresConceptos.First(); !QryNombresConceptos.Eof(); QryNombresConceptos.Next())
+        if (!codigo.IsNull())
+            nombresConcepto_.emplace(std::make_tuple(empresa, false, codigo.AsInteger()), nombre.AsString());
+    QryNombresConceptos.Close();
 }
 
 void TDtmQelvan::GenerarFiltro() {

@@ -254,15 +254,19 @@ std::vector<TableDef> buildTables() {
                  {}});
 
     // Payroll values, provisions. The date index also holds the contract, so that the statements that
-    // count or list the contracts paid between dates read the index alone.
+    // count or list the contracts paid between dates read the index alone; the contract index holds
+    // the date, so that a contract's values between dates (also for every contract of a company in
+    // turn) are read without the contract's other months.
     t.push_back({"NM_PRENO",
                  payrollValueColumns(),
                  key({"COD_CONC", "FEC_ACUM", "TIP_NOMI", "SEC_CONC"}),
-                 {{"NM_PRENO_FECHA", {"COD_EMPR", "FEC_ACUM", "COD_EMPL", "NRO_CONT"}}}});
+                 {{"NM_PRENO_FECHA", {"COD_EMPR", "FEC_ACUM", "COD_EMPL", "NRO_CONT"}},
+                  {"NM_PRENO_CONTRATO", {"COD_EMPR", "COD_EMPL", "NRO_CONT", "FEC_ACUM"}}}});
     t.push_back({"NM_ACUMU",
                  payrollValueColumns(),
                  key({"COD_CONC", "FEC_ACUM", "TIP_NOMI", "SEC_CONC"}),
-                 {{"NM_ACUMU_FECHA", {"COD_EMPR", "FEC_ACUM", "COD_EMPL", "NRO_CONT"}}}});
+                 {{"NM_ACUMU_FECHA", {"COD_EMPR", "FEC_ACUM", "COD_EMPL", "NRO_CONT"}},
+                  {"NM_ACUMU_CONTRATO", {"COD_EMPR", "COD_EMPL", "NRO_CONT", "FEC_ACUM"}}}});
     t.push_back(
         {"NM_PROPA",
          {sm("COD_EMPR", R), fl("COD_EMPL", R), ch("NRO_CONT", 12, R), sm("COD_PROV", R), ts("FEC_LIQU", R),
