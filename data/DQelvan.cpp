@@ -165,6 +165,8 @@ void TDtmQelvan::disenoDatasets() {
     QryNmRpren.AfterOpen = [this](data::TDataSet& ds) { QryNmRprenAfterOpen(ds); };
     QryNmRpren.AfterClose = [this](data::TDataSet& ds) { QryNmRprenAfterClose(ds); };
     QryNmRpren.OnCalcFields = [this](data::TDataSet& ds) { QryNmRprenCalcFields(ds); };
+    // The names are looked up for the rows whose names are read: the comparative layout reads none.
+    QryNmRpren.CalcFieldsWhenRead = true;
 
     // Names of an employee.
     setLines(QryEmpleado,

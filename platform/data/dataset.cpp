@@ -370,10 +370,13 @@ TDataSet::Row* TDataSet::currentRowMutable() {
     return const_cast<Row*>(currentRow());
 }
 
-rtl::Variant TDataSet::fieldValue(int fieldIndex) const {
-    if (fieldIndex < 0) return rtl::Variant::Null();
+const rtl::Variant& TDataSet::fieldValue(int fieldIndex) const {
+    static const rtl::Variant null = rtl::Variant::Null();
+    if (fieldIndex < 0) return null;
     const Row* row = editRow_ ? &*editRow_ : currentRow();
-    if (!row || fieldIndex >= static_cast<int>(row->values.size())) return rtl::Variant::Null();
+    if (!row || fieldIndex >= static_cast<int>(row->values.size())) return null;
+    if (calcPending_ && fields_[static_cast<size_t>(fieldIndex)]->IsCalculated())
+        const_cast<TDataSet*>(this)->runCalcFields();
     return row->values[static_cast<size_t>(fieldIndex)];
 }
 
@@ -489,6 +492,7 @@ void TDataSet::loadPacket(DataPacket&& packet) {
 
 void TDataSet::Close() {
     if (!Active()) return;
+    calcPending_ = false;
     editRow_.reset();
     state_ = TDataSetState::Inactive;
     rows_.clear();
@@ -531,6 +535,7 @@ void TDataSet::checkBrowse() {
 }
 
 void TDataSet::calculate() {
+    calcPending_ = false;
     Row* row = currentRowMutable();
     if (!row) return;
     bool hasCalc = false;
@@ -540,6 +545,15 @@ void TDataSet::calculate() {
             hasCalc = true;
         }
     if (!hasCalc || !OnCalcFields) return;
+    if (CalcFieldsWhenRead && !editRow_) {
+        calcPending_ = true;
+        return;
+    }
+    runCalcFields();
+}
+
+void TDataSet::runCalcFields() {
+    calcPending_ = false;
     TDataSetState previous = state_;
     state_ = TDataSetState::CalcFields;
     try {
@@ -720,6 +734,7 @@ void TDataSet::Edit() {
     if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) return;
     if (view_.empty()) return Insert();
     checkModify(TUpdateKind::Modify);
+    if (calcPending_) runCalcFields();
     editRow_ = *currentRow();
     modified_ = false;
     state_ = TDataSetState::Edit;

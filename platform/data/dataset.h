@@ -137,11 +137,15 @@ public:
     // Runs for each row as it becomes current (and after Post), with State() == CalcFields; calculated
     // fields start null. Only runs when the dataset has calculated fields.
     std::function<void(TDataSet&)> OnCalcFields;
+    // OnCalcFields runs when a calculated field of the current row is first read rather than at every
+    // move: for a handler that only sets the calculated fields, a pass over the rows that reads none
+    // of them does none of its work. Off by default.
+    bool CalcFieldsWhenRead = false;
     // An update that failed while applying cached updates; Action starts as Skip.
     std::function<void(TDataSet&, const rtl::Exception&, TUpdateKind, TReconcileAction&)> OnReconcileError;
 
     // Internal: the value of a field in the current row / a row (used by TField).
-    rtl::Variant fieldValue(int fieldIndex) const;
+    const rtl::Variant& fieldValue(int fieldIndex) const;
     void setFieldValue(TField& field, const rtl::Variant& value);
 
 protected:
@@ -171,6 +175,9 @@ private:
 
     std::vector<std::unique_ptr<TField>> fields_;
     bool persistentFields_ = false;
+    // The current row's calculated fields wait for their first read (CalcFieldsWhenRead).
+    bool calcPending_ = false;
+    void runCalcFields();
     std::vector<FieldDef> fieldDefs_;
     std::vector<Row> rows_;
     std::vector<size_t> view_; // indices into rows_ that pass the filter

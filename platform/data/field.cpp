@@ -283,9 +283,13 @@ rtl::Variant ConvertToFieldType(const rtl::Variant& value, TFieldType type) {
 TField::TField(TDataSet* dataSet, std::string fieldName, TFieldType dataType, int size, TFieldKind kind)
     : FieldName(std::move(fieldName)), DataType(dataType), FieldKind(kind), Size(size), dataSet_(dataSet) {}
 
+const rtl::Variant& TField::value() const {
+    static const rtl::Variant null = rtl::Variant::Null();
+    return dataSet_ ? dataSet_->fieldValue(Index()) : null;
+}
+
 rtl::Variant TField::Value() const {
-    if (!dataSet_) return rtl::Variant::Null();
-    return dataSet_->fieldValue(Index());
+    return value();
 }
 
 void TField::SetValue(const rtl::Variant& value) {
@@ -294,7 +298,7 @@ void TField::SetValue(const rtl::Variant& value) {
 }
 
 std::string TField::AsString() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = value();
     if (v.IsEmptyOrNull()) return {};
     switch (DataType) {
     case TFieldType::Date:
@@ -311,17 +315,17 @@ std::string TField::AsString() const {
 }
 
 int TField::AsInteger() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = value();
     return v.IsEmptyOrNull() ? 0 : v.AsInteger();
 }
 
 int64_t TField::AsLargeInt() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = value();
     return v.IsEmptyOrNull() ? 0 : v.AsInt64();
 }
 
 double TField::AsFloat() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = value();
     return v.IsEmptyOrNull() ? 0.0 : v.AsDouble();
 }
 
@@ -330,12 +334,12 @@ rtl::Currency TField::AsCurrency() const {
 }
 
 rtl::TDateTime TField::AsDateTime() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = value();
     return v.IsEmptyOrNull() ? 0.0 : toDateTime(v);
 }
 
 bool TField::AsBoolean() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = value();
     return v.IsEmptyOrNull() ? false : v.AsBoolean();
 }
 
@@ -380,7 +384,7 @@ void TField::SetAsString(const std::string& value) {
 }
 
 std::string TField::DisplayText() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = value();
     if (v.IsEmptyOrNull()) return {};
     if (IsNumericType(DataType)) {
         if (!DisplayFormat.empty()) return rtl::FormatFloat(DisplayFormat, v.AsDouble());

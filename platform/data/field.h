@@ -97,7 +97,7 @@ public:
     // Edit or Insert state (or CalcFields for calculated fields). Strings are cut to Size characters.
     void SetValue(const rtl::Variant& value);
     void SetAsVariant(const rtl::Variant& value) { SetValue(value); }
-    bool IsNull() const { return Value().IsEmptyOrNull(); }
+    bool IsNull() const { return value().IsEmptyOrNull(); }
     void Clear() { SetValue(rtl::Variant::Null()); }
 
     // Reads; a null reads as "", 0, false or 0.0.
@@ -124,6 +124,8 @@ public:
     std::string Text() const;
 
 private:
+    // The value in the current record where the dataset holds it: the readers look at it in place.
+    const rtl::Variant& value() const;
     TDataSet* dataSet_;
     std::string displayLabel_;
     int index_ = -1;

@@ -119,6 +119,40 @@ TEST(DataSet, EventsRunInTheRuntimeOrder) {
     EXPECT_THROW(ds.LoadFromPacket(employees()), rtl::EDatabaseError);
 }
 
+// Calculated when read: a pass that reads only data fields runs no calculation; a read of a
+// calculated field runs it once for that row with the row's values, also before an edit.
+TEST(DataSet, CalculatedFieldsWhenRead) {
+    TClientDataSet ds("Cds");
+    ds.AddField("COD_EMPL", TFieldType::Integer);
+    ds.AddField("DOBLE", TFieldType::Integer, 0, "", "", TFieldKind::Calculated);
+    ds.CalcFieldsWhenRead = true;
+    std::vector<int> calculadas;
+    ds.OnCalcFields = [&](TDataSet& d) {
+        EXPECT_EQ(d.State(), TDataSetState::CalcFields);
+        EXPECT_TRUE(d.FieldByName("DOBLE").IsNull());
+        d.FieldByName("DOBLE").SetAsInteger(d.FieldByName("COD_EMPL").AsInteger() * 2);
+        calculadas.push_back(d.FieldByName("COD_EMPL").AsInteger());
+    };
+    ds.LoadFromPacket(employees());
+    EXPECT_EQ(codes(ds), (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_TRUE(calculadas.empty());
+
+    ds.First();
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("DOBLE").AsInteger(), 40);
+    EXPECT_FALSE(ds.FieldByName("DOBLE").IsNull());
+    EXPECT_EQ(ds.FieldByName("DOBLE").Value(), Variant(40));
+    EXPECT_EQ(calculadas, (std::vector<int>{20}));
+    ds.Next();
+    ds.Edit();
+    EXPECT_EQ(calculadas, (std::vector<int>{20, 30}));
+    EXPECT_EQ(ds.FieldByName("DOBLE").AsInteger(), 60);
+    ds.Cancel();
+    ds.Last();
+    ds.Close();
+    EXPECT_EQ(calculadas, (std::vector<int>{20, 30}));
+}
+
 TEST(DataSet, LocateWithOptions) {
     TClientDataSet ds("Cds");
     ds.LoadFromPacket(employees());
