@@ -3,6 +3,7 @@
 #include "library/UGnLibre.h"
 
 #include "library/configuracion_servidor.h"
+#include "library/sentencias_gnlibre.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
@@ -11,12 +12,6 @@ TDtmGnLibre* DtmGnLibre = nullptr;
 namespace {
 
 using data::TFieldType;
-
-void lineas(rtl::TStringList& sql, std::initializer_list<const char*> textos) {
-    sql.Clear();
-    for (const char* t : textos)
-        sql.Add(t);
-}
 
 template <class Consulta> void tipoParametro(Consulta& consulta, const char* nombre, TFieldType tipo) {
     consulta.ParamByName(nombre).SetDataType(tipo);
@@ -91,40 +86,23 @@ void TDtmGnLibre::disenoComponentes() {
         q->Connection = &DBGnLibre;
     QryInsGnDlogeCache.Connection = &DBGnLibre;
 
-    lineas(QryInsGnDloge.SQL(), {"SELECT *", "FROM GN_DLOGE {IF MSSQL}WITH (NOLOCK){fi}",
-                                 "WHERE COD_EMPR = :PSM_COD_EMPR", "  AND RMT_LOGP = :PIN_RMT_LOGP",
-                                 "  AND UPPER(LTRIM(RTRIM(COD_USUA))) = UPPER(RTRIM(LTRIM(:PST_COD_USUA)))",
-                                 "  AND UPPER(LTRIM(RTRIM(COD_PROG))) = UPPER(RTRIM(LTRIM(:PST_COD_PROG)))",
-                                 "  AND RMT_THRD = :PIN_RMT_THRD"});
+    QryInsGnDloge.SQL().SetText(gnlibre::kSqlFilasLog);
     parametrosLlaveLog(QryInsGnDloge);
     camposLog(QryInsGnDloge);
 
-    lineas(QryUpdGnDloge.SQL(),
-           {"UPDATE GN_DLOGE", "SET",
-            "TXT_ERRO = {IF MSSQL}CAST(TXT_ERRO AS NVARCHAR(MAX)) +CHAR(13)+CHAR(10) + {fi}",
-            "           {IF ORA}TXT_ERRO || CHR(13)||CHR(10) || {fi} :PST_TXT_ERRO",
-            "WHERE (COD_EMPR = :PSM_COD_EMPR)", "  AND (RMT_LOGP = :PIN_RMT_LOGP)",
-            "  AND (UPPER (COD_USUA) LIKE UPPER (:PST_COD_USUA))",
-            "  AND (UPPER (COD_PROG) LIKE UPPER (:PST_COD_PROG))", "  AND (FEC_PROC = :PDT_FEC_PROC)",
-            "  AND (RMT_THRD = :PIN_RMT_THRD)"});
+    QryUpdGnDloge.SQL().SetText(gnlibre::kSqlActualizarLogDiseno);
     parametrosLlaveLog(QryUpdGnDloge);
     tipoParametro(QryUpdGnDloge, "PST_TXT_ERRO", TFieldType::String);
     tipoParametro(QryUpdGnDloge, "PDT_FEC_PROC", TFieldType::DateTime);
 
-    lineas(QryGnProgr.SQL(),
-           {"SELECT COD_PROG", "FROM GN_PROGR", "WHERE UPPER (COD_PROG) = UPPER (:PSTCODPROG)"});
+    QryGnProgr.SQL().SetText(gnlibre::kSqlPrograma);
     tipoParametro(QryGnProgr, "PSTCODPROG", TFieldType::String);
     campo(QryGnProgr, "COD_PROG", TFieldType::FixedChar, 8, true);
 
-    lineas(QryGnDlogeCount.SQL(),
-           {"SELECT COUNT(COD_EMPR) AS CONTEO", "FROM GN_DLOGE", "WHERE COD_EMPR = :PSM_COD_EMPR",
-            "  AND RMT_LOGP = :PIN_RMT_LOGP", "  AND UPPER(RTRIM(COD_USUA)) = UPPER(:PST_COD_USUA)",
-            "  AND UPPER(RTRIM(COD_PROG)) = UPPER(:PST_COD_PROG)", "  AND RMT_THRD = :PIN_RMT_THRD"});
+    QryGnDlogeCount.SQL().SetText(gnlibre::kSqlConteoLog);
     parametrosLlaveLog(QryGnDlogeCount);
 
-    lineas(QryInsGnDlogeCache.SQL(),
-           {"SELECT ACT_USUA, ACT_HORA, ACT_ESTA,", "COD_EMPR, RMT_LOGP, COD_USUA,",
-            "COD_PROG, FEC_PROC, RMT_ERRO,", "RMT_THRD, TXT_ERRO", "FROM GN_DLOGE", "WHERE 1 = 0"});
+    QryInsGnDlogeCache.SQL().SetText(gnlibre::kSqlLogEnLotes);
     QryInsGnDlogeCache.CachedUpdates = true;
     QryInsGnDlogeCache.UpdateTableName = "GN_DLOGE";
     camposLog(QryInsGnDlogeCache);
@@ -146,7 +124,7 @@ void TDtmGnLibre::disenoComponentes() {
     CdsRptErrorAux.FieldDefs() = {{"TEX_EROR", TFieldType::Memo, 0, false}};
 
     // Countries and political divisions, each with a filter that hides the zero code of its level.
-    QryPais.SetCommandText("select * from gn_paise\n");
+    QryPais.SetCommandText(gnlibre::kSqlPaises);
     campo(QryPais, "cod_pais", TFieldType::SmallInt, 0, false, "Pais");
     campo(QryPais, "nom_pais", TFieldType::String, 40, false, "Nombre Pais");
     campo(QryPais, "abr_pais", TFieldType::String, 8);
@@ -157,22 +135,20 @@ void TDtmGnLibre::disenoComponentes() {
     campo(QryPais, "act_esta", TFieldType::String, 1);
     QryPais.SetFilter("cod_pais > 0");
 
-    QryDpto.SetCommandText("select  cod_pais,cod_dpto,nom_mpio from gn_divip where  cod_mpio =  0\n");
+    QryDpto.SetCommandText(gnlibre::kSqlDepartamentos);
     campo(QryDpto, "cod_dpto", TFieldType::SmallInt);
     campo(QryDpto, "nom_mpio", TFieldType::String, 30, false, "Nombre Departamento");
     campo(QryDpto, "cod_pais", TFieldType::SmallInt);
     QryDpto.SetFilter("cod_dpto > 0");
 
-    QryMpio.SetCommandText("select   cod_pais,cod_dpto,cod_mpio,nom_mpio from gn_divip where   cod_mpio  >  "
-                           "0 and cod_loca = 0\n");
+    QryMpio.SetCommandText(gnlibre::kSqlMunicipios);
     campo(QryMpio, "cod_pais", TFieldType::SmallInt);
     campo(QryMpio, "cod_dpto", TFieldType::SmallInt);
     campo(QryMpio, "cod_mpio", TFieldType::SmallInt);
     campo(QryMpio, "nom_mpio", TFieldType::String, 30);
     QryMpio.SetFilter("cod_mpio > 0");
 
-    QryLoca.SetCommandText(
-        "select cod_pais,cod_dpto,cod_mpio,cod_loca,nom_mpio from gn_divip where cod_loca > 0\n");
+    QryLoca.SetCommandText(gnlibre::kSqlLocalidades);
     QryLoca.SetFilter("cod_loca > 0");
 
     for (YClientDataSet* c : {&QryPais, &QryDpto, &QryMpio, &QryLoca}) {

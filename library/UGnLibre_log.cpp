@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "library/UGnLibre.h"
+#include "library/sentencias_gnlibre.h"
 #include "platform/os/paths.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
@@ -46,12 +47,6 @@ void tiparParametros(data::TParams& params) {
         else if (rtl::StartsStr("PDT", n))
             p.SetDataType(TFieldType::DateTime);
     }
-}
-
-void lineas(rtl::TStringList& sql, const std::vector<std::string>& textos) {
-    sql.Clear();
-    for (const std::string& t : textos)
-        sql.Add(t);
 }
 
 } // namespace
@@ -125,30 +120,12 @@ void TDtmGnLibre::InicLog(const std::string& pStNomProg, int16_t pSmCodigoEmpres
 
     const std::string driver = driverExacto(pDataBase);
     QryUpdGnDloge.Close();
-    lineas(QryUpdGnDloge.SQL(),
-           {" UPDATE GN_DLOGE SET ",
-            driver == "MSSQL"
-                ? " TXT_ERRO = CAST(TXT_ERRO AS NVARCHAR(MAX)) + CHAR(13) + CHAR(10) + :PST_TXT_ERRO "
-                : " TXT_ERRO = TXT_ERRO || CHR(13)||CHR(10) || :PST_TXT_ERRO ",
-            " WHERE COD_EMPR = :PSM_COD_EMPR ", "   AND RMT_LOGP = :PIN_RMT_LOGP ",
-            "   AND UPPER(RTRIM(COD_USUA)) = UPPER(:PST_COD_USUA) ",
-            "   AND UPPER(RTRIM(COD_PROG)) = UPPER(:PST_COD_PROG) ", "   AND RMT_THRD = :PIN_RMT_THRD "});
+    QryUpdGnDloge.SQL().SetText(gnlibre::SentenciaActualizarLog(driver));
     tiparParametros(QryUpdGnDloge.Params());
 
     QryGnDlogeIns.Close();
     const bool oracle = driverExacto(*static_cast<YDatabase*>(QryGnDlogeIns.Connection)) == "ORA";
-    std::vector<std::string> insert{" INSERT INTO GN_DLOGE (ACT_USUA, ACT_HORA, ACT_ESTA, ",
-                                    "                       COD_EMPR, RMT_LOGP, COD_USUA, ",
-                                    "                       COD_PROG, FEC_PROC, ",
-                                    "                       RMT_THRD, TXT_ERRO  "};
-    if (oracle) insert.push_back(", RMT_ERRO ");
-    insert.insert(insert.end(),
-                  {") ", " VALUES (:PST_ACT_USUA, :PDT_ACT_HORA, :PST_ACT_ESTA, ",
-                   "         :PSM_COD_EMPR, :PIN_RMT_LOGP, :PST_COD_USUA, ",
-                   "         :PST_COD_PROG, :PDT_FEC_PROC, ", "         :PIN_RMT_THRD, :PST_TXT_ERRO  "});
-    if (oracle) insert.push_back(", :PIN_RMT_ERRO ");
-    insert.push_back(") ");
-    lineas(QryGnDlogeIns.SQL(), insert);
+    QryGnDlogeIns.SQL().SetText(gnlibre::SentenciaInsertarLog(oracle));
     tiparParametros(QryGnDlogeIns.Params());
 }
 
@@ -343,13 +320,7 @@ void TDtmGnLibre::GenerarBandera(const std::string& pStMenBand) {
     conexionGnLibre();
     YQuery& q = *gQrTemporalB;
     q.Close();
-    q.SQL().Clear();
-    q.SQL().Add(
-        "INSERT INTO GN_DLOGF(ACT_USUA, ACT_HORA, ACT_ESTA,                      COD_EMPR, RMT_LOGP, "
-        "COD_USUA, COD_PROG,                      FEC_PROC, RMT_FLAG, TXT_FLAG )               "
-        "VALUES(:PSTACT_USUA, :PDTACT_HORA,                      :PSTACT_ESTA, :PSMCOD_EMPR,          "
-        "            :PINRMT_LOGP,                                    :PSTCOD_USUA, :PSTCOD_PROG,     "
-        "                 :PDTFEC_PROC, :PINRMT_FLAG,                      :PSTTXT_FLAG ) ");
+    q.SQL().SetText(gnlibre::kSqlInsertarBandera);
     q.ParamByName("PSTACT_USUA").SetAsString(gStCodUsua);
     q.ParamByName("PDTACT_HORA").SetAsDateTime(rtl::Now());
     q.ParamByName("PSTACT_ESTA").SetAsString("A");
@@ -400,9 +371,7 @@ int32_t TDtmGnLibre::GenerarRMT(Variant& pDataIn) {
     try {
         for (int intento = 0;; ++intento) {
             q.Close();
-            q.SQL().Clear();
-            q.SQL().Add(" SELECT MAX (" + columna + ") AS SECUENCIAL  FROM " + tabla +
-                        " WHERE (COD_EMPR = :P_COD_EMPR) ");
+            q.SQL().SetText(gnlibre::SentenciaMayorNumero(tabla, columna));
             parametros();
             q.Open();
             const Variant v = q.FieldByName("SECUENCIAL").Value();
@@ -410,11 +379,7 @@ int32_t TDtmGnLibre::GenerarRMT(Variant& pDataIn) {
             q.Close();
 
             // The counter, raised to the table's largest number when it is below it or null, plus one.
-            q.SQL().Clear();
-            q.SQL().Add(
-                " UPDATE GN_CORMT SET RMT_MAXI = CASE WHEN RMT_MAXI IS NULL OR RMT_MAXI < :P_SECUENCIAL "
-                "THEN :P_SECUENCIAL ELSE RMT_MAXI END + 1  WHERE (COD_EMPR = :P_COD_EMPR) AND  (UPPER "
-                "(NOM_TABL) = UPPER (:P_NOM_TABL))  RETURNING RMT_MAXI ");
+            q.SQL().SetText(gnlibre::kSqlIncrementarContador);
             parametros();
             q.ParamByName("P_SECUENCIAL").SetAsInteger(secuencial);
             q.Open();
@@ -430,9 +395,7 @@ int32_t TDtmGnLibre::GenerarRMT(Variant& pDataIn) {
 
             // The company's first draw for the table. A process that creates the row at the same
             // moment wins the key; this draw then goes round again and increments that row.
-            q.SQL().Clear();
-            q.SQL().Add(" INSERT INTO GN_CORMT  VALUES (:P_COD_EMPR, UPPER (:P_NOM_TABL), :P_RMT_MAXI) "
-                        " ON CONFLICT DO NOTHING ");
+            q.SQL().SetText(gnlibre::kSqlCrearContador);
             parametros();
             q.ParamByName("P_RMT_MAXI").SetAsInteger(secuencial + 1);
             q.ExecSQL();
@@ -449,3 +412,50 @@ int32_t TDtmGnLibre::GenerarRMT(Variant& pDataIn) {
         throw;
     }
 }
+
+// ---- the statements that depend on the driver or on names
+
+namespace gnlibre {
+
+namespace {
+
+std::string lineasUnidas(std::initializer_list<std::string> lineas) {
+    std::string texto;
+    for (const std::string& l : lineas)
+        texto += l + "\n";
+    return texto;
+}
+
+} // namespace
+
+std::string SentenciaActualizarLog(const std::string& driver) {
+    return lineasUnidas(
+        {" UPDATE GN_DLOGE SET ",
+         driver == "MSSQL"
+             ? " TXT_ERRO = CAST(TXT_ERRO AS NVARCHAR(MAX)) + CHAR(13) + CHAR(10) + :PST_TXT_ERRO "
+             : " TXT_ERRO = TXT_ERRO || CHR(13)||CHR(10) || :PST_TXT_ERRO ",
+         " WHERE COD_EMPR = :PSM_COD_EMPR ", "   AND RMT_LOGP = :PIN_RMT_LOGP ",
+         "   AND UPPER(RTRIM(COD_USUA)) = UPPER(:PST_COD_USUA) ",
+         "   AND UPPER(RTRIM(COD_PROG)) = UPPER(:PST_COD_PROG) ", "   AND RMT_THRD = :PIN_RMT_THRD "});
+}
+
+std::string SentenciaInsertarLog(bool oracle) {
+    std::string texto = lineasUnidas({" INSERT INTO GN_DLOGE (ACT_USUA, ACT_HORA, ACT_ESTA, ",
+                                      "                       COD_EMPR, RMT_LOGP, COD_USUA, ",
+                                      "                       COD_PROG, FEC_PROC, ",
+                                      "                       RMT_THRD, TXT_ERRO  "});
+    if (oracle) texto += ", RMT_ERRO \n";
+    texto +=
+        lineasUnidas({") ", " VALUES (:PST_ACT_USUA, :PDT_ACT_HORA, :PST_ACT_ESTA, ",
+                      "         :PSM_COD_EMPR, :PIN_RMT_LOGP, :PST_COD_USUA, ",
+                      "         :PST_COD_PROG, :PDT_FEC_PROC, ", "         :PIN_RMT_THRD, :PST_TXT_ERRO  "});
+    if (oracle) texto += ", :PIN_RMT_ERRO \n";
+    return texto + ") \n";
+}
+
+std::string SentenciaMayorNumero(const std::string& tabla, const std::string& columna) {
+    return " SELECT MAX (" + columna + ") AS SECUENCIAL  FROM " + tabla +
+           " WHERE (COD_EMPR = :P_COD_EMPR) \n";
+}
+
+} // namespace gnlibre

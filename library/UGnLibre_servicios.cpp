@@ -12,6 +12,7 @@
 #include <random>
 
 #include "library/UGnLibre.h"
+#include "library/sentencias_gnlibre.h"
 #include "platform/data/statement_scan.h"
 #include "platform/os/inifiles.h"
 #include "platform/os/paths.h"
@@ -209,28 +210,16 @@ void TDtmGnLibre::LimpiarLogErrores(YDCOMConnection& pDcomCnction, int16_t pSmCo
                                     const std::string& pStCodUsua, const std::string& pStCodProg) {
     const std::string usuario = rtl::UpperCase(rtl::Trim(pStCodUsua));
     const std::string programa = rtl::UpperCase(rtl::Trim(pStCodProg));
-    ejecutarEnServidor(
-        pDcomCnction,
-        " DELETE FROM GN_DLOGE  WHERE (COD_EMPR = :PSM_COD_EMPR)    AND (RMT_LOGP = :PIN_RMT_LOGP)    "
-        "AND (UPPER(RTRIM(COD_USUA)) = UPPER(RTRIM(:PST_COD_USUA)))    AND (UPPER(RTRIM(COD_PROG)) = "
-        "UPPER(RTRIM(:PST_COD_PROG))) ",
-        pSmCodEmpr, pInSessionID, usuario, programa, "Error al Borrar el Detalle del Log de Errores: ");
-    ejecutarEnServidor(
-        pDcomCnction,
-        " DELETE FROM GN_LOGPR  WHERE (COD_EMPR = :PSM_COD_EMPR)    AND (RMT_LOGP = :PIN_RMT_LOGP)    "
-        "AND (UPPER(RTRIM(COD_USUA)) = UPPER(RTRIM(:PST_COD_USUA)))    AND (UPPER(RTRIM(COD_PROG)) = "
-        "UPPER(RTRIM(:PST_COD_PROG))) ",
-        pSmCodEmpr, pInSessionID, usuario, programa, "Error al Borrar el Log de Errores: ");
+    ejecutarEnServidor(pDcomCnction, gnlibre::kSqlBorrarDetalleLog, pSmCodEmpr, pInSessionID, usuario,
+                       programa, "Error al Borrar el Detalle del Log de Errores: ");
+    ejecutarEnServidor(pDcomCnction, gnlibre::kSqlBorrarLog, pSmCodEmpr, pInSessionID, usuario, programa,
+                       "Error al Borrar el Log de Errores: ");
 }
 
 void TDtmGnLibre::LimpiarRegistroProc(YDCOMConnection& pDcomCnction, int16_t pSmCodEmpr, int32_t pInSessionID,
                                       const std::string& pStCodUsua, const std::string& pStCodProg) {
-    ejecutarEnServidor(
-        pDcomCnction,
-        " DELETE FROM GN_RGPRO  WHERE (COD_EMPR = :PSM_COD_EMPR) AND        (RMT_IPRO = :PIN_RMT_IPRO) "
-        "AND        (UPPER (COD_USUA) = UPPER (:PST_COD_USUA)) AND        (UPPER (COD_PROG) = UPPER "
-        "(:PST_COD_PROG)) ",
-        pSmCodEmpr, pInSessionID, pStCodUsua, pStCodProg, "Error al Borrar el Registro del Proceso: ");
+    ejecutarEnServidor(pDcomCnction, gnlibre::kSqlBorrarRegistroProc, pSmCodEmpr, pInSessionID, pStCodUsua,
+                       pStCodProg, "Error al Borrar el Registro del Proceso: ");
 }
 
 // ---- file-name sequences

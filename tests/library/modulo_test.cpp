@@ -9,6 +9,7 @@
 
 #include "library/UGnLibre.h"
 #include "library/configuracion_servidor.h"
+#include "library/sentencias_gnlibre.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -61,16 +62,14 @@ TEST(DtmGnLibre, StartsInItsDesignState) {
         EXPECT_EQ(q->Connection, &m.DBGnLibre) << q->Name;
 
     // Statements and typed parameters of the design.
-    EXPECT_EQ(m.QryGnProgr.Text(),
-              "SELECT COD_PROG\nFROM GN_PROGR\nWHERE UPPER (COD_PROG) = UPPER (:PSTCODPROG)\n");
+    EXPECT_EQ(m.QryGnProgr.Text(), gnlibre::kSqlPrograma);
     ASSERT_EQ(m.QryGnDlogeCount.ParamCount(), 5);
     EXPECT_EQ(m.QryGnDlogeCount.Params()[0].DataType(), data::TFieldType::SmallInt);
     EXPECT_EQ(m.QryGnDlogeCount.Params()[2].DataType(), data::TFieldType::String);
     EXPECT_TRUE(m.QryInsGnDlogeCache.CachedUpdates);
     EXPECT_EQ(m.QryGnDloge.ProviderName, "DtsPGnDloge");
     EXPECT_EQ(m.QryGnDloge.ParamCount(), 3);
-    EXPECT_EQ(m.QryDpto.CommandText(),
-              "select  cod_pais,cod_dpto,nom_mpio from gn_divip where  cod_mpio =  0\n");
+    EXPECT_EQ(m.QryDpto.CommandText(), gnlibre::kSqlDepartamentos);
     EXPECT_EQ(m.QryPais.Filter(), "cod_pais > 0");
     EXPECT_TRUE(m.QryLoca.Filtered());
 }

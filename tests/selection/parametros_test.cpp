@@ -26,6 +26,13 @@ std::string filasNomina(int empresa, const std::string& condicion) {
            std::to_string(empresa) + " AND P.FEC_ACUM >= :D1 AND P.FEC_ACUM <= :D2" + condicion;
 }
 
+// The pre-payroll rows of company 2 with the joins of the selection in the intervals D1-D2 and D3-D4.
+const char* kDosIntervalosEmpresa2 =
+    "SELECT COUNT(*) FROM NM_PRENO P JOIN NM_CONTR C ON C.COD_EMPR = P.COD_EMPR AND C.COD_EMPL = P.COD_EMPL "
+    "AND C.NRO_CONT = P.NRO_CONT JOIN BI_EMPLE B ON B.COD_EMPR = C.COD_EMPR AND B.COD_EMPL = C.COD_EMPL "
+    "JOIN NM_CONCE A ON A.COD_EMPR = P.COD_EMPR AND A.COD_CONC = P.COD_CONC WHERE P.COD_EMPR = 2 AND "
+    "((P.FEC_ACUM >= :D1 AND P.FEC_ACUM <= :D2) OR (P.FEC_ACUM >= :D3 AND P.FEC_ACUM <= :D4))";
+
 // The active provisions of the company's contracts in March 2024.
 const char* kProvisionesMarzo =
     "SELECT COUNT(*), SUM(P.VAL_LIQU) FROM NM_PROPA P JOIN NM_CONTR C ON C.COD_EMPR = P.COD_EMPR AND "
@@ -261,17 +268,12 @@ TEST_P(Programa, OtherCountryKindZeroReadsBothIntervalsWithoutProvisions) {
     form().EdtFecFin2->SetText("31/01/2024");
     form().DBQbe1->QbeRun();
     ASSERT_TRUE(errorsShown().empty()) << errorsShown().front().message;
-    const std::string dosIntervalos =
-        "SELECT COUNT(*) FROM NM_PRENO P JOIN NM_CONTR C ON C.COD_EMPR = P.COD_EMPR AND C.COD_EMPL = "
-        "P.COD_EMPL "
-        "AND C.NRO_CONT = P.NRO_CONT JOIN BI_EMPLE B ON B.COD_EMPR = C.COD_EMPR AND B.COD_EMPL = C.COD_EMPL "
-        "JOIN NM_CONCE A ON A.COD_EMPR = P.COD_EMPR AND A.COD_CONC = P.COD_CONC WHERE P.COD_EMPR = 2 AND "
-        "((P.FEC_ACUM >= :D1 AND P.FEC_ACUM <= :D2) OR (P.FEC_ACUM >= :D3 AND P.FEC_ACUM <= :D4))";
-    const int esperadas = valor(dosIntervalos, {{"D1", Variant::FromDateTime(kMarzo1)},
-                                                {"D2", Variant::FromDateTime(kMarzo31)},
-                                                {"D3", Variant::FromDateTime(rtl::EncodeDate(2024, 1, 1))},
-                                                {"D4", Variant::FromDateTime(rtl::EncodeDate(2024, 1, 31))}})
-                              .AsInteger();
+    const int esperadas =
+        valor(kDosIntervalosEmpresa2, {{"D1", Variant::FromDateTime(kMarzo1)},
+                                       {"D2", Variant::FromDateTime(kMarzo31)},
+                                       {"D3", Variant::FromDateTime(rtl::EncodeDate(2024, 1, 1))},
+                                       {"D4", Variant::FromDateTime(rtl::EncodeDate(2024, 1, 31))}})
+            .AsInteger();
     const Resumen r = resumenSeleccion();
     EXPECT_EQ(r.filas, esperadas);
     EXPECT_EQ(r.provisiones, 0);
@@ -282,6 +284,29 @@ TEST_P(Programa, OtherCountryKindZeroReadsBothIntervalsWithoutProvisions) {
     EXPECT_TRUE(gBoAcumulados);
     EXPECT_NE(dm().QryNmRpren.CommandText().find("NM_ACUMU P"), std::string::npos);
     form().DBQbe1->QbeRun();
+    EXPECT_EQ(resumenSeleccion().filas, esperadas);
+}
+
+TEST_P(Programa, KindZeroWithTheStartUpDatesReadsTheWholePreviousMonth) {
+    // Nothing typed: the second interval is February 2024 as the form set it at start-up, to its
+    // last day, where the demo's monthly payroll rows stand.
+    elegirEmpresa("2");
+    elegirTipo(0);
+    form().DBQbe1->QbeRun();
+    ASSERT_TRUE(errorsShown().empty()) << errorsShown().front().message;
+    const rtl::TDateTime febrero1 = rtl::EncodeDate(2024, 2, 1), febrero29 = rtl::EncodeDate(2024, 2, 29);
+    EXPECT_EQ(dm().QryNmRpren.ParamByName("FecFina2").AsDateTime(), febrero29);
+    const int esperadas = valor(kDosIntervalosEmpresa2, {{"D1", Variant::FromDateTime(kMarzo1)},
+                                                         {"D2", Variant::FromDateTime(kMarzo31)},
+                                                         {"D3", Variant::FromDateTime(febrero1)},
+                                                         {"D4", Variant::FromDateTime(febrero29)}})
+                              .AsInteger();
+    const int hasta28 = valor(kDosIntervalosEmpresa2, {{"D1", Variant::FromDateTime(kMarzo1)},
+                                                       {"D2", Variant::FromDateTime(kMarzo31)},
+                                                       {"D3", Variant::FromDateTime(febrero1)},
+                                                       {"D4", Variant::FromDateTime(febrero29 - 1)}})
+                            .AsInteger();
+    ASSERT_GT(esperadas, hasta28); // the demo has rows on 29 February
     EXPECT_EQ(resumenSeleccion().filas, esperadas);
 }
 

@@ -1,11 +1,16 @@
-// What the program sends to its application server, recorded while it runs every report kind on the
-// demo database: each request is a single read-only query that runs again on the database as it was
-// sent, and both engines receive the same requests and give the same number of rows for each.
+// What the program sends to its application server, recorded while it runs every report kind and
+// launcher on the demo database (both origins, both countries, both CTS layouts, and the special base
+// of a prototype that no report reaches): each request is a single read-only query that runs again on
+// the database as it was sent, every provider finds rows in the demo data, and both engines receive
+// the same requests and give the same number of rows for each.
+#include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/report/output.h"
 #include "platform/runtime/yclient_dataset.h"
+#include "selection/UNmRMenu.h"
 #include "tests/selection/programa_fixture.h"
 
 using namespace programa_test;
@@ -55,15 +60,22 @@ protected:
         });
     }
     void TearDown() override {
+        vcl::SetModalDriver({});
         runtime::SetProviderRequestObserver({});
         report::setPreviewSink({});
         Programa::TearDown();
     }
 
-    // One report: the company, the origin, the kind and its dates, the selection, "Preliminar".
-    void reporte(const std::string& empresa, int tipo, const char* ini, const char* fin) {
+    // One report: the company, the origin, the kind and its dates, the selection, "Preliminar". The CTS
+    // kind asks for its layout in a dialog: `opcionCts` is the option chosen there.
+    void reporte(const std::string& empresa, const char* origen, int tipo, const char* ini, const char* fin,
+                 int opcionCts = 0) {
+        vcl::SetModalDriver([opcionCts](vcl::TCustomForm& f) {
+            FrmMenu->RdGrpOpciones->SetItemIndex(opcionCts);
+            f.SetModalResult(vcl::mrOk);
+        });
         elegirEmpresa(empresa);
-        form().CmbBoxTabla->UserChoose("Acumulados");
+        form().CmbBoxTabla->UserChoose(origen);
         elegirTipo(tipo);
         form().chkNormal->SetChecked(true);
         form().chkVacaciones->SetChecked(true);
@@ -74,6 +86,7 @@ protected:
         form().EdtFecFin2->SetText("31/12/2024");
         form().DBQbe1->QbeRun();
         form().BitBtnPrelimin->UserClick();
+        vcl::SetModalDriver({});
         ASSERT_TRUE(errorsShown().empty()) << tipo << ": " << errorsShown().front().message;
     }
 
@@ -82,15 +95,34 @@ protected:
 };
 
 TEST_P(Sentencias, EveryRequestOfTheReportsRunsAgainAndAlikeOnBothEngines) {
-    reporte("2", 0, "01/11/2024", "30/11/2024");
-    reporte("1", 0, "01/11/2024", "30/11/2024");
-    reporte("1", 1, "01/09/2024", "30/11/2024");
-    reporte("1", 2, "01/09/2024", "30/11/2024");
-    reporte("1", 4, "01/11/2024", "30/11/2024");
-    EXPECT_EQ(mostrados, (std::vector<std::string>{"frxRptQelvan", "frxRptNmRcomp", "frxRptNmAbono",
-                                                   "frxRptNmConpl", "frxRptNmRresu"}));
+    for (const char* origen : {"Acumulados", "Prenómina"}) {
+        reporte("2", origen, trComparativo, "01/11/2024", "30/11/2024");
+        reporte("2", origen, trResAbonos, "01/11/2024", "30/11/2024");
+        reporte("1", origen, trComparativo, "01/11/2024", "30/11/2024");
+        reporte("1", origen, trResAbonos, "01/09/2024", "30/11/2024");
+        reporte("1", origen, trControlPlanilla, "01/09/2024", "30/11/2024");
+        reporte("1", origen, trResumen, "01/11/2024", "30/11/2024");
+        reporte("1", origen, trCTS, "01/11/2024", "30/11/2024", 0);
+        reporte("1", origen, trCTS, "01/05/2024", "31/10/2024", 1);
+    }
+    const std::vector<std::string> porOrigen = {"frxRptQelvan",  "frxRptNmAbono", "frxRptNmRcomp",
+                                                "frxRptNmAbono", "frxRptNmConpl", "frxRptNmRresu",
+                                                "frxRptNmRicts", "frxRptNmMects"};
+    std::vector<std::string> esperados = porOrigen;
+    esperados.insert(esperados.end(), porOrigen.begin(), porOrigen.end());
+    EXPECT_EQ(mostrados, esperados);
+
+    // The special base of a prototype, for a contract of the demo with liquidations.
+    const data::DataPacket contrato =
+        consulta("SELECT COD_EMPL, NRO_CONT FROM NM_ACUMU WHERE COD_EMPR = 1 ORDER BY COD_EMPL, NRO_CONT");
+    ASSERT_FALSE(contrato.rows.empty());
+    dm().NmCalBaseEspecial(1, contrato.rows[0][0].AsDouble(), contrato.rows[0][1].AsString(),
+                           rtl::EncodeDate(2024, 1, 1), rtl::EncodeDate(2024, 12, 31));
 
     std::map<std::string, size_t> filas;
+    // The most rows that each provider gave (each statement of the scratch provider on its own),
+    // whatever the statement's filters and parameter values.
+    std::map<std::string, size_t> filasPorSentencia;
     for (const Enviada& e : enviadas) {
         if (proveedorPropio(e.proveedor)) continue;
         const std::string k = clave(e);
@@ -98,11 +130,22 @@ TEST_P(Sentencias, EveryRequestOfTheReportsRunsAgainAndAlikeOnBothEngines) {
         EXPECT_TRUE(server::IsSingleQuery(e.sentencia)) << k;
         try {
             filas[k] = runtime::QueryReadOnly(direct_, e.sentencia, e.params).rows.size();
+            size_t& n = filasPorSentencia[e.proveedor == "DtsPTemporal"
+                                              ? e.proveedor + " | " + server::NormalizeBlanks(e.sentencia)
+                                              : e.proveedor];
+            n = std::max(n, filas[k]);
         } catch (const std::exception& ex) {
             ADD_FAILURE() << k << ": " << ex.what();
         }
     }
     ASSERT_GT(filas.size(), 20u);
+    // The demo database holds no translated captions.
+    const std::set<std::string> sinFilas = {"DtsPTraducciones"};
+    for (const auto& [sentencia, n] : filasPorSentencia) {
+        if (!sinFilas.count(sentencia)) {
+            EXPECT_GT(n, 0u) << sentencia;
+        }
+    }
 
     auto& motores = filasPorMotor();
     motores[GetParam()] = filas;

@@ -13,6 +13,7 @@
 
 #include "demo_binding.h"
 #include "demo_server.h"
+#include "library/sentencias_gnlibre.h"
 #include "pg_schema.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/datetime.h"
@@ -303,7 +304,7 @@ TEST_P(AppServerTest, CompanyProviderFollowsTheSessionCompany) {
 TEST_P(AppServerTest, GenericProviderTypedFieldsWithDateParameters) {
     Session s;
     ASSERT_EQ(s.login("NOMINA"), kLoginOk);
-    const std::string sql = server_test::mainSelection("nm_preno", false);
+    const std::string sql = server_test::selectionLines(false, 1);
     data::TParams params;
     params.ParseSQL(sql);
     params.ParamByName("FecInic1").SetAsDateTime(rtl::EncodeDate(2023, 3, 1));
@@ -407,10 +408,10 @@ TEST_P(AppServerTest, EveryReportStatementThroughItsProvider) {
         " NM_CONCE WHERE COD_EMPR = 1 AND INT_CONT = 'S') ORDER BY COD_EMPL, NRO_CONT");
     ASSERT_FALSE(leave.rows.empty());
     const server_test::DemoContract onLeave{leave.rows[0][0], leave.rows[0][1], contract.liquidation};
-    for (const auto& st : server_test::providerStatements()) {
+    for (const auto& st : server_test::designStatements()) {
         data::TParams params;
         params.ParseSQL(st.sql);
-        server_test::bindDemoValues(params, std::string(st.provider) == "DtsPNmDiasn" ? onLeave : contract);
+        server_test::bindDemoValues(params, st.provider == "DtsPNmDiasn" ? onLeave : contract);
         data::DataPacket p;
         try {
             p = s.provider(st.provider, st.sql, params);
@@ -422,7 +423,8 @@ TEST_P(AppServerTest, EveryReportStatementThroughItsProvider) {
         EXPECT_FALSE(p.rows[0][0].IsNull()) << st.provider;
     }
     // The other statements of the program, the unions included, through the scratch provider.
-    for (const auto& st : server_test::reportStatements()) {
+    for (const auto& st : server_test::reportStatements(GetParam())) {
+        if (!st.provider.empty()) continue;
         data::TParams params;
         params.ParseSQL(st.sql);
         server_test::bindDemoValues(params, contract);
@@ -456,8 +458,9 @@ TEST_P(AppServerTest, EjecutarSqlRunsOnlyTheCleanUpStatements) {
         return Variant::ArrayOf({Variant(sql), Variant(static_cast<int16_t>(1)), Variant(9001), Variant(user),
                                  Variant("VQELVAN")});
     };
-    // The statement as the library sends it, and with its blanks laid out otherwise.
-    std::string relaid = CleanUpStatements()[0];
+    // The statement as the general library sends it, and with its blanks laid out otherwise.
+    const std::string detalle = gnlibre::kSqlBorrarDetalleLog;
+    std::string relaid = detalle;
     for (size_t at = relaid.find("    "); at != std::string::npos; at = relaid.find("    "))
         relaid.replace(at, 4, "\n\t");
     Variant answer;
@@ -466,17 +469,19 @@ TEST_P(AppServerTest, EjecutarSqlRunsOnlyTheCleanUpStatements) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(answer.AsInt64(), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GN_DLOGE WHERE RMT_LOGP = 9001"), 1);
-    EXPECT_EQ(s.call3("EjecutarSQL", request(CleanUpStatements()[1], "NOMINA"), answer, error), 0) << error;
+    // The library's other clean-up statements are accepted too.
+    for (const char* otra : {gnlibre::kSqlBorrarLog, gnlibre::kSqlBorrarRegistroProc})
+        EXPECT_EQ(s.call3("EjecutarSQL", request(otra, "NOMINA"), answer, error), 0) << otra << ": " << error;
 
     // Anything else is refused with a reason, and runs nothing.
     const int64_t before = count("SELECT COUNT(*) FROM GN_DLOGE");
     const std::vector<Variant> refused = {
         request("DELETE FROM GN_DLOGE", "NOMINA"),
-        request(CleanUpStatements()[0] + " OR 1 = 1", "NOMINA"),
-        request(rtl::LowerCase(CleanUpStatements()[0]), "NOMINA"),
-        request(CleanUpStatements()[0], "ADMIN"), // another user's log
-        Variant::ArrayOf({Variant(CleanUpStatements()[0]), Variant(1), Variant(9001)}),
-        Variant::ArrayOf({Variant(CleanUpStatements()[0]), Variant(7), Variant(9001), Variant("NOMINA"),
+        request(detalle + " OR 1 = 1", "NOMINA"),
+        request(rtl::LowerCase(detalle), "NOMINA"),
+        request(detalle, "ADMIN"), // another user's log
+        Variant::ArrayOf({Variant(detalle), Variant(1), Variant(9001)}),
+        Variant::ArrayOf({Variant(detalle), Variant(7), Variant(9001), Variant("NOMINA"),
                           Variant("VQELVAN")}), // a company that does not exist
         Variant("DELETE FROM GN_DLOGE"),
     };

@@ -19,7 +19,15 @@ namespace {
 
 class Db {
 public:
-    Db() { sqlite3_open(":memory:", &db_); }
+    Db() {
+        sqlite3_open(":memory:", &db_);
+        // The program's SQLite connections have a CHR function of their driver (see
+        // platform/sql/sqlite_driver.cpp), which the library's log update uses; its statements are
+        // only prepared here.
+        sqlite3_create_function(
+            db_, "CHR", 1, SQLITE_UTF8, nullptr,
+            [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); }, nullptr, nullptr);
+    }
     ~Db() { sqlite3_close(db_); }
     sqlite3* get() const { return db_; }
     std::string exec(const std::string& sql) {

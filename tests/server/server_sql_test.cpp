@@ -212,7 +212,7 @@ TEST_P(ServerDatabase, ProgramStatementsRunOnTheDemoDatabase) {
         server_test::bindDemoValues(params, contract);
         return params;
     };
-    for (const auto& s : server_test::reportStatements()) {
+    for (const auto& s : server_test::reportStatements(GetParam())) {
         data::DataPacket p;
         try {
             p = db().Query(s.sql, bind(s.sql));
@@ -224,24 +224,23 @@ TEST_P(ServerDatabase, ProgramStatementsRunOnTheDemoDatabase) {
         ASSERT_FALSE(p.rows.empty()) << s.name;
         EXPECT_FALSE(p.rows[0][0].IsNull()) << s.name;
     }
-    // The general library's writes take effect on the rows they name (company 2, counter 9, user and
-    // program NOMINA): each insert adds its row, the update and the log delete find it, and the
-    // deletes of rows that were never written find none; the rollback takes everything back.
+    // The general library's writes take effect on the rows they name (company 2, number 9, user and
+    // program NOMINA): each insert adds its row, the update of the log's text and of the counter and
+    // the log delete find it, and the deletes of rows that were never written find none; the
+    // rollback takes everything back.
     const std::map<std::string, int64_t> affected = {
-        {"flag insert", 1},
-        {"log insert", 1},
-        {"counter insert", 1},
-        {"counter update", 1},
-        {"log detail delete", 1},
-        {"log header delete", 0},
-        {"process register delete", 0},
+        {"flag insert", 1},       {"log insert", 1},
+        {"log update", 1},        {"counter insert", 1},
+        {"counter update", 1},    {"log detail delete", 1},
+        {"log header delete", 0}, {"process register delete", 0},
     };
     auto count = [&](const std::string& sql) { return db().Query(sql).rows.at(0).at(0).AsInteger(); };
     const std::string flags = "SELECT COUNT(*) FROM GN_DLOGF WHERE COD_EMPR = 2 AND RMT_FLAG = 9";
-    const std::string counter = "SELECT COUNT(*) FROM GN_CORMT WHERE COD_EMPR = 2 AND RMT_MAXI = 9";
+    // The first draw writes 9, the next one raises it to 10.
+    const std::string counter = "SELECT COUNT(*) FROM GN_CORMT WHERE COD_EMPR = 2 AND RMT_MAXI = 10";
     ASSERT_EQ(count(flags), 0);
     db().StartTransaction();
-    for (const auto& s : server_test::writeStatements()) {
+    for (const auto& s : server_test::writeStatements(GetParam())) {
         data::TParams params;
         params.ParseSQL(s.sql);
         for (int i = 0; i < params.Count(); ++i) {
@@ -251,13 +250,17 @@ TEST_P(ServerDatabase, ProgramStatementsRunOnTheDemoDatabase) {
                 p.SetAsDateTime(rtl::EncodeDateTime(2024, 12, 31, 18, 0, 0, 0));
             else if (n.find("EMPR") != std::string::npos)
                 p.SetAsSmallInt(2);
-            else if (n.find("RMT") != std::string::npos)
+            else if (n.find("RMT") != std::string::npos || n.find("SECUENCIAL") != std::string::npos)
                 p.SetAsInteger(9);
             else
                 p.SetAsString(n.find("ESTA") != std::string::npos ? "A" : "NOMINA");
         }
         int64_t rows = -1;
-        EXPECT_NO_THROW(rows = db().ExecSQL(s.sql, params)) << s.name;
+        try {
+            rows = db().ExecSQL(s.sql, params);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << s.name << ": " << e.what();
+        }
         auto expected = affected.find(s.name);
         ASSERT_NE(expected, affected.end()) << s.name;
         EXPECT_EQ(rows, expected->second) << s.name;

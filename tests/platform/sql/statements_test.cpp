@@ -18,7 +18,8 @@ const std::string kSelection = [] {
     return s + " AND P.COD_EMPR = 1\n";
 }();
 
-const std::string kFilterTipos = " AND P.TIP_NOMI IN ('N','P')";
+// The payroll-type filter that the program adds for types N and P.
+const std::string kFilterTipos = qelvan::filtroTiposNomina("'N','P'");
 
 // "cod_conc/cod_empl/MMDD" of every row, in order.
 std::vector<std::string> rowKeys(data::TDataSet& ds) {
