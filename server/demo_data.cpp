@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #include "platform/rtl/bitmap.h"
 #include "platform/rtl/datetime.h"
@@ -341,12 +342,20 @@ public:
 
     void run() {
         validate();
+        // The users' hashes are slow on purpose (a good part of a second for all of them): a thread
+        // of its own computes them while the rows are generated. Leaving early waits for it.
+        std::future<std::vector<std::string>> hashes = std::async(std::launch::async, [this] {
+            std::vector<std::string> out;
+            for (size_t i = 0; i < DemoUsers().size(); ++i)
+                out.push_back(HashSecret(o_.secret));
+            return out;
+        });
         buildMonths();
         general();
         for (int c = 1; c <= o_.companies; ++c)
             company(c);
         logs();
-        users();
+        users(hashes.get());
     }
 
 private:
@@ -914,10 +923,12 @@ private:
             {T(kPayrollUser), D(at), T("A"), S(1), I(1), T(kPayrollUser), T(kProgram), D(day), T("T")});
     }
 
-    void users() {
-        for (const DemoUser& u : DemoUsers()) {
+    // `hashes` holds a hash of the secret for each demo user, each with its own salt.
+    void users(const std::vector<std::string>& hashes) {
+        for (size_t i = 0; i < DemoUsers().size(); ++i) {
+            const DemoUser& u = DemoUsers()[i];
             put("GN_USUAR", cUsuar,
-                {T(u.code), T(u.name), T(HashSecret(o_.secret)), T(std::string(1, u.type)), T(u.flags),
+                {T(u.code), T(u.name), T(hashes[i]), T(std::string(1, u.type)), T(u.flags),
                  T(u.blocked ? "S" : "N"), u.blockMessage ? T(u.blockMessage) : Null()});
             int last = u.companies == DemoUser::All ? o_.companies : (u.companies == DemoUser::First ? 1 : 0);
             for (int c = 1; c <= last; ++c)
