@@ -25,8 +25,9 @@ struct ConnectionSettings {
 };
 
 // Appends rows to one table in bulk, each value stored as an untyped parameter of that value would
-// be: SQLite steps one prepared INSERT bound by position for every row; PostgreSQL gathers the rows as
-// COPY text and sends them with COPY FROM STDIN whenever a good amount is gathered and at Finish. A
+// be: SQLite steps one prepared INSERT bound by position for every row; PostgreSQL gathers the rows
+// for COPY (binary when every column's type allows, each value converted to it; else text) and sends
+// them with COPY FROM STDIN whenever a good amount is gathered and at Finish. A
 // writer is finished (or dropped, losing what it gathered) before its connection closes; table and
 // column names are the program's own, never outside input.
 class BulkWriter {

@@ -4,7 +4,9 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -439,8 +441,10 @@ private:
     }
 };
 
-// Rows gathered as COPY text (each value the text its parameter would carry, escaped for COPY) and
-// sent as one COPY for every few megabytes.
+// Rows gathered for COPY and sent as one COPY for every few megabytes. When every column is of a
+// type listed in binaryType, the rows go in COPY's binary format, each value converted to its
+// column's type as the server reads the text that an untyped parameter of the value carries (the
+// server then parses no text); otherwise as COPY text, each value that text, escaped for COPY.
 class PgBulkWriter : public BulkWriter {
 public:
     PgBulkWriter(PgDriver& driver, const std::string& table, const std::vector<std::string>& columns)
@@ -449,11 +453,67 @@ public:
         for (size_t i = 0; i < columns.size(); ++i)
             statement_ += (i ? ", " : "") + columns[i];
         statement_ += ") FROM STDIN";
+        types_ = binaryColumnTypes(columns);
+        if (!types_.empty()) statement_ += " (FORMAT binary)";
     }
 
     void Add(const std::vector<rtl::Variant>& row) override {
         if (row.size() != columns_)
             throw rtl::EDatabaseError("La fila no tiene tantos valores como columnas la tabla " + table_);
+        if (types_.empty())
+            addText(row);
+        else
+            addBinary(row);
+        ++gathered_;
+        if (rows_.size() >= kSendAt) send();
+    }
+
+    int64_t Finish() override {
+        send();
+        return written_;
+    }
+
+private:
+    static constexpr size_t kSendAt = 4 << 20;
+
+    static bool binaryType(Oid oid) {
+        switch (oid) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kFloat8:
+        case kText:
+        case kVarchar:
+        case kBpchar:
+        case kTimestamp:
+        case kBytea:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The type of every column when all of them go in binary; empty otherwise.
+    std::vector<Oid> binaryColumnTypes(const std::vector<std::string>& columns) {
+        const std::string sql =
+            "SELECT attname, CAST(atttypid AS INTEGER) FROM pg_attribute "
+            "WHERE attrelid = CAST(:TABLE_NAME AS regclass) AND attnum > 0 AND NOT attisdropped";
+        data::TParams params;
+        params.ParseSQL(sql);
+        params[0].SetAsString(table_);
+        const data::DataPacket found = driver_.Query(sql, params);
+        std::vector<Oid> types;
+        for (const std::string& column : columns) {
+            Oid oid = 0;
+            for (const auto& r : found.rows)
+                if (rtl::SameText(r.at(0).AsString(), column)) oid = static_cast<Oid>(r.at(1).AsInt64());
+            if (!binaryType(oid)) return {};
+            types.push_back(oid);
+        }
+        return types;
+    }
+
+    void addText(const std::vector<rtl::Variant>& row) {
         line_.clear(); // a row is gathered whole or not at all
         for (size_t i = 0; i < row.size(); ++i) {
             if (i) line_ += '\t';
@@ -471,20 +531,185 @@ public:
         }
         line_ += '\n';
         rows_ += line_;
-        ++gathered_;
-        if (rows_.size() >= kSendAt) send();
     }
 
-    int64_t Finish() override {
-        send();
-        return written_;
+    void addBinary(const std::vector<rtl::Variant>& row) {
+        static const char header[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0"; // signature, flags, extension
+        if (rows_.empty()) rows_.append(header, sizeof header - 1);
+        const size_t start = rows_.size(); // a row is gathered whole or not at all
+        try {
+            put(static_cast<uint16_t>(columns_));
+            for (size_t i = 0; i < row.size(); ++i)
+                addValue(types_[i], row[i]);
+        } catch (...) {
+            rows_.resize(start);
+            throw;
+        }
     }
 
-private:
-    static constexpr size_t kSendAt = 4 << 20;
+    template <typename U> void put(U v) {
+        char bytes[sizeof(U)];
+        for (size_t i = 0; i < sizeof(U); ++i)
+            bytes[i] = static_cast<char>(v >> (8 * (sizeof(U) - 1 - i)));
+        rows_.append(bytes, sizeof(U));
+    }
+    void putBytes(const char* data, size_t n) {
+        if (n > INT32_MAX) throw rtl::EDatabaseError("Valor demasiado largo para la columna de " + table_);
+        put(static_cast<uint32_t>(n));
+        rows_.append(data, n);
+    }
+
+    // The text that the parameter of the value carries, as the text format sends it.
+    const std::string& parameterText(const rtl::Variant& v) {
+        Oid oid = 0;
+        int format = 0;
+        bool isNull = false;
+        text_.clear();
+        PgDriver::encode(data::TFieldType::Unknown, v, oid, text_, format, isNull);
+        if (format == 1) { // bytes, in bytea's hex text
+            std::string hex;
+            PgDriver::appendByteaHex(hex, text_);
+            text_ = hex.substr(1); // the COPY escape of the backslash is not part of the value
+        }
+        return text_;
+    }
+
+    [[noreturn]] void refuse(const char* type, const std::string& text) const {
+        throw rtl::EDatabaseError("Valor no válido para el tipo " + std::string(type) + " en la tabla " +
+                                  table_ + ": \"" + text + "\"");
+    }
+
+    template <typename N> N parsed(const rtl::Variant& v, const char* type) {
+        const std::string& text = parameterText(v);
+        const size_t first = text.find_first_not_of(" \t\n\r");
+        const size_t last = text.find_last_not_of(" \t\n\r");
+        N n{};
+        if (first == std::string::npos) refuse(type, text);
+        const char* end = text.data() + last + 1;
+        auto r = std::from_chars(text.data() + first, end, n);
+        if (r.ec != std::errc() || r.ptr != end) refuse(type, text);
+        return n;
+    }
+
+    int64_t integer(const rtl::Variant& v, int64_t lo, int64_t hi, const char* type) {
+        const int64_t n = v.IsOrdinal() ? v.AsInt64() : parsed<int64_t>(v, type);
+        if (n < lo || n > hi) refuse(type, std::to_string(n));
+        return n;
+    }
+
+    void addValue(Oid oid, const rtl::Variant& v) {
+        if (v.IsEmptyOrNull()) {
+            put(static_cast<uint32_t>(0xFFFFFFFF));
+            return;
+        }
+        switch (oid) {
+        case kInt2:
+            put(static_cast<uint32_t>(2));
+            put(static_cast<uint16_t>(integer(v, INT16_MIN, INT16_MAX, "smallint")));
+            return;
+        case kInt4:
+            put(static_cast<uint32_t>(4));
+            put(static_cast<uint32_t>(integer(v, INT32_MIN, INT32_MAX, "integer")));
+            return;
+        case kInt8:
+            put(static_cast<uint32_t>(8));
+            put(static_cast<uint64_t>(integer(v, INT64_MIN, INT64_MAX, "bigint")));
+            return;
+        case kFloat8: {
+            const double d = v.IsNumeric() ? v.AsDouble() : parsed<double>(v, "double precision");
+            uint64_t bits = 0;
+            std::memcpy(&bits, &d, sizeof bits);
+            put(static_cast<uint32_t>(8));
+            put(bits);
+            return;
+        }
+        case kTimestamp: {
+            // A date-time goes as its canonical text would (whole seconds); a text keeps its fraction.
+            rtl::TDateTime dt = 0;
+            const bool text = v.Type() != rtl::VarType::Date;
+            if (!text)
+                dt = v.AsDateTime();
+            else if (!data::TryParseIsoDateTime(parameterText(v), dt))
+                refuse("timestamp", text_);
+            put(static_cast<uint32_t>(8));
+            put(static_cast<uint64_t>(timestampMicroseconds(dt, text)));
+            return;
+        }
+        case kBytea:
+            if (v.Type() == rtl::VarType::Blob) {
+                const std::string& bytes = v.AsBlob();
+                putBytes(bytes.data(), bytes.size());
+            } else {
+                byteaOfText(v.IsString() ? v.AsString() : parameterText(v));
+            }
+            return;
+        default: { // texts
+            const std::string& text = v.IsString() ? v.AsBlob() : parameterText(v);
+            putBytes(text.data(), text.size());
+            return;
+        }
+        }
+    }
+
+    // The date-time in microseconds from 2000-01-01, to the second or to the millisecond.
+    static int64_t timestampMicroseconds(rtl::TDateTime dt, bool milliseconds) {
+        int y, m, d, h, mi, s, ms;
+        rtl::DecodeDateTime(dt, y, m, d, h, mi, s, ms);
+        // Days from the civil date (proleptic Gregorian calendar).
+        const int64_t yy = y - (m <= 2 ? 1 : 0);
+        const int64_t era = (yy >= 0 ? yy : yy - 399) / 400;
+        const int64_t yoe = yy - era * 400;
+        const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        const int64_t days = era * 146097 + doe - 719468 - 10957; // from 1970-01-01, then from 2000-01-01
+        return ((days * 24 + h) * 60 + mi) * 60 * 1000000LL + static_cast<int64_t>(s) * 1000000LL +
+               (milliseconds ? static_cast<int64_t>(ms) * 1000 : 0);
+    }
+
+    // A text read as bytea's input reads it: "\x" and hex digits, or bytes with "\\" and "\ooo" escapes.
+    void byteaOfText(const std::string& text) {
+        std::string bytes;
+        auto hexDigit = [](char c) {
+            return c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
+        };
+        if (text.rfind("\\x", 0) == 0) {
+            for (size_t i = 2; i < text.size();) {
+                if (std::isspace(static_cast<unsigned char>(text[i]))) {
+                    ++i;
+                    continue;
+                }
+                const int hi = hexDigit(text[i]), lo = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+                if (hi < 0 || lo < 0) refuse("bytea", text);
+                bytes += static_cast<char>(hi * 16 + lo);
+                i += 2;
+            }
+        } else {
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text[i] != '\\') {
+                    bytes += text[i];
+                } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+                    bytes += '\\';
+                    ++i;
+                } else if (i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
+                           text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' &&
+                           text[i + 3] <= '7') {
+                    bytes += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
+                                               (text[i + 3] - '0'));
+                    i += 3;
+                } else {
+                    refuse("bytea", text);
+                }
+            }
+        }
+        putBytes(bytes.data(), bytes.size());
+    }
 
     void send() {
         if (gathered_ == 0) return;
+        if (!types_.empty()) put(static_cast<uint16_t>(0xFFFF)); // the end of the rows
         std::string rows;
         rows.swap(rows_);
         const int64_t n = gathered_;
@@ -496,6 +721,7 @@ private:
     PgDriver& driver_;
     std::string table_, statement_, rows_, line_, text_;
     size_t columns_;
+    std::vector<Oid> types_; // empty: text format
     int64_t gathered_ = 0, written_ = 0;
 };
 

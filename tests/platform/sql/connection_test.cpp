@@ -125,6 +125,62 @@ TEST_P(EngineTest, BulkInsertStoresWhatBoundParametersStore) {
     conn.ExecSQL("DROP TABLE t_bound");
 }
 
+// Values of another kind than their column's are converted as the server converts the bound
+// parameter (PostgreSQL loads its rows in binary, each value converted by the writer).
+TEST_P(EngineTest, BulkInsertConvertsOtherKindsAsBoundParametersDo) {
+    const std::string cols =
+        std::string("(s SMALLINT, n INTEGER, f ") + (isPg() ? "DOUBLE PRECISION" : "FLOAT") +
+        ", t VARCHAR(30), d TIMESTAMP, c CHAR(3), b " + (isPg() ? "BYTEA" : "BLOB") + ")";
+    conn.ExecSQL("CREATE TABLE t_bulk " + cols);
+    conn.ExecSQL("CREATE TABLE t_bound " + cols);
+    const std::vector<std::string> names{"s", "n", "f", "t", "d", "c", "b"};
+    const rtl::Variant day = rtl::Variant::FromDateTime(rtl::EncodeDateTime(2024, 2, 29, 23, 59, 58, 0));
+    const std::vector<std::vector<rtl::Variant>> rows{
+        {rtl::Variant(5), rtl::Variant(3.0), rtl::Variant(7), rtl::Variant(1.5),
+         rtl::Variant("2024-03-01 10:20:30"), rtl::Variant(12), rtl::Variant("plain")},
+        {rtl::Variant(" 42 "), rtl::Variant("-8"), rtl::Variant("2.5"), day, day, rtl::Variant("ab"),
+         rtl::Variant("\\x41")},
+        {rtl::Variant(static_cast<long long>(-32768)), rtl::Variant(static_cast<int16_t>(9)),
+         rtl::Variant(static_cast<long long>(1) << 40), rtl::Variant(static_cast<int16_t>(4)),
+         rtl::Variant("2024-01-02"), rtl::Variant(static_cast<int16_t>(7)), rtl::Variant("a\\\\b\\101")},
+    };
+    EXPECT_EQ(conn.BulkInsert("t_bulk", names, rows), 3);
+    for (const auto& row : rows) {
+        data::TParams p;
+        const std::string sql = "INSERT INTO t_bound VALUES (:A, :B, :C, :D, :E, :F, :G)";
+        p.ParseSQL(sql);
+        for (int i = 0; i < p.Count(); ++i)
+            p[i].SetValue(row[static_cast<size_t>(i)]);
+        conn.ExecSQL(sql, p);
+    }
+    const auto bulk = conn.Query("SELECT * FROM t_bulk ORDER BY s");
+    const auto bound = conn.Query("SELECT * FROM t_bound ORDER BY s");
+    ASSERT_EQ(bulk.rows.size(), 3u);
+    for (size_t r = 0; r < bulk.rows.size(); ++r)
+        for (size_t c = 0; c < names.size(); ++c) {
+            SCOPED_TRACE("row " + std::to_string(r) + " column " + names[c]);
+            EXPECT_EQ(rtl::VarToStr(bulk.rows[r][c]), rtl::VarToStr(bound.rows[r][c]));
+        }
+    if (isPg()) {
+        // What the server refuses for a bound parameter is refused here too, and nothing is stored.
+        for (const auto& bad : std::vector<std::vector<rtl::Variant>>{
+                 {rtl::Variant(40000), rtl::Variant(1), rtl::Variant(1.0), rtl::Variant(), rtl::Variant(),
+                  rtl::Variant(), rtl::Variant()},
+                 {rtl::Variant(1), rtl::Variant("12x"), rtl::Variant(1.0), rtl::Variant(), rtl::Variant(),
+                  rtl::Variant(), rtl::Variant()},
+                 {rtl::Variant(1), rtl::Variant(1), rtl::Variant(1.0), rtl::Variant(), rtl::Variant("mañana"),
+                  rtl::Variant(), rtl::Variant()},
+                 {rtl::Variant(1), rtl::Variant(1), rtl::Variant(1.0), rtl::Variant(), rtl::Variant(),
+                  rtl::Variant("abcd"), rtl::Variant()},
+             }) {
+            EXPECT_THROW(conn.BulkInsert("t_bulk", names, {bad}), rtl::EDatabaseError);
+        }
+        EXPECT_EQ(conn.Query("SELECT COUNT(*) FROM t_bulk").rows.at(0).at(0).AsInteger(), 3);
+    }
+    conn.ExecSQL("DROP TABLE t_bulk");
+    conn.ExecSQL("DROP TABLE t_bound");
+}
+
 TEST_P(EngineTest, ReadOnlyModeRefusesWrites) {
     conn.SetReadOnly(true);
     EXPECT_TRUE(conn.ReadOnly());
