@@ -105,11 +105,17 @@ void GenerateDemoData(sql::TConnection& connection, const DemoOptions& options) 
 
 void createDemoDatabase(sql::TConnection& connection, const DemoOptions& options) {
     // The tables, their rows, then the secondary indexes: one sort of the loaded rows costs less than
-    // keeping the index in order through every insert.
+    // keeping the index in order through every insert. PostgreSQL builds the primary keys that way
+    // too; SQLite keeps them in the tables.
+    const Dialect dialect = DialectOfDriver(connection.DriverName());
+    const bool keysLater = dialect == Dialect::Postgres;
     bulkLoad(connection, [&] {
-        for (const auto& statement : TableStatements(DialectOfDriver(connection.DriverName())))
+        for (const auto& statement : TableStatements(dialect, !keysLater))
             connection.ExecSQL(statement);
         fill(connection, options);
+        if (keysLater)
+            for (const auto& statement : PrimaryKeyStatements())
+                connection.ExecSQL(statement);
         for (const auto& statement : IndexStatements())
             connection.ExecSQL(statement);
     });

@@ -323,6 +323,17 @@ const TableDef* FindTable(std::string_view name) {
     return nullptr;
 }
 
+namespace {
+
+std::string keyColumns(const TableDef& table) {
+    std::string s;
+    for (size_t i = 0; i < table.primaryKey.size(); ++i)
+        s += (i ? ", " : "") + table.primaryKey[i];
+    return s;
+}
+
+} // namespace
+
 std::string ColumnTypeSql(const ColumnDef& column, Dialect dialect) {
     const bool pg = dialect == Dialect::Postgres;
     switch (column.kind) {
@@ -349,7 +360,7 @@ std::string ColumnTypeSql(const ColumnDef& column, Dialect dialect) {
     return {};
 }
 
-std::string CreateTableSql(const TableDef& table, Dialect dialect) {
+std::string CreateTableSql(const TableDef& table, Dialect dialect, bool withKey) {
     std::string s = "CREATE TABLE " + table.name + " (";
     bool first = true;
     for (const auto& c : table.columns) {
@@ -358,20 +369,23 @@ std::string CreateTableSql(const TableDef& table, Dialect dialect) {
         s += c.name + " " + ColumnTypeSql(c, dialect);
         if (c.notNull && c.kind != ColumnKind::Identity) s += " NOT NULL";
     }
-    if (!table.primaryKey.empty()) {
-        s += ",\n  PRIMARY KEY (";
-        for (size_t i = 0; i < table.primaryKey.size(); ++i)
-            s += (i ? ", " : "") + table.primaryKey[i];
-        s += ")";
-    }
+    if (withKey && !table.primaryKey.empty()) s += ",\n  PRIMARY KEY (" + keyColumns(table) + ")";
     s += "\n)";
     return s;
 }
 
-std::vector<std::string> TableStatements(Dialect dialect) {
+std::vector<std::string> TableStatements(Dialect dialect, bool withKeys) {
     std::vector<std::string> out;
     for (const auto& t : SchemaTables())
-        out.push_back(CreateTableSql(t, dialect));
+        out.push_back(CreateTableSql(t, dialect, withKeys));
+    return out;
+}
+
+std::vector<std::string> PrimaryKeyStatements() {
+    std::vector<std::string> out;
+    for (const auto& t : SchemaTables())
+        if (!t.primaryKey.empty())
+            out.push_back("ALTER TABLE " + t.name + " ADD PRIMARY KEY (" + keyColumns(t) + ")");
     return out;
 }
 

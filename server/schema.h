@@ -53,9 +53,13 @@ const TableDef* FindTable(std::string_view name);
 
 // The column's type (and inline key clause for Identity) in the engine's dialect.
 std::string ColumnTypeSql(const ColumnDef& column, Dialect dialect);
-std::string CreateTableSql(const TableDef& table, Dialect dialect);
+// `withKey` false leaves out the PRIMARY KEY clause of a table whose key is not an Identity column.
+std::string CreateTableSql(const TableDef& table, Dialect dialect, bool withKey = true);
 // CREATE TABLE for every table, then CREATE INDEX for every index (the same on both engines).
-std::vector<std::string> TableStatements(Dialect dialect);
+std::vector<std::string> TableStatements(Dialect dialect, bool withKeys = true);
+// ALTER TABLE ... ADD PRIMARY KEY for the tables that TableStatements(Postgres, false) leaves without
+// their key: a bulk load builds the key once, from the loaded rows (SQLite cannot add a key later).
+std::vector<std::string> PrimaryKeyStatements();
 std::vector<std::string> IndexStatements();
 std::vector<std::string> SchemaStatements(Dialect dialect);
 

@@ -198,6 +198,24 @@ TEST_P(ServerDatabase, StoredDemoDataIsTheRecordedOneOnEveryEngine) {
     EXPECT_EQ(digest.hex(), "c9d4187836615407");
 }
 
+// The load builds the keys once the rows are in (PostgreSQL): every table's key is there afterwards
+// and refuses a second copy of a stored row.
+TEST_P(ServerDatabase, EveryPrimaryKeyHoldsAfterTheLoad) {
+    createDemoDatabase(db(), server_test::smallOptions());
+    for (const TableDef& t : SchemaTables()) {
+        if (t.primaryKey.empty()) continue;
+        std::vector<std::string> names;
+        std::string columns;
+        for (const ColumnDef& c : t.columns) {
+            names.push_back(c.name);
+            columns += (columns.empty() ? "" : ", ") + c.name;
+        }
+        data::DataPacket p = db().Query("SELECT " + columns + " FROM " + t.name);
+        if (p.rows.empty()) continue;
+        EXPECT_THROW(db().BulkInsert(t.name, names, {p.rows[0]}), rtl::EDatabaseError) << t.name;
+    }
+}
+
 TEST_P(ServerDatabase, ProgramStatementsRunOnTheDemoDatabase) {
     createDemoDatabase(db(), server_test::smallOptions());
     // A country-6 contract with a CTS liquidation: the key that the per-employee statements take.
