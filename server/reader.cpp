@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/runtime/yprovider.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/sql/connection.h"
 
@@ -93,7 +94,7 @@ public:
         company_ = company;
         deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
         try {
-            return connection_.Query(statement, params);
+            return runtime::TimedQuery(connection_, statement, params);
         } catch (const rtl::EDatabaseError& e) {
             if (sqlite3_extended_errcode(db_) == SQLITE_AUTH) refused(e);
             if (sqlite3_extended_errcode(db_) == SQLITE_INTERRUPT ||
@@ -189,7 +190,7 @@ public:
                               key);
             data::DataPacket packet;
             try {
-                packet = connection_.Query(statement, params);
+                packet = runtime::TimedQuery(connection_, statement, params);
             } catch (const rtl::EDatabaseError& e) {
                 const std::string m = rtl::LowerCase(e.Message());
                 if (m.find("permission denied") != std::string::npos ||

@@ -1,10 +1,41 @@
 #include "platform/runtime/yprovider.h"
 
+#include <atomic>
+#include <chrono>
+
 #include "platform/data/dataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
 namespace runtime {
+
+namespace {
+
+std::atomic<bool> timing{false};
+std::atomic<int64_t> timedStatements{0}, timedNanoseconds{0};
+
+} // namespace
+
+data::DataPacket TimedQuery(sql::TConnection& connection, const std::string& sql, const data::TParams& params) {
+    if (!timing.load(std::memory_order_relaxed)) return connection.Query(sql, params);
+    const auto start = std::chrono::steady_clock::now();
+    data::DataPacket packet = connection.Query(sql, params);
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    timedStatements.fetch_add(1, std::memory_order_relaxed);
+    timedNanoseconds.fetch_add(ns, std::memory_order_relaxed);
+    return packet;
+}
+
+void SetStatementTiming(bool on) {
+    timedStatements = 0;
+    timedNanoseconds = 0;
+    timing = on;
+}
+
+StatementTimes StatementTiming() {
+    return {timedStatements.load(), static_cast<double>(timedNanoseconds.load()) * 1e-9};
+}
 
 data::DataPacket QueryReadOnly(sql::TConnection& connection, const std::string& sql,
                                const data::TParams& params) {

@@ -3,6 +3,7 @@
 // runs the statement read-only on its query's connection and returns the rows as a data packet.
 // A provider that does not accept command texts (AllowCommandText false) runs its query's own
 // statement instead, taking the request's parameter values by name.
+#include <cstdint>
 #include <string>
 
 #include "platform/data/data_packet.h"
@@ -40,6 +41,19 @@ private:
 // Runs a query on the connection so that it cannot change the database (see YProvider::GetData).
 data::DataPacket QueryReadOnly(sql::TConnection& connection, const std::string& sql,
                                const data::TParams& params);
+
+// Runs one statement as TConnection::Query does; while statement timing is on, its time is added to
+// the sums. The server's reader runs the clients' statements through it, so the sums are the time
+// that those statements take in the database, without the transactions and settings around them.
+// Timing is off by default, and then nothing is timed.
+data::DataPacket TimedQuery(sql::TConnection& connection, const std::string& sql, const data::TParams& params);
+
+struct StatementTimes {
+    int64_t statements = 0;
+    double seconds = 0;
+};
+void SetStatementTiming(bool on); // turning it on starts the sums at zero
+StatementTimes StatementTiming();
 
 } // namespace runtime
 
