@@ -180,14 +180,15 @@ public:
 
     data::DataPacket query(const std::string& digest, int, const std::string& statement,
                            const data::TParams& params) override {
-        connection_.StartTransaction();
+        // The read-only transaction, the call's session and its time limit go in one round trip: the
+        // digest is hexadecimal and the limit a number, so both stand in the text as literals. The
+        // transaction is this connection's own, ended here with ROLLBACK.
+        if (digest.empty() || digest.find_first_not_of("0123456789abcdef") != std::string::npos)
+            throw rtl::EDatabaseError(kRefused);
         try {
-            connection_.ExecScript("SET TRANSACTION READ ONLY");
-            data::TParams key;
-            key.CreateParam(data::TFieldType::String, "K").SetAsString(digest);
-            key.CreateParam(data::TFieldType::String, "T").SetAsString(std::to_string(timeoutSeconds_ * 1000));
-            connection_.Query("SELECT set_config('tolvex.sesion', :K, true), set_config('statement_timeout', :T, true)",
-                              key);
+            connection_.ExecScript("BEGIN READ ONLY; SELECT set_config('tolvex.sesion', '" + digest +
+                                   "', true), set_config('statement_timeout', '" +
+                                   std::to_string(timeoutSeconds_ * 1000) + "', true)");
             data::DataPacket packet;
             try {
                 packet = runtime::TimedQuery(connection_, statement, params);
@@ -200,11 +201,11 @@ public:
                     throw rtl::EDatabaseError(timedOut(timeoutSeconds_));
                 throw;
             }
-            connection_.Rollback();
+            connection_.ExecScript("ROLLBACK");
             return packet;
         } catch (...) {
             try {
-                connection_.Rollback();
+                connection_.ExecScript("ROLLBACK");
             } catch (...) {
             }
             throw;

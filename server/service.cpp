@@ -295,7 +295,7 @@ std::optional<Service::Found> Service::session(const std::string& token, std::st
                              kSessionsTable + " WHERE HAS_SESI = :HAS_SESI";
     data::TParams p = paramsOf(find);
     p.ParamByName("HAS_SESI").SetAsString(digest);
-    const data::DataPacket rows = runQuery(owner(), find, p);
+    const data::DataPacket rows = owner().Query(find, p);
     if (rows.rows.size() != 1) return std::nullopt;
     const auto& r = rows.rows[0];
     if (r[6].AsDateTime() <= rtl::Now()) {
