@@ -180,29 +180,30 @@ public:
 
     data::DataPacket query(const std::string& digest, int, const std::string& statement,
                            const data::TParams& params) override {
-        // The read-only transaction, the call's session and its time limit go in one round trip: the
-        // digest is hexadecimal and the limit a number, so both stand in the text as literals. The
-        // transaction is this connection's own, ended here with ROLLBACK.
+        // The read-only transaction, the call's session and its time limit, the statement and the
+        // end of the transaction go in one round trip: the digest is hexadecimal and the limit a
+        // number, so both stand in the text as literals. After a failure the transaction is ended
+        // apart.
         if (digest.empty() || digest.find_first_not_of("0123456789abcdef") != std::string::npos)
             throw rtl::EDatabaseError(kRefused);
-        try {
-            connection_.ExecScript("BEGIN READ ONLY; SELECT set_config('tolvex.sesion', '" + digest +
+        const std::vector<std::string> before = {
+            "BEGIN READ ONLY", "SELECT set_config('tolvex.sesion', '" + digest +
                                    "', true), set_config('statement_timeout', '" +
-                                   std::to_string(timeoutSeconds_ * 1000) + "', true)");
-            data::DataPacket packet;
+                                   std::to_string(timeoutSeconds_ * 1000) + "', true)"};
+        try {
+            return runtime::TimedQuery(connection_, statement, params, before, {"ROLLBACK"});
+        } catch (const rtl::EDatabaseError& e) {
             try {
-                packet = runtime::TimedQuery(connection_, statement, params);
-            } catch (const rtl::EDatabaseError& e) {
-                const std::string m = rtl::LowerCase(e.Message());
-                if (m.find("permission denied") != std::string::npos ||
-                    m.find("read-only transaction") != std::string::npos)
-                    refused(e);
-                if (m.find("statement timeout") != std::string::npos)
-                    throw rtl::EDatabaseError(timedOut(timeoutSeconds_));
-                throw;
+                connection_.ExecScript("ROLLBACK");
+            } catch (...) {
             }
-            connection_.ExecScript("ROLLBACK");
-            return packet;
+            const std::string m = rtl::LowerCase(e.Message());
+            if (m.find("permission denied") != std::string::npos ||
+                m.find("read-only transaction") != std::string::npos)
+                refused(e);
+            if (m.find("statement timeout") != std::string::npos)
+                throw rtl::EDatabaseError(timedOut(timeoutSeconds_));
+            throw;
         } catch (...) {
             try {
                 connection_.ExecScript("ROLLBACK");

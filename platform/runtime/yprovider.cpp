@@ -16,10 +16,11 @@ std::atomic<int64_t> timedStatements{0}, timedNanoseconds{0};
 
 } // namespace
 
-data::DataPacket TimedQuery(sql::TConnection& connection, const std::string& sql, const data::TParams& params) {
-    if (!timing.load(std::memory_order_relaxed)) return connection.Query(sql, params);
+data::DataPacket TimedQuery(sql::TConnection& connection, const std::string& sql, const data::TParams& params,
+                            const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    if (!timing.load(std::memory_order_relaxed)) return connection.QueryBetween(before, sql, params, after);
     const auto start = std::chrono::steady_clock::now();
-    data::DataPacket packet = connection.Query(sql, params);
+    data::DataPacket packet = connection.QueryBetween(before, sql, params, after);
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     timedStatements.fetch_add(1, std::memory_order_relaxed);

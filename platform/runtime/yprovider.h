@@ -5,6 +5,7 @@
 // statement instead, taking the request's parameter values by name.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/data/data_packet.h"
 #include "platform/data/params.h"
@@ -42,11 +43,13 @@ private:
 data::DataPacket QueryReadOnly(sql::TConnection& connection, const std::string& sql,
                                const data::TParams& params);
 
-// Runs one statement as TConnection::Query does; while statement timing is on, its time is added to
-// the sums. The server's reader runs the clients' statements through it, so the sums are the time
-// that those statements take in the database, without the transactions and settings around them.
-// Timing is off by default, and then nothing is timed.
-data::DataPacket TimedQuery(sql::TConnection& connection, const std::string& sql, const data::TParams& params);
+// Runs one statement as TConnection::QueryBetween does (between the statements of `before` and
+// `after`); while statement timing is on, its time is added to the sums. The server's reader runs the
+// clients' statements through it, so the sums are the time that those statements take in the
+// database: on SQLite the statement alone, on PostgreSQL its round trip, which carries the start and
+// end of its transaction. Timing is off by default, and then nothing is timed.
+data::DataPacket TimedQuery(sql::TConnection& connection, const std::string& sql, const data::TParams& params,
+                            const std::vector<std::string>& before = {}, const std::vector<std::string>& after = {});
 
 struct StatementTimes {
     int64_t statements = 0;

@@ -113,6 +113,22 @@ data::DataPacket TConnection::Query(const std::string& sql, const data::TParams&
     return d.Query(ApplyConditionalText(sql, d.Name()), params);
 }
 
+data::DataPacket Driver::QueryBetween(const std::vector<std::string>& before, const std::string& sql,
+                                      const data::TParams& params, const std::vector<std::string>& after) {
+    for (const std::string& s : before)
+        ExecScript(s);
+    data::DataPacket packet = Query(sql, params);
+    for (const std::string& s : after)
+        ExecScript(s);
+    return packet;
+}
+
+data::DataPacket TConnection::QueryBetween(const std::vector<std::string>& before, const std::string& sql,
+                                           const data::TParams& params, const std::vector<std::string>& after) {
+    Driver& d = driver();
+    return d.QueryBetween(before, ApplyConditionalText(sql, d.Name()), params, after);
+}
+
 void TConnection::ExecScript(const std::string& script) {
     Driver& d = driver();
     d.ExecScript(ApplyConditionalText(script, d.Name()));

@@ -52,6 +52,12 @@ public:
     virtual int64_t Execute(const std::string& sql, const data::TParams& params) = 0;
     // Runs one statement and returns its typed columns and rows.
     virtual data::DataPacket Query(const std::string& sql, const data::TParams& params) = 0;
+    // Runs the statements of `before` (one statement each, without parameters), the query and those
+    // of `after`, and returns the query's rows; the first failure raises, and what follows it is not
+    // run. This default runs them one by one; PostgreSQL sends them together (one round trip), as one
+    // implicit transaction unless they open their own, so a failure there also undoes what ran before.
+    virtual data::DataPacket QueryBetween(const std::vector<std::string>& before, const std::string& sql,
+                                          const data::TParams& params, const std::vector<std::string>& after);
     // Runs statements separated by ";" without parameters (schema scripts, transaction control).
     virtual void ExecScript(const std::string& script) = 0;
     virtual void SetReadOnly(bool readOnly) = 0;
@@ -97,6 +103,10 @@ public:
 
     int64_t ExecSQL(const std::string& sql, const data::TParams& params = {});
     data::DataPacket Query(const std::string& sql, const data::TParams& params = {});
+    // The query between statements that need no transaction bookkeeping here (see Driver::QueryBetween);
+    // a transaction they start and end is not counted by TransactionLevel.
+    data::DataPacket QueryBetween(const std::vector<std::string>& before, const std::string& sql,
+                                  const data::TParams& params, const std::vector<std::string>& after);
     void ExecScript(const std::string& script);
     // A bulk writer for the table (see BulkWriter), and the same for a list of rows at once.
     std::unique_ptr<BulkWriter> OpenBulkWriter(const std::string& table, const std::vector<std::string>& columns);

@@ -102,29 +102,88 @@ public:
     data::DataPacket Query(const std::string& sql, const data::TParams& params) override {
         Result res;
         run(sql, params, res);
+        return packetOf(res.r);
+    }
+
+    // In pipeline mode: every statement is sent, then one sync, then the results are read in order;
+    // after a failure the server skips the rest up to the sync (PGRES_PIPELINE_ABORTED).
+    data::DataPacket QueryBetween(const std::vector<std::string>& before, const std::string& sql,
+                                  const data::TParams& params, const std::vector<std::string>& after) override {
+        PGconn* c = conn();
+        if ((before.empty() && after.empty()) || PQenterPipelineMode(c) != 1)
+            return Driver::QueryBetween(before, sql, params, after);
+        auto sendPlain = [&](const std::string& s) {
+            return PQsendQueryParams(c, s.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        };
+        bool sent = true;
+        for (const std::string& s : before)
+            sent = sent && sendPlain(s);
+        if (sent) {
+            const Bound b(sql, params);
+            sent = PQsendQueryParams(c, b.sql.c_str(), b.count(), b.types.data(), b.values.data(),
+                                     b.lengths.data(), b.formats.data(), 0) == 1;
+        }
+        for (const std::string& s : after)
+            sent = sent && sendPlain(s);
+        sent = sent && PQpipelineSync(c) == 1;
+        std::string error = sent ? "" : trimMessage(PQerrorMessage(c));
         data::DataPacket packet;
-        if (PQresultStatus(res.r) != PGRES_TUPLES_OK) return packet;
-        const int n = PQnfields(res.r);
+        if (sent) {
+            const size_t statements = before.size() + 1 + after.size();
+            for (size_t i = 0; i < statements; ++i)
+                while (PGresult* r = PQgetResult(c)) {
+                    Result res;
+                    res.r = r;
+                    const ExecStatusType st = PQresultStatus(r);
+                    if (st == PGRES_PIPELINE_ABORTED) continue;
+                    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+                        if (error.empty()) error = errorText(r);
+                    } else if (i == before.size()) {
+                        packet = packetOf(r);
+                    }
+                }
+            // The sync's own result; a lost connection ends the wait.
+            for (;;) {
+                PGresult* r = PQgetResult(c);
+                if (!r) {
+                    if (PQstatus(c) != CONNECTION_OK) break;
+                    continue;
+                }
+                const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+                if (sync) break;
+            }
+        }
+        if (PQexitPipelineMode(c) != 1 && error.empty()) error = trimMessage(PQerrorMessage(c));
+        if (!error.empty()) throw rtl::EDatabaseError(error);
+        return packet;
+    }
+
+    // The rows of a query's result (none for a command); the result stays the caller's.
+    data::DataPacket packetOf(PGresult* result) const {
+        data::DataPacket packet;
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) return packet;
+        const int n = PQnfields(result);
         std::vector<Oid> oids(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
-            Oid oid = PQftype(res.r, i);
+            Oid oid = PQftype(result, i);
             oids[static_cast<size_t>(i)] = oid;
             int size = 0;
-            data::TFieldType type = fieldType(oid, PQfmod(res.r, i), size);
-            packet.fields.push_back({PQfname(res.r, i), type, size, false});
+            data::TFieldType type = fieldType(oid, PQfmod(result, i), size);
+            packet.fields.push_back({PQfname(result, i), type, size, false});
         }
-        const int rows = PQntuples(res.r);
+        const int rows = PQntuples(result);
         packet.rows.reserve(static_cast<size_t>(rows));
         for (int r = 0; r < rows; ++r) {
             std::vector<rtl::Variant> row(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i) {
-                if (PQgetisnull(res.r, r, i)) {
+                if (PQgetisnull(result, r, i)) {
                     row[static_cast<size_t>(i)] = rtl::Variant::Null();
                     continue;
                 }
                 row[static_cast<size_t>(i)] =
                     readValue(oids[static_cast<size_t>(i)], packet.fields[static_cast<size_t>(i)].type,
-                              PQgetvalue(res.r, r, i), PQgetlength(res.r, r, i));
+                              PQgetvalue(result, r, i), PQgetlength(result, r, i));
             }
             packet.rows.push_back(std::move(row));
         }
@@ -236,26 +295,46 @@ private:
     void check(PGresult* r) const {
         ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
-        std::string msg = trimMessage(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
-        if (msg.rfind("ERROR:  ", 0) == 0) msg = msg.substr(8);
-        throw rtl::EDatabaseError(msg);
+        throw rtl::EDatabaseError(errorText(r));
     }
 
-    void run(const std::string& sql, const data::TParams& params, Result& res) {
-        data::BoundStatement bound = params.Bind(sql, data::PlaceholderStyle::Dollar);
-        const size_t n = bound.values.size();
-        std::vector<Oid> types(n);
-        std::vector<std::string> texts(n);
-        std::vector<const char*> values(n);
-        std::vector<int> lengths(n), formats(n);
-        for (size_t i = 0; i < n; ++i) {
-            bool isNull = false;
-            encode(bound.values[i].DataType(), bound.values[i].Value(), types[i], texts[i], formats[i], isNull);
-            values[i] = isNull ? nullptr : texts[i].data();
-            lengths[i] = static_cast<int>(texts[i].size());
+    // The message of a failed result (or of the connection when there is none), without its "ERROR:".
+    std::string errorText(PGresult* r) const {
+        std::string msg = trimMessage(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
+        if (msg.rfind("ERROR:  ", 0) == 0) msg = msg.substr(8);
+        return msg;
+    }
+
+    // A statement's ":NAME" markers as $n with the values' types and texts, ready for libpq.
+    struct Bound {
+        std::string sql;
+        std::vector<Oid> types;
+        std::vector<std::string> texts;
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+        Bound(const std::string& statement, const data::TParams& params) {
+            data::BoundStatement bound = params.Bind(statement, data::PlaceholderStyle::Dollar);
+            sql = std::move(bound.sql);
+            const size_t n = bound.values.size();
+            types.resize(n);
+            texts.resize(n);
+            values.resize(n);
+            lengths.resize(n);
+            formats.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                bool isNull = false;
+                encode(bound.values[i].DataType(), bound.values[i].Value(), types[i], texts[i], formats[i], isNull);
+                values[i] = isNull ? nullptr : texts[i].data();
+                lengths[i] = static_cast<int>(texts[i].size());
+            }
         }
-        res.r = PQexecParams(conn(), bound.sql.c_str(), static_cast<int>(n), types.data(), values.data(),
-                             lengths.data(), formats.data(), 0);
+        int count() const { return static_cast<int>(values.size()); }
+    };
+
+    void run(const std::string& sql, const data::TParams& params, Result& res) {
+        const Bound b(sql, params);
+        res.r = PQexecParams(conn(), b.sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                             b.formats.data(), 0);
         check(res.r);
     }
 

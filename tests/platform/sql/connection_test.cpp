@@ -199,6 +199,29 @@ TEST_P(EngineTest, DatabaseErrorsComeBackAsDatabaseErrors) {
     EXPECT_EQ(count(conn), 3);
 }
 
+// The statements around the query run in order (on PostgreSQL in one round trip); a failure raises,
+// skips what follows it and leaves the connection usable.
+TEST_P(EngineTest, QueryBetweenRunsTheStatementsAroundTheQuery) {
+    data::TParams p;
+    p.ParseSQL("SELECT COUNT(*) AS N FROM bi_emple WHERE cod_empl >= :DESDE");
+    p.ParamByName("DESDE").SetAsInteger(102);
+    const auto r = conn.QueryBetween({"DELETE FROM bi_emple WHERE cod_empl = 103"},
+                                     "SELECT COUNT(*) AS N FROM bi_emple WHERE cod_empl >= :DESDE", p,
+                                     {"INSERT INTO bi_emple VALUES (1, 301, 'A', 'B')"});
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].AsInteger(), 1);
+    EXPECT_EQ(count(conn, "cod_empl = 301"), 1);
+
+    EXPECT_THROW(conn.QueryBetween({"UPDATE bi_emple SET nom_empl = 'X' WHERE cod_empl = 0"},
+                                   "SELECT no_such_column FROM bi_emple",
+                                   {}, {"INSERT INTO bi_emple VALUES (1, 302, 'A', 'B')"}),
+                 rtl::EDatabaseError);
+    EXPECT_EQ(count(conn, "cod_empl = 302"), 0);
+    EXPECT_THROW(conn.QueryBetween({"DELETE FROM no_such_table"}, "SELECT 1", {}, {}), rtl::EDatabaseError);
+    EXPECT_EQ(count(conn, "cod_empl >= 101"), 3);
+    EXPECT_FALSE(conn.InTransaction());
+}
+
 TEST_P(EngineTest, AfterConnectRunsOnEveryConnect) {
     sql::TConnection other("DBGnLibre");
     std::vector<std::string> seen;
