@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 
 #include "library/UGnLibre.h"
@@ -416,6 +418,23 @@ TEST_P(BaseCompartidaTest, ProcessesDrawingAtOnceGetDistinctConsecutiveNumbers) 
         ASSERT_EQ(contador.rows.size(), 1u) << c.empresa;
         EXPECT_EQ(contador.rows[0][0].AsInteger(), c.primero + total - 1) << c.empresa;
     }
+}
+
+TEST_P(BaseCompartidaTest, AFirstDrawWaitsForTheCounterRowAnotherProcessIsCreating) {
+    // Another process creates company 3's counter row and has not committed yet: the draw waits for
+    // it, then increments that row instead of failing on its key.
+    YDatabase otro{"DBOtro"};
+    conectar(otro);
+    otro.StartWriteTransaction();
+    otro.ExecSQL("INSERT INTO GN_CORMT VALUES (3, 'GN_DLOGF', 7)");
+    std::future<int32_t> sorteo = std::async(std::launch::async, [this] {
+        Variant datos = Variant::ArrayOf({Variant(3), Variant("GN_DLOGF"), Variant("RMT_FLAG")});
+        return lib.GenerarRMT(datos);
+    });
+    EXPECT_EQ(sorteo.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    otro.Commit();
+    EXPECT_EQ(sorteo.get(), 8);
+    EXPECT_EQ(contar("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 3"), 8);
 }
 
 TEST_P(BaseCompartidaTest, BatchedLogIsKeptWhenTheCallersWorkIsRolledBack) {
