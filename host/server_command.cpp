@@ -1,6 +1,7 @@
 // tolvex server: the application server as a program of its own, over the database that the
 // settings name, listening on HOST:PORT until it is stopped (SIGINT or SIGTERM).
 #include <CLI/CLI.hpp>
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -23,6 +24,10 @@ struct ServerOptions {
 };
 
 int serve(const ServerOptions& o) {
+    // The memory of one call's rows serves the next call: freed memory stays in the process instead
+    // of going back to the system and faulting in again, page by page, at every large selection.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // The stop signals are taken by a thread of their own, so that the server stops cleanly.
     sigset_t stop;
     sigemptyset(&stop);

@@ -69,23 +69,23 @@ void AppServer::Set_Appserver(const Variant& protocol, const Variant& host) {
 }
 
 void AppServer::AsignaEmpresa(const Variant& company) {
-    service_->AsignaEmpresa(token_, company);
+    service_->AsignaEmpresa(token_, company, &user_);
 }
 
 void AppServer::ActualizarSalidas(const Variant& programCode) {
-    service_->ActualizarSalidas(token_, programCode);
+    service_->ActualizarSalidas(token_, programCode, &user_);
 }
 
 int AppServer::EjecutarSQL(const Variant& request, Variant& answer, Variant& errorText) {
-    return service_->EjecutarSQL(token_, request, answer, errorText);
+    return service_->EjecutarSQL(token_, request, answer, errorText, &user_);
 }
 
 int AppServer::DiviPol(const Variant& codes, Variant& names, Variant& errorText) {
-    return service_->DiviPol(token_, codes, names, errorText);
+    return service_->DiviPol(token_, codes, names, errorText, &user_);
 }
 
 data::DataPacket AppServer::GetProviderData(const runtime::ProviderRequest& request) {
-    return service_->ProviderData(token_, request);
+    return service_->ProviderData(token_, request, &user_);
 }
 
 // --- Registration ----------------------------------------------------------------------------------

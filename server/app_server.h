@@ -63,11 +63,14 @@ public:
         address_ = clientAddress;
     }
     void Release() { token_.clear(); }
+    // The user of the session that the last call found ("" when none), for the transport's log.
+    const std::string& CallUser() const { return user_; }
 
 private:
     std::shared_ptr<Service> service_;
     runtime::AppServerContext context_;
     std::string token_;
+    std::string user_;
     std::string address_;
     std::string protocol_;
     std::string host_;

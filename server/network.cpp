@@ -3,6 +3,8 @@
 #include <grpcpp/grpcpp.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -22,72 +24,198 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // --- Values on the wire ----------------------------------------------------------------------------
+// The layout of appserver.proto: a kind byte, then the value's own bytes. What arrives is checked
+// byte by byte, as a client's bytes are outside input.
 
-void encode(const Variant& v, pb::Value& out) {
-    out.set_type(static_cast<int>(v.Type()));
-    switch (v.Type()) {
-    case VarType::Empty:
-    case VarType::Null:
-        break;
-    case VarType::Boolean:
-    case VarType::SmallInt:
-    case VarType::Integer:
-    case VarType::Int64:
-        out.set_integer(v.AsInt64());
-        break;
-    case VarType::Currency:
-        out.set_integer(v.AsCurrency().scaled);
-        break;
-    case VarType::Double:
-        out.set_real(v.AsDouble());
-        break;
-    case VarType::Date:
-        out.set_real(v.AsDateTime());
-        break;
-    case VarType::String:
-    case VarType::Blob:
-        out.set_text(v.AsBlob());
-        break;
-    case VarType::Array:
-        out.set_low(v.LowBound());
-        for (const Variant& item : v.Items())
-            encode(item, *out.add_items());
-        break;
+class ValueWriter {
+public:
+    explicit ValueWriter(std::string& out) : out_(out) {}
+
+    void Count(size_t n) { varint(n); }
+    void Value(const Variant& v) {
+        out_ += static_cast<char>(v.Type());
+        switch (v.Type()) {
+        case VarType::Empty:
+        case VarType::Null:
+            break;
+        case VarType::Boolean:
+            out_ += static_cast<char>(v.AsBoolean() ? 1 : 0);
+            break;
+        case VarType::SmallInt:
+        case VarType::Integer:
+        case VarType::Int64:
+            signedVarint(v.AsInt64());
+            break;
+        case VarType::Currency:
+            signedVarint(v.AsCurrency().scaled);
+            break;
+        case VarType::Double:
+            real(v.AsDouble());
+            break;
+        case VarType::Date:
+            real(v.AsDateTime());
+            break;
+        case VarType::String:
+        case VarType::Blob: {
+            const std::string& bytes = v.AsBlob();
+            varint(bytes.size());
+            out_ += bytes;
+            break;
+        }
+        case VarType::Array:
+            signedVarint(v.LowBound());
+            varint(v.Items().size());
+            for (const rtl::Variant& item : v.Items())
+                Value(item);
+            break;
+        }
     }
+    void List(const std::vector<Variant>& values) {
+        Count(values.size());
+        for (const Variant& v : values)
+            Value(v);
+    }
+
+private:
+    void varint(uint64_t n) {
+        while (n >= 0x80) {
+            out_ += static_cast<char>((n & 0x7f) | 0x80);
+            n >>= 7;
+        }
+        out_ += static_cast<char>(n);
+    }
+    void signedVarint(int64_t n) { varint((static_cast<uint64_t>(n) << 1) ^ static_cast<uint64_t>(n >> 63)); }
+    void real(double d) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            out_ += static_cast<char>((bits >> (8 * i)) & 0xff);
+    }
+
+    std::string& out_;
+};
+
+class ValueReader {
+public:
+    explicit ValueReader(const std::string& in) : p_(in.data()), end_(in.data() + in.size()) {}
+
+    bool AtEnd() const { return p_ == end_; }
+    // A count of values, each taking at least one byte.
+    size_t Count() {
+        const uint64_t n = varint();
+        if (n > static_cast<uint64_t>(end_ - p_)) bad();
+        return static_cast<size_t>(n);
+    }
+    Variant Value(int depth = 0) {
+        if (p_ == end_) bad();
+        const auto kind = static_cast<unsigned char>(*p_++);
+        switch (static_cast<VarType>(kind)) {
+        case VarType::Empty:
+            return Variant();
+        case VarType::Null:
+            return Variant::Null();
+        case VarType::Boolean:
+            if (p_ == end_) bad();
+            return Variant(*p_++ != 0);
+        case VarType::SmallInt: {
+            const int64_t n = signedVarint();
+            if (n < INT16_MIN || n > INT16_MAX) bad();
+            return Variant(static_cast<int16_t>(n));
+        }
+        case VarType::Integer: {
+            const int64_t n = signedVarint();
+            if (n < INT32_MIN || n > INT32_MAX) bad();
+            return Variant(static_cast<int>(n));
+        }
+        case VarType::Int64:
+            return Variant(static_cast<long long>(signedVarint()));
+        case VarType::Currency:
+            return Variant(rtl::Currency{signedVarint()});
+        case VarType::Double:
+            return Variant(real());
+        case VarType::Date:
+            return Variant::FromDateTime(real());
+        case VarType::String:
+            return Variant(bytes());
+        case VarType::Blob:
+            return Variant::FromBlob(bytes());
+        case VarType::Array: {
+            if (depth >= 16) bad();
+            const int64_t low = signedVarint();
+            const size_t n = Count();
+            if (low < INT32_MIN || low + static_cast<int64_t>(n) - 1 > INT32_MAX) bad();
+            Variant a = Variant::CreateArray(static_cast<int>(low), static_cast<int>(low + static_cast<int64_t>(n) - 1));
+            for (size_t i = 0; i < n; ++i)
+                a[static_cast<int>(low + static_cast<int64_t>(i))] = Value(depth + 1);
+            return a;
+        }
+        }
+        bad();
+    }
+    std::vector<Variant> List() {
+        std::vector<Variant> values(Count());
+        for (Variant& v : values)
+            v = Value();
+        return values;
+    }
+
+private:
+    [[noreturn]] static void bad() {
+        throw rtl::EOleException("Valor mal formado recibido del servidor de aplicaciones");
+    }
+    uint64_t varint() {
+        uint64_t n = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (p_ == end_) bad();
+            const auto byte = static_cast<unsigned char>(*p_++);
+            n |= static_cast<uint64_t>(byte & 0x7f) << shift;
+            if (!(byte & 0x80)) return n;
+        }
+        bad();
+    }
+    int64_t signedVarint() {
+        const uint64_t n = varint();
+        return static_cast<int64_t>(n >> 1) ^ -static_cast<int64_t>(n & 1);
+    }
+    double real() {
+        if (end_ - p_ < 8) bad();
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= static_cast<uint64_t>(static_cast<unsigned char>(*p_++)) << (8 * i);
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    std::string bytes() {
+        const uint64_t n = varint();
+        if (n > static_cast<uint64_t>(end_ - p_)) bad();
+        std::string s(p_, static_cast<size_t>(n));
+        p_ += n;
+        return s;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+std::string encoded(const Variant& v) {
+    std::string out;
+    ValueWriter(out).Value(v);
+    return out;
 }
 
-Variant decode(const pb::Value& in) {
-    switch (static_cast<VarType>(in.type())) {
-    case VarType::Empty:
-        return Variant();
-    case VarType::Null:
-        return Variant::Null();
-    case VarType::Boolean:
-        return Variant(in.integer() != 0);
-    case VarType::SmallInt:
-        return Variant(static_cast<int16_t>(in.integer()));
-    case VarType::Integer:
-        return Variant(static_cast<int>(in.integer()));
-    case VarType::Int64:
-        return Variant(static_cast<long long>(in.integer()));
-    case VarType::Currency:
-        return Variant(rtl::Currency{in.integer()});
-    case VarType::Double:
-        return Variant(in.real());
-    case VarType::Date:
-        return Variant::FromDateTime(in.real());
-    case VarType::String:
-        return Variant(in.text());
-    case VarType::Blob:
-        return Variant::FromBlob(in.text());
-    case VarType::Array: {
-        Variant a = Variant::CreateArray(in.low(), in.low() + in.items_size() - 1);
-        for (int i = 0; i < in.items_size(); ++i)
-            a[in.low() + i] = decode(in.items(i));
-        return a;
-    }
-    }
-    throw rtl::EOleException("Valor de tipo desconocido recibido del servidor de aplicaciones");
+Variant decoded(const std::string& in) {
+    ValueReader r(in);
+    Variant v = r.Value();
+    if (!r.AtEnd()) throw rtl::EOleException("Valor mal formado recibido del servidor de aplicaciones");
+    return v;
+}
+
+std::vector<Variant> decodedList(const std::string& in) {
+    ValueReader r(in);
+    std::vector<Variant> values = r.List();
+    if (!r.AtEnd()) throw rtl::EOleException("Valor mal formado recibido del servidor de aplicaciones");
+    return values;
 }
 
 runtime::ProviderRequest decode(const pb::ProviderRequest& in) {
@@ -96,7 +224,7 @@ runtime::ProviderRequest decode(const pb::ProviderRequest& in) {
     r.commandText = in.command_text();
     for (const pb::Param& p : in.params())
         r.params.push_back({p.name(), static_cast<data::TFieldType>(p.data_type()),
-                            static_cast<data::TParamType>(p.param_type()), decode(p.value())});
+                            static_cast<data::TParamType>(p.param_type()), decoded(p.value())});
     return r;
 }
 
@@ -132,6 +260,22 @@ std::string peerAddress(const grpc::ServerContext& context) {
 
 } // namespace
 
+std::string EncodeValues(const std::vector<Variant>& values) {
+    std::string out;
+    ValueWriter(out).List(values);
+    return out;
+}
+
+std::vector<Variant> DecodeValues(const std::string& bytes) {
+    return decodedList(bytes);
+}
+
+void DecodeRows(const std::string& bytes, std::vector<std::vector<Variant>>& rows) {
+    ValueReader values(bytes);
+    while (!values.AtEnd())
+        rows.push_back(values.List());
+}
+
 bool IsLoopbackAddress(const std::string& hostAndPort) {
     const std::string h = rtl::LowerCase(hostOf(hostAndPort));
     return h == "localhost" || h == "::1" || h.rfind("127.", 0) == 0;
@@ -146,17 +290,15 @@ public:
     grpc::Status Call(grpc::ServerContext* context, const pb::CallRequest* request,
                       pb::CallReply* reply) override {
         const auto t0 = Clock::now();
-        std::vector<Variant> values;
-        for (const pb::Value& v : request->args())
-            values.push_back(decode(v));
-        runtime::CallArgs args;
-        for (Variant& v : values)
-            args.push_back(&v);
-        std::string user = userOf(request->token());
         const bool login = rtl::SameText(request->method(), "ProgramLogin");
-        if (login && !values.empty() && values[0].IsArray() && values[0].ArrayCount() > 1)
-            user = rtl::Trim(rtl::VarToStr(values[0][values[0].LowBound() + 1]));
+        std::string user = "-";
         try {
+            std::vector<Variant> values = decodedList(request->args());
+            runtime::CallArgs args;
+            for (Variant& v : values)
+                args.push_back(&v);
+            if (login && !values.empty() && values[0].IsArray() && values[0].ArrayCount() > 1)
+                user = rtl::Trim(rtl::VarToStr(values[0][values[0].LowBound() + 1]));
             runtime::AppServerContext c;
             c.launchPermissions = request->launch_permissions();
             AppServer object(service_, c);
@@ -165,14 +307,15 @@ public:
             try {
                 result = object.Call(request->method(), args);
             } catch (...) {
+                if (!object.CallUser().empty()) user = object.CallUser();
                 object.Release(); // a failed call leaves the session as it was
                 throw;
             }
+            if (!object.CallUser().empty()) user = object.CallUser();
             reply->set_token(object.Token());
             object.Release();
-            encode(result, *reply->mutable_result());
-            for (const Variant& v : values)
-                encode(v, *reply->add_args());
+            ValueWriter(*reply->mutable_result()).Value(result);
+            ValueWriter(*reply->mutable_args()).List(values);
             note(user, request->method(), 0, t0, login ? "resultado=" + rtl::VarToStr(result) : "");
             return grpc::Status::OK;
         } catch (const std::exception& e) {
@@ -184,36 +327,37 @@ public:
     grpc::Status Provider(grpc::ServerContext*, const pb::ProviderRequest* request,
                           grpc::ServerWriter<pb::ProviderBatch>* writer) override {
         const auto t0 = Clock::now();
-        const std::string user = userOf(request->token());
+        std::string user;
         data::DataPacket packet;
         try {
-            packet = service_->ProviderData(request->token(), decode(*request));
+            packet = service_->ProviderData(request->token(), decode(*request), &user);
         } catch (const std::exception& e) {
             note(user, request->provider(), 0, t0, "error");
             return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, e.what());
         }
+        pb::ProviderBatch batch;
+        for (const data::FieldDef& f : packet.fields) {
+            pb::Field* field = batch.add_fields();
+            field->set_name(f.name);
+            field->set_type(static_cast<int>(f.type));
+            field->set_size(f.size);
+            field->set_required(f.required);
+        }
+        std::string& rows = *batch.mutable_rows();
         size_t next = 0;
         do {
-            pb::ProviderBatch batch;
-            if (next == 0)
-                for (const data::FieldDef& f : packet.fields) {
-                    pb::Field* field = batch.add_fields();
-                    field->set_name(f.name);
-                    field->set_type(static_cast<int>(f.type));
-                    field->set_size(f.size);
-                    field->set_required(f.required);
-                }
-            const size_t end = std::min(packet.rows.size(), next + kRowsPerBatch);
-            for (; next < end; ++next) {
-                pb::Row* row = batch.add_rows();
-                for (const Variant& v : packet.rows[next])
-                    encode(v, *row->add_values());
-            }
+            ValueWriter w(rows);
+            int count = 0;
+            for (; next < packet.rows.size() && count < kRowsPerBatch && rows.size() < kBatchBytes; ++next, ++count)
+                w.List(packet.rows[next]);
+            batch.set_row_count(count);
             if (!writer->Write(batch)) {
                 // The client is gone: what the call held is freed here.
                 note(user, request->provider(), next, t0, "cancelada");
                 return grpc::Status(grpc::StatusCode::CANCELLED, "El cliente cerró la conexión");
             }
+            batch.clear_fields();
+            rows.clear();
         } while (next < packet.rows.size());
         note(user, request->provider(), packet.rows.size(), t0, "");
         return grpc::Status::OK;
@@ -221,9 +365,9 @@ public:
 
     grpc::Status EndSession(grpc::ServerContext*, const pb::EndRequest* request, pb::EndReply*) override {
         const auto t0 = Clock::now();
-        const std::string user = userOf(request->token());
+        std::string user;
         try {
-            service_->EndSession(request->token());
+            user = service_->EndSession(request->token());
         } catch (const std::exception& e) {
             note(user, "EndSession", 0, t0, "error");
             return grpc::Status(grpc::StatusCode::ABORTED, e.what());
@@ -236,16 +380,6 @@ public:
     int port = 0;
 
 private:
-    std::string userOf(const std::string& token) {
-        if (token.empty()) return "-";
-        try {
-            auto s = service_->FindSession(token);
-            return s ? s->user : "-";
-        } catch (...) {
-            return "-";
-        }
-    }
-
     // One line per call: who, what, how many rows, how long; never a secret nor a value.
     void note(const std::string& user, const std::string& what, size_t rows, Clock::time_point t0,
               const std::string& extra) {
@@ -310,7 +444,7 @@ namespace {
 class RemoteAppServer : public runtime::IAppServer {
 public:
     RemoteAppServer(const RemoteOptions& options, std::shared_ptr<grpc::Channel> channel)
-        : options_(options), stub_(pb::AppServer::NewStub(channel)) {}
+        : options_(options), channel_(std::move(channel)), stub_(pb::AppServer::NewStub(channel_)) {}
 
     ~RemoteAppServer() override {
         if (token_.empty()) return;
@@ -328,17 +462,22 @@ public:
         request.set_method(method);
         const bool login = rtl::SameText(method, "ProgramLogin");
         if (login) request.set_launch_permissions(runtime::LaunchPermissions());
-        for (const Variant* a : args)
-            encode(*a, *request.add_args());
+        {
+            ValueWriter w(*request.mutable_args());
+            w.Count(args.size());
+            for (const Variant* a : args)
+                w.Value(*a);
+        }
         pb::CallReply reply;
         grpc::ClientContext context;
         deadline(context);
         const grpc::Status status = stub_->Call(&context, request, &reply);
         if (!status.ok()) fail(status, false);
-        for (int i = 0; i < reply.args_size() && i < static_cast<int>(args.size()); ++i)
-            *args[static_cast<size_t>(i)] = decode(reply.args(i));
+        std::vector<Variant> values = decodedList(reply.args());
+        for (size_t i = 0; i < values.size() && i < args.size(); ++i)
+            *args[i] = std::move(values[i]);
         if (login) token_ = reply.token();
-        return decode(reply.result());
+        return decoded(reply.result());
     }
 
     data::DataPacket GetProviderData(const runtime::ProviderRequest& request) override {
@@ -351,23 +490,25 @@ public:
             param->set_name(p.name);
             param->set_data_type(static_cast<int>(p.dataType));
             param->set_param_type(static_cast<int>(p.paramType));
-            encode(p.value, *param->mutable_value());
+            *param->mutable_value() = encoded(p.value);
         }
         grpc::ClientContext context;
         deadline(context);
         std::unique_ptr<grpc::ClientReader<pb::ProviderBatch>> reader = stub_->Provider(&context, r);
         data::DataPacket packet;
         pb::ProviderBatch batch;
-        while (reader->Read(&batch)) {
-            for (const pb::Field& f : batch.fields())
-                packet.fields.push_back({f.name(), static_cast<data::TFieldType>(f.type()), f.size(), f.required()});
-            for (const pb::Row& row : batch.rows()) {
-                std::vector<Variant> values;
-                values.reserve(static_cast<size_t>(row.values_size()));
-                for (const pb::Value& v : row.values())
-                    values.push_back(decode(v));
-                packet.rows.push_back(std::move(values));
+        try {
+            while (reader->Read(&batch)) {
+                for (const pb::Field& f : batch.fields())
+                    packet.fields.push_back(
+                        {f.name(), static_cast<data::TFieldType>(f.type()), f.size(), f.required()});
+                packet.rows.reserve(packet.rows.size() + static_cast<size_t>(std::max(0, batch.row_count())));
+                DecodeRows(batch.rows(), packet.rows);
             }
+        } catch (const rtl::Exception&) {
+            context.TryCancel();
+            reader->Finish();
+            throw;
         }
         const grpc::Status status = reader->Finish();
         if (!status.ok()) fail(status, true);
@@ -375,7 +516,13 @@ public:
     }
 
 private:
+    // Before a call: a connection that was lost is made again (the server restarted, or another
+    // one took its address), waiting up to reconnectSeconds; then the call's own time limit.
     void deadline(grpc::ClientContext& context) const {
+        if (channel_->GetState(true) != GRPC_CHANNEL_READY &&
+            !channel_->WaitForConnected(std::chrono::system_clock::now() +
+                                        std::chrono::seconds(options_.reconnectSeconds)))
+            throw rtl::EOleException("No se pudo conectar con el servidor de aplicaciones " + options_.address);
         context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(options_.timeoutSeconds));
     }
 
@@ -389,6 +536,12 @@ private:
         case grpc::StatusCode::DEADLINE_EXCEEDED:
             throw rtl::EOleException("El servidor de aplicaciones " + options_.address +
                                      " no respondió a tiempo");
+        case grpc::StatusCode::UNAVAILABLE:
+        case grpc::StatusCode::CANCELLED:
+            // The server stopped, or the network between them failed; the transport's own words
+            // add nothing for the user.
+            throw rtl::EOleException("Se perdió la comunicación con el servidor de aplicaciones " +
+                                     options_.address + ": el servidor se detuvo o la red no responde");
         default:
             throw rtl::EOleException("Se perdió la comunicación con el servidor de aplicaciones " +
                                      options_.address + ": " + status.error_message());
@@ -396,6 +549,7 @@ private:
     }
 
     RemoteOptions options_;
+    std::shared_ptr<grpc::Channel> channel_;
     std::unique_ptr<pb::AppServer::Stub> stub_;
     std::string token_;
 };
@@ -416,7 +570,13 @@ std::unique_ptr<runtime::IAppServer> ConnectRemoteAppServer(const RemoteOptions&
                                      options.address + " indique el certificado del servidor");
         credentials = grpc::InsecureChannelCredentials();
     }
-    auto channel = grpc::CreateChannel(options.address, credentials);
+    // A server that comes back (restarted, or another one on the same address) is tried again
+    // within a second or two, rather than after the transport's growing pauses.
+    grpc::ChannelArguments arguments;
+    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 200);
+    arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 200);
+    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 2000);
+    auto channel = grpc::CreateCustomChannel(options.address, credentials, arguments);
     if (!channel->WaitForConnected(std::chrono::system_clock::now() + std::chrono::seconds(options.connectSeconds)))
         throw rtl::EOleException("No se pudo conectar con el servidor de aplicaciones " + options.address);
     return std::make_unique<RemoteAppServer>(options, channel);

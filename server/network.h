@@ -2,7 +2,8 @@
 // The application server over the network (gRPC, appserver.proto).
 //
 // NetworkServer serves a Service: every late-bound method (Call), every provider (Provider, rows
-// streamed in batches of kRowsPerBatch) and the end of a session. It listens in plain text only on a
+// streamed in batches of at most kRowsPerBatch rows or about kBatchBytes bytes) and the end of a
+// session. It listens in plain text only on a
 // loopback address; anywhere else it needs a certificate and key (TLS). It writes one line per call
 // to its log: user, method or provider, rows, milliseconds (never a secret nor a statement's values).
 //
@@ -20,13 +21,21 @@
 
 namespace server {
 
-inline constexpr int kRowsPerBatch = 500;
+inline constexpr int kRowsPerBatch = 2000;
+inline constexpr size_t kBatchBytes = 256 * 1024;
 
 struct ListenOptions {
     std::string address = "127.0.0.1:0"; // HOST:PORT; port 0 chooses a free one
     std::string tlsCertificate;           // PEM files; both or neither
     std::string tlsKey;
 };
+
+// A list of values in the layout of appserver.proto, and back (a malformed list raises
+// rtl::EOleException), for clients that speak to the server directly.
+std::string EncodeValues(const std::vector<rtl::Variant>& values);
+std::vector<rtl::Variant> DecodeValues(const std::string& bytes);
+// Appends the rows of a batch (lists of values one after another) to `rows`.
+void DecodeRows(const std::string& bytes, std::vector<std::vector<rtl::Variant>>& rows);
 
 // True for a loopback host ("localhost", 127.x.x.x, ::1), with or without a port.
 bool IsLoopbackAddress(const std::string& hostAndPort);
@@ -56,6 +65,7 @@ struct RemoteOptions {
     std::string caCertificate;    // PEM file of the server's certificate authority: TLS when set
     int timeoutSeconds = 300;     // the longest one call may take
     int connectSeconds = 10;      // how long connecting may take
+    int reconnectSeconds = 3;     // how long a call waits for a lost connection to come back
 };
 
 // A server object on the network server at options.address.

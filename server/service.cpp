@@ -276,7 +276,7 @@ void Service::Connect() {
     if (!reader_.Connected()) reader_.Connect(owner_);
 }
 
-std::optional<Service::Found> Service::session(const std::string& token, std::string& why) {
+std::optional<Service::Found> Service::session(const std::string& token, std::string& why, std::string* user) {
     why = kNotLoggedIn;
     if (!wellFormedToken(token)) return std::nullopt;
     const std::string digest = SessionDigest(token);
@@ -288,6 +288,7 @@ std::optional<Service::Found> Service::session(const std::string& token, std::st
             kept_.erase(it);
             return std::nullopt;
         }
+        if (user) *user = it->second.info.user;
         return Found{it->second.info, digest};
     }
     const std::string find = std::string("SELECT COD_USUA, TIP_USUA, PER_SESI, COD_EMPR, IND_PERM, COD_PROG, "
@@ -312,6 +313,7 @@ std::optional<Service::Found> Service::session(const std::string& token, std::st
     f.info.company = r[3].IsEmptyOrNull() ? 0 : r[3].AsInteger();
     f.info.programAllowed = upper(rtl::VarToStr(r[4])) == "S";
     f.info.program = rtl::Trim(rtl::VarToStr(r[5]));
+    if (user) *user = f.info.user;
     return f;
 }
 
@@ -323,10 +325,13 @@ std::optional<SessionInfo> Service::FindSession(const std::string& token) {
     return f->info;
 }
 
-void Service::EndSession(const std::string& token) {
-    if (!wellFormedToken(token)) return;
+std::string Service::EndSession(const std::string& token) {
+    if (!wellFormedToken(token)) return "";
     std::lock_guard lock(mutex_);
-    deleteSession(SessionDigest(token));
+    std::string why, user;
+    auto s = session(token, why, &user);
+    if (s) deleteSession(s->digest);
+    return user;
 }
 
 void Service::deleteSession(const std::string& digest) {
@@ -354,7 +359,7 @@ bool Service::companyAllowed(const SessionInfo& s, int company) {
         p.ParamByName("COD_USUA").SetAsString(s.user);
     }
     p.ParamByName("COD_EMPR").SetAsSmallInt(company);
-    return !runQuery(c, statement, p).rows.empty();
+    return !c.Query(statement, p).rows.empty();
 }
 
 Service::LoginResult Service::Login(const Variant& request, const std::string& address,
@@ -508,12 +513,12 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
     }
 }
 
-void Service::AsignaEmpresa(const std::string& token, const Variant& company) {
+void Service::AsignaEmpresa(const std::string& token, const Variant& company, std::string* user) {
     const Variant value =
         company.IsArray() ? (company.ArrayCount() > 0 ? company[company.LowBound()] : Variant()) : company;
     std::lock_guard lock(mutex_);
     std::string why;
-    auto s = session(token, why);
+    auto s = session(token, why, user);
     if (!s) throw rtl::EOleException(why);
     const int code = companyCode(value);
     if (!companyAllowed(s->info, code))
@@ -535,10 +540,10 @@ void Service::AsignaEmpresa(const std::string& token, const Variant& company) {
     }
 }
 
-void Service::ActualizarSalidas(const std::string& token, const Variant& programCode) {
+void Service::ActualizarSalidas(const std::string& token, const Variant& programCode, std::string* user) {
     std::lock_guard lock(mutex_);
     std::string why;
-    auto s = session(token, why);
+    auto s = session(token, why, user);
     if (!s) throw rtl::EOleException(why);
     std::string program = rtl::Trim(rtl::VarToStr(programCode));
     if (program.empty()) program = s->info.program;
@@ -564,7 +569,7 @@ void Service::ActualizarSalidas(const std::string& token, const Variant& program
 }
 
 int Service::EjecutarSQL(const std::string& token, const Variant& request, Variant& answer,
-                         Variant& errorText) {
+                         Variant& errorText, std::string* user) {
     errorText = Variant(std::string());
     auto refuse = [&](const std::string& why) {
         errorText = Variant(why);
@@ -573,7 +578,7 @@ int Service::EjecutarSQL(const std::string& token, const Variant& request, Varia
     std::lock_guard lock(mutex_);
     try {
         std::string why;
-        auto s = session(token, why);
+        auto s = session(token, why, user);
         if (!s) return refuse(why);
         const std::vector<Variant> r = elements(request);
         if (r.empty())
@@ -611,7 +616,8 @@ int Service::EjecutarSQL(const std::string& token, const Variant& request, Varia
     return 0;
 }
 
-int Service::DiviPol(const std::string& token, const Variant& codes, Variant& names, Variant& errorText) {
+int Service::DiviPol(const std::string& token, const Variant& codes, Variant& names, Variant& errorText,
+                     std::string* user) {
     errorText = Variant(std::string());
     auto refuse = [&](const std::string& why) {
         errorText = Variant(why);
@@ -620,7 +626,7 @@ int Service::DiviPol(const std::string& token, const Variant& codes, Variant& na
     std::lock_guard lock(mutex_);
     try {
         std::string why;
-        if (!session(token, why)) return refuse(why);
+        if (!session(token, why, user)) return refuse(why);
         const std::vector<Variant> in = elements(codes);
         if (in.empty() || in.size() > 4)
             return refuse("Se esperaban de 1 a 4 códigos: país, departamento, municipio y localidad");
@@ -666,12 +672,13 @@ int Service::DiviPol(const std::string& token, const Variant& codes, Variant& na
     return 0;
 }
 
-data::DataPacket Service::ProviderData(const std::string& token, const runtime::ProviderRequest& request) {
+data::DataPacket Service::ProviderData(const std::string& token, const runtime::ProviderRequest& request,
+                                       std::string* user) {
     Found s;
     {
         std::lock_guard lock(mutex_);
         std::string why;
-        auto found = session(token, why);
+        auto found = session(token, why, user);
         if (!found) throw rtl::EDatabaseError(why);
         if (!found->info.programAllowed) throw rtl::EDatabaseError(kNoProgramPermission);
         s = *found;

@@ -120,20 +120,24 @@ public:
                       const std::string& launchPermissions);
 
     // The methods; a token without a valid session raises rtl::EOleException (the 1-argument
-    // methods) or answers 1 with the reason (the others).
-    void AsignaEmpresa(const std::string& token, const rtl::Variant& company);
-    void ActualizarSalidas(const std::string& token, const rtl::Variant& programCode);
+    // methods) or answers 1 with the reason (the others). Each looks the session up once; `user`,
+    // when given, receives the session's user code (left as it was when there is no session), for
+    // the caller's log.
+    void AsignaEmpresa(const std::string& token, const rtl::Variant& company, std::string* user = nullptr);
+    void ActualizarSalidas(const std::string& token, const rtl::Variant& programCode,
+                           std::string* user = nullptr);
     int EjecutarSQL(const std::string& token, const rtl::Variant& request, rtl::Variant& answer,
-                    rtl::Variant& errorText);
+                    rtl::Variant& errorText, std::string* user = nullptr);
     int DiviPol(const std::string& token, const rtl::Variant& codes, rtl::Variant& names,
-                rtl::Variant& errorText);
+                rtl::Variant& errorText, std::string* user = nullptr);
     // A provider's rows; raises rtl::EDatabaseError when refused.
-    data::DataPacket ProviderData(const std::string& token, const runtime::ProviderRequest& request);
+    data::DataPacket ProviderData(const std::string& token, const runtime::ProviderRequest& request,
+                                  std::string* user = nullptr);
 
     // The session of a token, when valid.
     std::optional<SessionInfo> FindSession(const std::string& token);
-    // Ends the session of a token (nothing when there is none).
-    void EndSession(const std::string& token);
+    // Ends the session of a token (nothing when there is none); returns its user code ("" when none).
+    std::string EndSession(const std::string& token);
 
     // How long a session lasts after its login.
     static constexpr double kSessionDays = 12.0 / 24.0;
@@ -143,8 +147,8 @@ private:
         SessionInfo info;
         std::string digest;
     };
-    // The session or the refusal's text (the caller holds the mutex).
-    std::optional<Found> session(const std::string& token, std::string& why);
+    // The session or the refusal's text (the caller holds the mutex); `user` as in the methods.
+    std::optional<Found> session(const std::string& token, std::string& why, std::string* user = nullptr);
     sql::TConnection& owner();
     void deleteSession(const std::string& digest); // the caller holds the mutex
     bool companyAllowed(const SessionInfo& s, int company);

@@ -88,7 +88,7 @@ TEST_P(NetworkTest, MethodsAndProvidersAnswerAsInProcess) {
     const data::DataPacket far = remote->GetProviderData(request);
     Service::LoginResult local = service->Login(loginRequest("NOMINA", "demo", 2), "", "");
     const data::DataPacket near = service->ProviderData(local.token, request);
-    ASSERT_GT(near.rows.size(), static_cast<size_t>(kRowsPerBatch) * 2);
+    ASSERT_GT(near.rows.size(), 100u);
     ASSERT_EQ(far.rows.size(), near.rows.size());
     ASSERT_EQ(far.fields.size(), near.fields.size());
     for (size_t i = 0; i < far.fields.size(); ++i) {

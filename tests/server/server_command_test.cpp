@@ -1,7 +1,9 @@
 // `tolvex server` on a loopback port with `tolvex run` as its client: the demo session over the network
 // (directly with protocol DCOM and through the local bridge otherwise) writes the same report as the
-// in-process server, from a client without any database settings; an unreachable server is a clear
-// failure. Each test starts its server and stops it.
+// in-process server, from a client without any database settings; 32 clients at once get the same
+// report; an unreachable server, or one that stops in the middle of a report, is a clear failure that
+// leaves no file. Each test starts its server and stops it. Both engines (PostgreSQL when
+// TOLVEX_PG_DSN is set, in a schema of its own).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "pg_schema.h"
 
 extern char** environ;
 
@@ -78,6 +82,14 @@ public:
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return status_;
     }
+    // Stops it at once, as a crash or a power cut would: SIGSTOP freezes it, SIGKILL ends it.
+    void Freeze() { ::kill(pid_, SIGSTOP); }
+    void Kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
     const std::string& Address() const { return address_; }
     std::string Log() const { return readAll(log_); }
 
@@ -88,10 +100,11 @@ private:
     fs::path log_;
 };
 
-class ServerCommand : public ::testing::Test {
+class ServerCommand : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         if (shell("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext no está instalado";
+        if (GetParam() == "PG" && !std::getenv("TOLVEX_PG_DSN")) GTEST_SKIP() << "TOLVEX_PG_DSN no está definido";
         const char* bin = std::getenv("TOLVEX_BIN_DIR");
         tolvex_ = std::string(bin && *bin ? bin : fs::read_symlink("/proc/self/exe").parent_path().string()) +
                   "/tolvex";
@@ -102,13 +115,18 @@ protected:
         fs::create_directories(dir_ / "server-home");
         fs::create_directories(dir_ / "client-home");
         settings_ = dir_ / "server-home" / "server.json";
+        std::string database = "--engine sqlite --db " + shellQuoted((dir_ / "server-home" / "demo.db").string());
+        if (GetParam() == "PG") {
+            schema_ = "srvc_" + std::to_string(::getpid());
+            database = "--engine pg --dsn " + shellQuoted(server_test::FreshPgSchema(schema_));
+        }
         ASSERT_EQ(shell("TOLVEX_HOME=" + shellQuoted((dir_ / "server-home").string()) + " TOLVEX_PASSWORD=demo " +
-                        shellQuoted(tolvex_) + " init --engine sqlite --db " +
-                        shellQuoted((dir_ / "server-home" / "demo.db").string()) + " --settings " +
-                        shellQuoted(settings_.string()) + " >/dev/null 2>&1"),
+                        shellQuoted(tolvex_) + " init " + database + " --settings " + shellQuoted(settings_.string()) +
+                        " >/dev/null 2>&1"),
                   0);
     }
     void TearDown() override {
+        if (!schema_.empty()) server_test::DropPgSchema(schema_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -130,11 +148,20 @@ protected:
         return withoutTimes(readAll(text));
     }
 
-    std::string tolvex_, source_;
+    // The demo script's lines before its click.
+    std::vector<std::string> scriptBeforeClick() const {
+        std::vector<std::string> lines;
+        std::istringstream in(readAll(source_ + "/demo/comparativo.tolvex"));
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '#' && l != "click BitBtnPrelimin") lines.push_back(l);
+        return lines;
+    }
+
+    std::string tolvex_, source_, schema_;
     fs::path dir_, settings_;
 };
 
-TEST_F(ServerCommand, DemoOverTheNetworkWritesTheSameReportAsInProcess) {
+TEST_P(ServerCommand, DemoOverTheNetworkWritesTheSameReportAsInProcess) {
     std::string output;
     int status = 0;
     const std::string local = demo("local", (dir_ / "server-home").string(), "--protocol LOCAL", output, status);
@@ -158,7 +185,7 @@ TEST_F(ServerCommand, DemoOverTheNetworkWritesTheSameReportAsInProcess) {
     EXPECT_EQ(log.find("demo\n"), std::string::npos) << log;
 }
 
-TEST_F(ServerCommand, ConcurrentClientsGetIdenticalReports) {
+TEST_P(ServerCommand, ConcurrentClientsGetIdenticalReports) {
     ServerProcess server(tolvex_, settings_, dir_);
     ASSERT_FALSE(server.Address().empty()) << server.Log();
     std::string output;
@@ -198,7 +225,7 @@ TEST_F(ServerCommand, ConcurrentClientsGetIdenticalReports) {
     EXPECT_EQ(server.Stop(), 0);
 }
 
-TEST_F(ServerCommand, UnreachableServerIsAClearFailure) {
+TEST_P(ServerCommand, UnreachableServerIsAClearFailure) {
     ServerProcess server(tolvex_, settings_, dir_);
     ASSERT_FALSE(server.Address().empty()) << server.Log();
     const std::string address = server.Address();
@@ -213,5 +240,62 @@ TEST_F(ServerCommand, UnreachableServerIsAClearFailure) {
         << output;
     EXPECT_FALSE(fs::exists(dir_ / "out-caido" / "frxRptQelvan-preview-001.pdf"));
 }
+
+// The server stops while the client makes its report: the client says so in Spanish, exits with an
+// error and leaves no file in its output folder, under the report's name or half-written.
+TEST_P(ServerCommand, ServerStoppedInTheMiddleOfAReportLeavesNoFile) {
+    ServerProcess server(tolvex_, settings_, dir_);
+    ASSERT_FALSE(server.Address().empty()) << server.Log();
+    const fs::path out = dir_ / "out-detenido", log = dir_ / "run-detenido.txt";
+    const std::string command = "TOLVEX_HOME=" + shellQuoted((dir_ / "client-home").string()) +
+                                " TOLVEX_PASSWORD=demo exec " + shellQuoted(tolvex_) +
+                                " run --user ADMIN --permissions 2ASSSSS --login1 demo --no-screen --protocol DCOM"
+                                " --server " +
+                                server.Address() + " --out " + shellQuoted(out.string()) + " >" +
+                                shellQuoted(log.string()) + " 2>&1";
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t client = 0;
+    ASSERT_EQ(posix_spawn(&client, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    auto send = [&](const std::string& line) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(::write(in[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    for (const std::string& line : scriptBeforeClick())
+        send(line);
+    // The selection has run once the concepts' names were read; then the server freezes, the click
+    // comes, and the server ends while the report waits for it.
+    for (int i = 0; i < 600 && server.Log().find("llamada=DtsPNmConce") == std::string::npos; ++i)
+        ::usleep(50 * 1000);
+    ASSERT_NE(server.Log().find("llamada=DtsPNmConce"), std::string::npos) << server.Log() << readAll(log);
+    ::usleep(200 * 1000);
+    server.Freeze();
+    send("click BitBtnPrelimin");
+    ::usleep(500 * 1000);
+    server.Kill();
+    ::close(in[1]);
+    int status = 0;
+    ::waitpid(client, &status, 0);
+    const std::string output = readAll(log);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << output;
+    EXPECT_NE(output.find("con el servidor de aplicaciones " + server.Address()), std::string::npos) << output;
+    EXPECT_EQ(output.find("wrote:"), std::string::npos) << output;
+    std::vector<std::string> left;
+    if (fs::exists(out))
+        for (const auto& e : fs::directory_iterator(out))
+            left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerCommand, ::testing::Values("SQLITE", "PG"),
+                         [](const auto& info) { return info.param; });
 
 } // namespace

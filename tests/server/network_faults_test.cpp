@@ -1,0 +1,347 @@
+// The network server when things go wrong, on a loopback port that each test opens and closes: a
+// client killed in the middle of a stream, a statement past its time, bytes that are not values, a
+// server restarted under a client, and two servers over one database serving one session in turns.
+// Both engines; PostgreSQL when TOLVEX_PG_DSN is set.
+#include <gtest/gtest.h>
+#include <grpcpp/grpcpp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "demo_server.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/sql/connection.h"
+#include "server/appserver.grpc.pb.h"
+#include "server/network.h"
+
+extern char** environ;
+
+using rtl::Variant;
+using namespace server;
+namespace pb = tolvex::appserver;
+
+namespace {
+
+// When this program is started again with TOLVEX_STREAM_CLIENT set, it is a client of its own
+// process: it asks for the selection of TOLVEX_STREAM_SQL, reads the first batch, says so on its
+// standard output and waits to be killed.
+[[maybe_unused]] const int streamClient = [] {
+    const char* address = std::getenv("TOLVEX_STREAM_CLIENT");
+    if (!address) return 0;
+    auto stub = pb::AppServer::NewStub(grpc::CreateChannel(address, grpc::InsecureChannelCredentials()));
+    grpc::ClientContext context;
+    pb::ProviderRequest request;
+    request.set_token(std::getenv("TOLVEX_STREAM_TOKEN"));
+    request.set_provider("DtsPTemporal");
+    request.set_command_text(std::getenv("TOLVEX_STREAM_SQL"));
+    auto reader = stub->Provider(&context, request);
+    pb::ProviderBatch batch;
+    if (reader->Read(&batch)) {
+        std::printf("primer lote: %d filas\n", batch.row_count());
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+    std::printf("sin filas: %s\n", reader->Finish().error_message().c_str());
+    std::fflush(stdout);
+    std::_Exit(1);
+}();
+
+Variant loginRequest(const std::string& user, int company = 1) {
+    return Variant::ArrayOf({Variant("S-1"), Variant(user), Variant("demo"), Variant("C"), Variant(company),
+                             Variant("VQelvan"), Variant("127.0.0.1"), Variant("DCOM")});
+}
+
+// Calls sent straight to a server at an address, as any client may send them.
+class Direct {
+public:
+    explicit Direct(const std::string& address)
+        : stub_(pb::AppServer::NewStub(grpc::CreateChannel(address, grpc::InsecureChannelCredentials()))) {}
+
+    grpc::Status Call(const std::string& token, const std::string& method, std::vector<Variant>& args,
+                      std::string* newToken = nullptr) {
+        pb::CallRequest request;
+        request.set_token(token);
+        request.set_method(method);
+        request.set_args(EncodeValues(args));
+        return send(request, args, newToken);
+    }
+    grpc::Status CallWithBytes(const std::string& method, const std::string& bytes) {
+        pb::CallRequest request;
+        request.set_method(method);
+        request.set_args(bytes);
+        std::vector<Variant> args;
+        return send(request, args, nullptr);
+    }
+    // The rows of a generic provider's statement (the first column of each), or the failure.
+    grpc::Status Rows(const std::string& token, const std::string& sql, std::vector<Variant>& first) {
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(60));
+        pb::ProviderRequest request;
+        request.set_token(token);
+        request.set_provider("DtsPTemporal");
+        request.set_command_text(sql);
+        auto reader = stub_->Provider(&context, request);
+        pb::ProviderBatch batch;
+        first.clear();
+        std::vector<std::vector<Variant>> rows;
+        while (reader->Read(&batch))
+            DecodeRows(batch.rows(), rows);
+        for (const auto& row : rows)
+            first.push_back(row.at(0));
+        return reader->Finish();
+    }
+
+private:
+    grpc::Status send(const pb::CallRequest& request, std::vector<Variant>& args, std::string* newToken) {
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(60));
+        pb::CallReply reply;
+        grpc::Status status = stub_->Call(&context, request, &reply);
+        if (status.ok()) {
+            args = DecodeValues(reply.args());
+            if (newToken) *newToken = reply.token();
+        }
+        return status;
+    }
+    std::unique_ptr<pb::AppServer::Stub> stub_;
+};
+
+bool waitFor(const std::function<bool()>& done, int seconds = 30) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+class NetworkFaults : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "PG" && !std::getenv("TOLVEX_PG_DSN"))
+            GTEST_SKIP() << "TOLVEX_PG_DSN no está definido";
+        demo = &server_test::demoServer(GetParam(), "srvf");
+    }
+
+    // A server over the demo database, on `address` (a free port when it ends in ":0").
+    struct Running {
+        std::shared_ptr<Service> service;
+        std::ostringstream log;
+        std::unique_ptr<NetworkServer> network;
+        std::string address;
+    };
+    std::unique_ptr<Running> start(const ServerSettings& settings, const std::string& address = "127.0.0.1:0") {
+        auto r = std::make_unique<Running>();
+        r->service = std::make_shared<Service>(settings);
+        ListenOptions o;
+        o.address = address;
+        r->network = std::make_unique<NetworkServer>(r->service, o, r->log);
+        r->address = "127.0.0.1:" + std::to_string(r->network->Port());
+        return r;
+    }
+    std::string login(Service& service, const std::string& user, int company = 1) {
+        Service::LoginResult r = service.Login(loginRequest(user, company), "", "");
+        EXPECT_EQ(r.code, kLoginOk) << r.error;
+        return r.token;
+    }
+    // A selection of `rows` numbered rows, each with a text of 200 characters.
+    std::string numbered(int rows) const {
+        const std::string n = std::to_string(rows);
+        return GetParam() == "PG" ? "SELECT N, lpad(N::text, 200, '0') AS T FROM generate_series(1, " + n + ") N"
+                                  : "WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R WHERE N < " + n +
+                                        ") SELECT N, printf('%0200d', N) AS T FROM R";
+    }
+
+    server_test::DemoServer* demo = nullptr;
+};
+
+// A client killed while a large selection streams to it: the others are served meanwhile, and once
+// it is gone the server holds nothing for it (no open statement or transaction on the database).
+TEST_P(NetworkFaults, AClientKilledInTheMiddleOfAStreamLeavesNothingHeld) {
+    auto server = start(demo->settings);
+    const std::string token = login(*server->service, "NOMINA");
+    const std::string big = numbered(100000);
+
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back("TOLVEX_STREAM_CLIENT=" + server->address);
+    env.push_back("TOLVEX_STREAM_TOKEN=" + token);
+    env.push_back("TOLVEX_STREAM_SQL=" + big);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self, &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string said;
+    char c;
+    while (said.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1)
+        said += c;
+    ::close(out[0]);
+    ASSERT_NE(said.find("primer lote"), std::string::npos) << said;
+
+    // While its stream waits, another client is served.
+    RemoteOptions o;
+    o.address = server->address;
+    auto other = ConnectRemoteAppServer(o);
+    Variant request = loginRequest("ADMIN", 2), answer = Variant::CreateArray(0, -1), error(std::string{});
+    ASSERT_EQ(other->Call("ProgramLogin", {&request, &answer, &error}).AsInteger(), kLoginOk);
+    runtime::ProviderRequest company;
+    company.provider = "DtsGnEmpre";
+    EXPECT_EQ(other->GetProviderData(company).rows.at(0).at(0).AsInteger(), 2);
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(waitFor([&] { return server->log.str().find("llamada=DtsPTemporal") != std::string::npos; }))
+        << server->log.str();
+    EXPECT_NE(server->log.str().find("cancelada"), std::string::npos) << server->log.str();
+
+    sql::TConnection db;
+    sql::ConnectionSettings s = DatabaseConnectionSettings(demo->settings);
+    s.busyTimeoutMs = 0;
+    db.Connect(s);
+    if (GetParam() == "PG") {
+        // The providers' role has no statement running and no transaction open.
+        EXPECT_EQ(db.Query("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = 'tolvex_lector_' || substr(md5("
+                           "current_database() || '.' || current_schema()), 1, 16) AND state <> 'idle'")
+                      .rows.at(0)
+                      .at(0)
+                      .AsInt64(),
+                  0);
+    } else {
+        // No reader holds the file: a writer takes it at once.
+        db.ExecScript("BEGIN EXCLUSIVE");
+        db.ExecScript("COMMIT");
+    }
+    // The session goes on, and the whole selection reaches a client that reads it, in its order.
+    Direct direct(server->address);
+    std::vector<Variant> numbers;
+    ASSERT_TRUE(direct.Rows(token, numbered(3000), numbers).ok());
+    ASSERT_EQ(numbers.size(), 3000u);
+    request = loginRequest("NOMINA", 1);
+    ASSERT_EQ(other->Call("ProgramLogin", {&request, &answer, &error}).AsInteger(), kLoginOk);
+    runtime::ProviderRequest all;
+    all.provider = "DtsPTemporal";
+    all.commandText = big;
+    const data::DataPacket rows = other->GetProviderData(all);
+    ASSERT_EQ(rows.rows.size(), 100000u);
+    for (size_t i = 0; i < rows.rows.size(); i += 997)
+        ASSERT_EQ(rows.rows[i].at(0).AsInt64(), static_cast<int64_t>(i) + 1);
+    EXPECT_EQ(rows.rows.back().at(1).AsString(), std::string(194, '0') + "100000");
+    server->service->EndSession(token);
+}
+
+// A statement past its time is cancelled by the server; the client reads the server's message and
+// the session goes on. Bytes that are not values are refused, and the server goes on serving.
+TEST_P(NetworkFaults, AStatementPastItsTimeAndMalformedValues) {
+    ServerSettings quick = demo->settings;
+    quick.statementTimeoutSeconds = 1;
+    auto server = start(quick);
+    RemoteOptions o;
+    o.address = server->address;
+    auto client = ConnectRemoteAppServer(o);
+    Variant request = loginRequest("NOMINA"), answer = Variant::CreateArray(0, -1), error(std::string{});
+    ASSERT_EQ(client->Call("ProgramLogin", {&request, &answer, &error}).AsInteger(), kLoginOk);
+    runtime::ProviderRequest endless;
+    endless.provider = "DtsPTemporal";
+    endless.commandText = GetParam() == "PG" ? "SELECT pg_sleep(30) AS N"
+                                             : "WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R) "
+                                               "SELECT COUNT(*) AS N FROM R";
+    try {
+        client->GetProviderData(endless);
+        ADD_FAILURE() << "not cancelled";
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_EQ(e.Message(),
+                  "La consulta superó el tiempo máximo de 1 segundos en el servidor de aplicaciones y se canceló");
+    }
+    runtime::ProviderRequest company;
+    company.provider = "DtsGnEmpre";
+    EXPECT_EQ(client->GetProviderData(company).rows.size(), 1u);
+
+    Direct direct(server->address);
+    for (const std::string& bytes : {std::string("\x01\x0b\x00\x05", 4), std::string("\x01\x09\xff\xff\xff\xff\x0f", 7),
+                                     std::string("\x05", 1), std::string("\x01\x2a", 2)}) {
+        const grpc::Status status = direct.CallWithBytes("ProgramLogin", bytes);
+        EXPECT_EQ(status.error_code(), grpc::StatusCode::ABORTED);
+        EXPECT_NE(status.error_message().find("mal formado"), std::string::npos) << status.error_message();
+    }
+    EXPECT_EQ(client->GetProviderData(company).rows.size(), 1u);
+}
+
+// Two servers over one database serve one session in turns, each seeing what the other changed; a
+// server restarted on its address goes on serving a client that was connected to it.
+TEST_P(NetworkFaults, TwoServersServeOneSessionInTurnsAndARestartedOneGoesOn) {
+    auto first = start(demo->settings);
+    auto second = start(demo->settings);
+    Direct a(first->address), b(second->address);
+    std::vector<Variant> args = {loginRequest("NOMINA", 1), Variant::CreateArray(0, -1), Variant(std::string{})};
+    std::string token;
+    ASSERT_TRUE(a.Call("", "ProgramLogin", args, &token).ok());
+    ASSERT_EQ(token.size(), 64u);
+    const std::string company = "SELECT COD_EMPR FROM GN_EMPRE";
+    std::vector<Variant> rows;
+    for (int turn = 0; turn < 4; ++turn) {
+        Direct& here = turn % 2 ? b : a;
+        Direct& there = turn % 2 ? a : b;
+        const int code = turn % 2 ? 1 : 2;
+        std::vector<Variant> choice = {Variant::ArrayOf({Variant(code)})};
+        ASSERT_TRUE(here.Call(token, "AsignaEmpresa", choice).ok()) << turn;
+        ASSERT_TRUE(there.Rows(token, company, rows).ok()) << turn;
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].AsInteger(), code) << turn;
+    }
+
+    // A client of the first server; the server stops and another starts on its address.
+    RemoteOptions o;
+    o.address = first->address;
+    o.reconnectSeconds = 1;
+    auto client = ConnectRemoteAppServer(o);
+    Variant request = loginRequest("ADMIN", 2), answer = Variant::CreateArray(0, -1), error(std::string{});
+    ASSERT_EQ(client->Call("ProgramLogin", {&request, &answer, &error}).AsInteger(), kLoginOk);
+    runtime::ProviderRequest dts;
+    dts.provider = "DtsGnEmpre";
+    EXPECT_EQ(client->GetProviderData(dts).rows.at(0).at(0).AsInteger(), 2);
+    const std::string address = first->address;
+    first.reset();
+    try {
+        client->GetProviderData(dts);
+        ADD_FAILURE() << "served by a stopped server";
+    } catch (const rtl::EOleException& e) {
+        EXPECT_EQ(e.Message(), "No se pudo conectar con el servidor de aplicaciones " + address);
+    }
+    first = start(demo->settings, address);
+    EXPECT_EQ(client->GetProviderData(dts).rows.at(0).at(0).AsInteger(), 2);
+    // And the session of the direct calls goes on there too, until the other server ends it.
+    ASSERT_TRUE(a.Rows(token, company, rows).ok());
+    ASSERT_TRUE(b.Call(token, "AsignaEmpresa", args = {Variant::ArrayOf({Variant(2)})}).ok());
+    second->service->EndSession(token);
+    const grpc::Status refused = a.Rows(token, company, rows);
+    EXPECT_EQ(refused.error_code(), grpc::StatusCode::FAILED_PRECONDITION);
+    EXPECT_EQ(refused.error_message(), kNotLoggedIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, NetworkFaults, ::testing::Values("SQLITE", "PG"),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
