@@ -41,7 +41,7 @@ int serve(const ServerOptions& o) {
             service->Connect();
         } catch (const rtl::Exception& e) {
             // Served again as soon as the database answers.
-            std::cerr << "tolvex server: la base de datos no responde todavía: " << e.Message() << "\n";
+            std::cerr << "tolvex server: " << e.Message() << "; se sirve en cuanto responda\n";
         }
         server::ListenOptions listen;
         listen.address = o.listen;

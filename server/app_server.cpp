@@ -10,10 +10,10 @@ namespace server {
 
 using rtl::Variant;
 
-AppServer::AppServer(std::shared_ptr<Service> service, runtime::AppServerContext context)
+AppServer::AppServer(std::shared_ptr<Service> service, runtime::AppServerContext context, bool connectNow)
     : service_(std::move(service)), context_(std::move(context)) {
     // A database that cannot be reached fails the connection itself.
-    service_->Connect();
+    if (connectNow) service_->Connect();
     DefineMethod("ProgramLogin", 3,
                  [this](const runtime::CallArgs& a) { return Variant(ProgramLogin(*a[0], *a[1], *a[2])); });
     DefineMethod("Set_Appserver", 2, [this](const runtime::CallArgs& a) {

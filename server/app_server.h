@@ -35,7 +35,9 @@ inline constexpr const char* kLocalBridgeId = "VQelvanBD.VQelvan";
 
 class AppServer : public runtime::AppServerBase {
 public:
-    AppServer(std::shared_ptr<Service> service, runtime::AppServerContext context);
+    // Connects the service to the database at once unless `connectNow` is false (a transport that
+    // makes one object per call: the service connects at the call's first statement).
+    AppServer(std::shared_ptr<Service> service, runtime::AppServerContext context, bool connectNow = true);
     ~AppServer() override; // ends the session
 
     data::DataPacket GetProviderData(const runtime::ProviderRequest& request) override;

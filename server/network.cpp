@@ -301,7 +301,7 @@ public:
                 user = rtl::Trim(rtl::VarToStr(values[0][values[0].LowBound() + 1]));
             runtime::AppServerContext c;
             c.launchPermissions = request->launch_permissions();
-            AppServer object(service_, c);
+            AppServer object(service_, c, false);
             object.Resume(request->token(), peerAddress(*context));
             Variant result;
             try {

@@ -41,6 +41,10 @@ std::string randomHex(size_t bytes) {
 
 } // namespace
 
+std::string DatabaseDownText(const std::string& detail) {
+    return std::string(kDatabaseDown) + " (" + rtl::Trim(detail) + ")";
+}
+
 bool IsCompanyTable(const TableDef& table) {
     return !rtl::SameText(table.name, kSessionsTable) && table.findColumn("COD_EMPR") != nullptr;
 }
@@ -326,7 +330,12 @@ data::DataPacket ProviderReader::Query(const std::string& sessionDigest, int com
                                        const std::string& statement, const data::TParams& params) {
     std::lock_guard lock(mutex_);
     if (!impl_) throw rtl::EDatabaseError("El servidor de aplicaciones no está conectado a la base de datos");
-    return impl_->query(sessionDigest, company, statement, params);
+    try {
+        return impl_->query(sessionDigest, company, statement, params);
+    } catch (const rtl::EDatabaseError& e) {
+        if (!impl_->connected()) throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
+        throw;
+    }
 }
 
 } // namespace server

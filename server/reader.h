@@ -31,6 +31,13 @@ namespace server {
 
 inline constexpr const char* kSessionsTable = "GN_SESIO";
 
+// The failure of a call whose connection to the database was lost or cannot be made; the
+// database's own words follow in parentheses. The server goes on, and connects again at the next
+// call.
+inline constexpr const char* kDatabaseDown =
+    "No hay comunicación con la base de datos del servidor de aplicaciones: inténtelo de nuevo en unos minutos";
+std::string DatabaseDownText(const std::string& detail);
+
 // A table whose rows belong to one company: it has a COD_EMPR column (the sessions table aside).
 bool IsCompanyTable(const TableDef& table);
 
@@ -48,7 +55,7 @@ public:
 
     // Runs a client's statement for a session: `sessionDigest` names the session, `company` its
     // current company (0: none, so no company row is visible). A statement the database refuses
-    // raises rtl::EDatabaseError.
+    // raises rtl::EDatabaseError; so does a lost connection, with DatabaseDownText.
     data::DataPacket Query(const std::string& sessionDigest, int company, const std::string& statement,
                            const data::TParams& params);
 

@@ -272,8 +272,25 @@ sql::TConnection& Service::owner() {
 
 void Service::Connect() {
     std::lock_guard lock(mutex_);
-    owner();
-    if (!reader_.Connected()) reader_.Connect(owner_);
+    try {
+        owner();
+        if (!reader_.Connected()) reader_.Connect(owner_);
+    } catch (const rtl::EDatabaseError& e) {
+        throw rtl::EDatabaseError(failureText(e));
+    }
+}
+
+std::string Service::failureText(const rtl::Exception& e) {
+    if (e.Message().rfind(kDatabaseDown, 0) == 0 || owner_.Connected()) return e.Message();
+    return DatabaseDownText(e.Message());
+}
+
+std::optional<Service::Found> Service::methodSession(const std::string& token, std::string& why, std::string* user) {
+    try {
+        return session(token, why, user);
+    } catch (const rtl::Exception& e) {
+        throw rtl::EOleException(failureText(e));
+    }
 }
 
 std::optional<Service::Found> Service::session(const std::string& token, std::string& why, std::string* user) {
@@ -296,7 +313,13 @@ std::optional<Service::Found> Service::session(const std::string& token, std::st
                              kSessionsTable + " WHERE HAS_SESI = :HAS_SESI";
     data::TParams p = paramsOf(find);
     p.ParamByName("HAS_SESI").SetAsString(digest);
-    const data::DataPacket rows = owner().Query(find, p);
+    data::DataPacket rows;
+    try {
+        rows = owner().Query(find, p);
+    } catch (const rtl::EDatabaseError&) {
+        if (owner_.Connected()) throw;
+        rows = owner().Query(find, p); // a connection lost while idle (the database restarted): once more
+    }
     if (rows.rows.size() != 1) return std::nullopt;
     const auto& r = rows.rows[0];
     if (r[6].AsDateTime() <= rtl::Now()) {
@@ -509,7 +532,8 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
         result.code = sessionValue.empty() ? kLoginNoSession : kLoginOk;
         return result;
     } catch (const rtl::Exception& e) {
-        return fail(e.Message());
+        std::lock_guard lock(mutex_);
+        return fail(failureText(e));
     }
 }
 
@@ -518,7 +542,7 @@ void Service::AsignaEmpresa(const std::string& token, const Variant& company, st
         company.IsArray() ? (company.ArrayCount() > 0 ? company[company.LowBound()] : Variant()) : company;
     std::lock_guard lock(mutex_);
     std::string why;
-    auto s = session(token, why, user);
+    auto s = methodSession(token, why, user);
     if (!s) throw rtl::EOleException(why);
     const int code = companyCode(value);
     if (!companyAllowed(s->info, code))
@@ -536,14 +560,14 @@ void Service::AsignaEmpresa(const std::string& token, const Variant& company, st
     try {
         executeWrite(owner_, update, p);
     } catch (const rtl::Exception& e) {
-        throw rtl::EOleException(e.Message());
+        throw rtl::EOleException(failureText(e));
     }
 }
 
 void Service::ActualizarSalidas(const std::string& token, const Variant& programCode, std::string* user) {
     std::lock_guard lock(mutex_);
     std::string why;
-    auto s = session(token, why, user);
+    auto s = methodSession(token, why, user);
     if (!s) throw rtl::EOleException(why);
     std::string program = rtl::Trim(rtl::VarToStr(programCode));
     if (program.empty()) program = s->info.program;
@@ -564,7 +588,7 @@ void Service::ActualizarSalidas(const std::string& token, const Variant& program
     try {
         executeWrite(owner_, insert, p);
     } catch (const rtl::Exception& e) {
-        throw rtl::EOleException(e.Message());
+        throw rtl::EOleException(failureText(e));
     }
 }
 
@@ -611,7 +635,7 @@ int Service::EjecutarSQL(const std::string& token, const Variant& request, Varia
             return refuse("Solo se pueden borrar los registros del usuario de la sesión");
         answer = Variant(executeWrite(owner_, *statement, p));
     } catch (const rtl::Exception& e) {
-        return refuse(e.Message());
+        return refuse(failureText(e));
     }
     return 0;
 }
@@ -667,7 +691,7 @@ int Service::DiviPol(const std::string& token, const Variant& codes, Variant& na
         }
         names = Variant::ArrayOf(std::move(out));
     } catch (const rtl::Exception& e) {
-        return refuse(e.Message());
+        return refuse(failureText(e));
     }
     return 0;
 }
@@ -678,11 +702,16 @@ data::DataPacket Service::ProviderData(const std::string& token, const runtime::
     {
         std::lock_guard lock(mutex_);
         std::string why;
-        auto found = session(token, why, user);
+        std::optional<Found> found;
+        try {
+            found = session(token, why, user);
+            if (found && found->info.programAllowed && !reader_.Connected()) reader_.Connect(owner_);
+        } catch (const rtl::EDatabaseError& e) {
+            throw rtl::EDatabaseError(failureText(e));
+        }
         if (!found) throw rtl::EDatabaseError(why);
         if (!found->info.programAllowed) throw rtl::EDatabaseError(kNoProgramPermission);
         s = *found;
-        if (!reader_.Connected()) reader_.Connect(owner_);
     }
     const std::string name = upper(request.provider);
     // The session's company stands in for a company parameter that the client left unset.
@@ -691,6 +720,21 @@ data::DataPacket Service::ProviderData(const std::string& token, const runtime::
         return v.IsEmptyOrNull() ? s.info.company : v.AsInteger();
     };
     auto run = [&](const std::string& statement, const data::TParams& params) {
+        try {
+            return reader_.Query(s.digest, s.info.company, statement, params);
+        } catch (const rtl::EDatabaseError& e) {
+            if (e.Message().rfind(kDatabaseDown, 0) != 0) throw;
+        }
+        // The reader's connection was lost (the database restarted while it was idle): it connects
+        // again and the statement, which only reads, runs once more.
+        {
+            std::lock_guard lock(mutex_);
+            try {
+                if (!reader_.Connected()) reader_.Connect(owner());
+            } catch (const rtl::EDatabaseError& e) {
+                throw rtl::EDatabaseError(failureText(e));
+            }
+        }
         return reader_.Query(s.digest, s.info.company, statement, params);
     };
 

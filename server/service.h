@@ -103,7 +103,8 @@ public:
     Service& operator=(const Service&) = delete;
 
     // Connects the server's connection and the providers' reader when they are not connected;
-    // raises rtl::EDatabaseError when the database cannot be reached.
+    // raises rtl::EDatabaseError when the database cannot be reached (DatabaseDownText). Every
+    // call connects again after a lost connection, so a database that comes back is served again.
     void Connect();
 
     struct LoginResult {
@@ -149,6 +150,11 @@ private:
     };
     // The session or the refusal's text (the caller holds the mutex); `user` as in the methods.
     std::optional<Found> session(const std::string& token, std::string& why, std::string* user = nullptr);
+    // The session for a one-argument method: a failure of the database raises rtl::EOleException.
+    std::optional<Found> methodSession(const std::string& token, std::string& why, std::string* user);
+    // A failure's text for the client: a lost or unreachable database as DatabaseDownText (the
+    // caller holds the mutex).
+    std::string failureText(const rtl::Exception& e);
     sql::TConnection& owner();
     void deleteSession(const std::string& digest); // the caller holds the mutex
     bool companyAllowed(const SessionInfo& s, int company);

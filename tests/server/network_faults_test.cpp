@@ -1,7 +1,8 @@
 // The network server when things go wrong, on a loopback port that each test opens and closes: a
 // client killed in the middle of a stream, a statement past its time, bytes that are not values, a
-// server restarted under a client, and two servers over one database serving one session in turns.
-// Both engines; PostgreSQL when TOLVEX_PG_DSN is set.
+// server restarted under a client, two servers over one database serving one session in turns, and
+// a PostgreSQL database that stops and starts again under a running server. Both engines;
+// PostgreSQL when TOLVEX_PG_DSN is set.
 #include <gtest/gtest.h>
 #include <grpcpp/grpcpp.h>
 #include <signal.h>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +22,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/sql/connection.h"
+#include "server/init_database.h"
 #include "server/appserver.grpc.pb.h"
 #include "server/network.h"
 
@@ -339,6 +343,97 @@ TEST_P(NetworkFaults, TwoServersServeOneSessionInTurnsAndARestartedOneGoesOn) {
     const grpc::Status refused = a.Rows(token, company, rows);
     EXPECT_EQ(refused.error_code(), grpc::StatusCode::FAILED_PRECONDITION);
     EXPECT_EQ(refused.error_message(), kNotLoggedIn);
+}
+
+// A private PostgreSQL cluster of the test's own (scripts/pg-test-cluster), stopped at the end.
+class PrivateCluster {
+public:
+    explicit PrivateCluster(const std::string& dir) : dir_(dir) {
+        const char* src = std::getenv("TOLVEX_SOURCE_DIR");
+        script_ = std::string(src && *src ? src : "../..") + "/scripts/pg-test-cluster";
+        dsn_ = run("start");
+    }
+    ~PrivateCluster() { Stop(); }
+    const std::string& Dsn() const { return dsn_; }
+    void Stop() { run("stop"); }
+    bool Start() { return !run("start").empty(); }
+
+private:
+    std::string run(const std::string& what) {
+        std::string out;
+        if (FILE* p = ::popen(("'" + script_ + "' " + what + " '" + dir_ + "' 2>/dev/null").c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, p))
+                out += line;
+            if (::pclose(p) != 0) out.clear();
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
+    std::string dir_, script_, dsn_;
+};
+
+// The database stops under a running server: its clients read a clear message, the server goes on,
+// and once the database is back the same server serves the same sessions without a restart.
+TEST(NetworkFaultsDatabase, PostgresDownAndBackUnderARunningServer) {
+    if (!std::getenv("TOLVEX_PG_DSN")) GTEST_SKIP() << "TOLVEX_PG_DSN no está definido";
+    const std::string dir = server_test::makeTempDir();
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec |
+                                          std::filesystem::perms::group_exec); // the cluster's user goes through
+    PrivateCluster cluster(dir + "/pg");
+    if (cluster.Dsn().empty()) GTEST_SKIP() << "no se pudo iniciar un PostgreSQL propio";
+    server::InitOptions init;
+    init.engine = "pg";
+    init.dsn = cluster.Dsn();
+    init.demo = server_test::smallOptions();
+    init.settingsPath = dir + "/server.json";
+    const ServerSettings settings = server::InitDatabase(init);
+
+    auto service = std::make_shared<Service>(settings);
+    std::ostringstream log;
+    NetworkServer network(service, ListenOptions{}, log);
+    RemoteOptions o;
+    o.address = "127.0.0.1:" + std::to_string(network.Port());
+    auto client = ConnectRemoteAppServer(o);
+    Variant request = loginRequest("NOMINA", 1), answer = Variant::CreateArray(0, -1), error(std::string{});
+    ASSERT_EQ(client->Call("ProgramLogin", {&request, &answer, &error}).AsInteger(), kLoginOk);
+    runtime::ProviderRequest company;
+    company.provider = "DtsGnEmpre";
+    EXPECT_EQ(client->GetProviderData(company).rows.at(0).at(0).AsInteger(), 1);
+
+    cluster.Stop();
+    auto down = [](const std::string& message) { return message.rfind(kDatabaseDown, 0) == 0; };
+    for (int i = 0; i < 2; ++i) { // the lost connection, then the one that cannot be made
+        try {
+            client->GetProviderData(company);
+            ADD_FAILURE() << "rows without a database";
+        } catch (const rtl::EDatabaseError& e) {
+            EXPECT_TRUE(down(e.Message())) << e.Message();
+        }
+    }
+    Variant choice = Variant::ArrayOf({Variant(2)});
+    try {
+        client->Call("AsignaEmpresa", {&choice});
+        ADD_FAILURE() << "a company chosen without a database";
+    } catch (const rtl::EOleException& e) {
+        EXPECT_TRUE(down(e.Message())) << e.Message();
+    }
+    auto another = ConnectRemoteAppServer(o);
+    Variant second = loginRequest("ADMIN", 2);
+    EXPECT_EQ(another->Call("ProgramLogin", {&second, &answer, &error}).AsInteger(), kLoginFailed);
+    EXPECT_TRUE(down(rtl::VarToStr(error))) << rtl::VarToStr(error);
+
+    // Back, on the same address: the same server, the same session.
+    ASSERT_TRUE(cluster.Start());
+    EXPECT_EQ(client->GetProviderData(company).rows.at(0).at(0).AsInteger(), 1);
+    client->Call("AsignaEmpresa", {&choice});
+    EXPECT_EQ(client->GetProviderData(company).rows.at(0).at(0).AsInteger(), 2);
+    EXPECT_EQ(another->Call("ProgramLogin", {&second, &answer, &error}).AsInteger(), kLoginOk) << rtl::VarToStr(error);
+    client.reset();
+    another.reset();
+    cluster.Stop();
+    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NetworkFaults, ::testing::Values("SQLITE", "PG"),
