@@ -270,12 +270,12 @@ TEST_P(ServerCommand, ServerStoppedInTheMiddleOfAReportLeavesNoFile) {
     };
     for (const std::string& line : scriptBeforeClick())
         send(line);
-    // The selection has run once the concepts' names were read; then the server freezes, the click
-    // comes, and the server ends while the report waits for it.
-    for (int i = 0; i < 600 && server.Log().find("llamada=DtsPNmConce") == std::string::npos; ++i)
+    // The list of controls comes once the actions before it are done, the selection's run among
+    // them; then the server freezes, the click comes, and the server ends while the report waits.
+    send("controls");
+    for (int i = 0; i < 1200 && readAll(log).find("control: ") == std::string::npos; ++i)
         ::usleep(50 * 1000);
-    ASSERT_NE(server.Log().find("llamada=DtsPNmConce"), std::string::npos) << server.Log() << readAll(log);
-    ::usleep(200 * 1000);
+    ASSERT_NE(readAll(log).find("control: "), std::string::npos) << server.Log() << readAll(log);
     server.Freeze();
     send("click BitBtnPrelimin");
     ::usleep(500 * 1000);
