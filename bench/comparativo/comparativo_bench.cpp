@@ -201,9 +201,10 @@ int benchmark(const bench::Options& o) {
     std::cout << "phases: reopen " << bench::median(reopen) << " s, counts " << bench::median(counts)
               << " s, layout " << bench::median(layout) << " s, pdf " << bench::median(pdf) << " s\n";
     std::cout << std::setprecision(2) << "ratio: " << ratio << " (target at most " << kRatioTarget << ")\n";
-    std::cout << std::setprecision(1) << "memory of the report (selection and click): " << clickMemory / 1048576 << " MB peak over "
-              << rowBytes / 1048576 << " MB of selection rows: " << std::setprecision(2) << memoryRatio
-              << " (target at most " << kMemoryTarget << ")\n";
+    std::cout << std::setprecision(1) << "memory of the report: peak resident memory from the selection's run through "
+              << "the click, above the open program's, " << clickMemory / 1048576 << " MB over "
+              << rowBytes / 1048576 << " MB of values in the selection's rows (8 bytes a number or a date, a text's "
+              << "length): " << std::setprecision(2) << memoryRatio << " (target at most " << kMemoryTarget << ")\n";
     std::cout << "peak memory of the process: " << std::setprecision(1) << bench::peakMemoryBytes() / 1048576
               << " MB\n";
     return bench::verdict(ratio <= kRatioTarget && memoryRatio <= kMemoryTarget);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/data/field.h"
+#include "platform/data/row_table.h"
 #include "platform/rtl/variant.h"
 
 namespace data {
@@ -18,8 +19,8 @@ struct FieldDef {
 
 struct DataPacket {
     std::vector<FieldDef> fields;
-    // One vector per row, one value per field definition (Null for a missing value).
-    std::vector<std::vector<rtl::Variant>> rows;
+    // One row per record, one value per field definition (Null for a missing value), held compactly.
+    RowTable rows;
 };
 
 } // namespace data

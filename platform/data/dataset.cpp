@@ -31,7 +31,8 @@ public:
         if (peek().kind != Tok::End) fail("texto sobrante");
     }
 
-    bool Evaluate(const TDataSet::Row& row) const { return eval(*root_, row); }
+    // `values`: one per field of the dataset.
+    bool Evaluate(const std::vector<rtl::Variant>& values) const { return eval(*root_, values); }
 
 private:
     enum class Tok { End, Name, String, Number, Op, LParen, RParen, And, Or, Not, Is, Null };
@@ -216,7 +217,7 @@ private:
         return o;
     }
 
-    bool eval(const Node& n, const TDataSet::Row& row) const {
+    bool eval(const Node& n, const std::vector<rtl::Variant>& row) const {
         switch (n.kind) {
         case NodeKind::Or:
             return eval(*n.left, row) || eval(*n.right, row);
@@ -231,7 +232,7 @@ private:
         case NodeKind::Compare:
             break;
         }
-        rtl::Variant a = value(n.a, row), b = value(n.b, row);
+        const rtl::Variant &a = value(n.a, row), &b = value(n.b, row);
         if (a.IsEmptyOrNull() || b.IsEmptyOrNull()) return false;
         const TField* fa = n.a.field >= 0 ? &ds_.Fields(n.a.field) : nullptr;
         const TField* fb = n.b.field >= 0 ? &ds_.Fields(n.b.field) : nullptr;
@@ -251,8 +252,8 @@ private:
         return c >= 0;
     }
 
-    static rtl::Variant value(const Operand& o, const TDataSet::Row& row) {
-        return o.field >= 0 ? row.values[static_cast<size_t>(o.field)] : o.literal;
+    static const rtl::Variant& value(const Operand& o, const std::vector<rtl::Variant>& row) {
+        return o.field >= 0 ? row[static_cast<size_t>(o.field)] : o.literal;
     }
 
     // Compares a field's value with a literal, converting the literal to the field's kind.
@@ -370,33 +371,102 @@ TDataSet::Row* TDataSet::currentRowMutable() {
     return const_cast<Row*>(currentRow());
 }
 
+// ---------------------------------------------------------------- row values
+
+void TDataSet::rowValues(const Row& row, std::vector<rtl::Variant>& out) const {
+    thread_local std::vector<rtl::Variant> columns;
+    values_.decode(row.at, columns);
+    out.assign(fields_.size(), rtl::Variant::Null());
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        const int c = column_[f];
+        if (c >= 0 && static_cast<size_t>(c) < columns.size()) out[f] = std::move(columns[static_cast<size_t>(c)]);
+    }
+}
+
+rtl::Variant TDataSet::rowValue(const Row& row, int field) const {
+    const int c = field >= 0 && field < static_cast<int>(column_.size()) ? column_[static_cast<size_t>(field)] : -1;
+    return c < 0 ? rtl::Variant::Null() : values_.value(row.at, static_cast<size_t>(c));
+}
+
+uint64_t TDataSet::storeRow(const std::vector<rtl::Variant>& fieldValues, const Row* replacing) {
+    std::vector<rtl::Variant> columns;
+    if (replacing) values_.decode(replacing->at, columns);
+    columns.resize(std::max(columns.size(), columns_), rtl::Variant::Null());
+    for (size_t f = 0; f < fields_.size() && f < fieldValues.size(); ++f)
+        if (column_[f] >= 0) columns[static_cast<size_t>(column_[f])] = fieldValues[f];
+    if (replacing) garbage_ += values_.rowSize(replacing->at);
+    return values_.append(columns);
+}
+
+void TDataSet::dropRowValues(const Row& row) {
+    garbage_ += values_.rowSize(row.at);
+}
+
+void TDataSet::compactValues() {
+    constexpr size_t kSmall = 1 << 20;
+    if (garbage_ < kSmall || garbage_ * 2 < values_.bytes()) return;
+    std::vector<uint64_t> at;
+    at.reserve(rows_.size());
+    for (const Row& r : rows_)
+        at.push_back(r.at);
+    values_ = values_.compacted(at);
+    for (size_t i = 0; i < rows_.size(); ++i)
+        rows_[i].at = at[i];
+    garbage_ = 0;
+}
+
+const std::vector<rtl::Variant>& TDataSet::currentValues() const {
+    const Row* row = currentRow();
+    const int64_t id = row ? row->id : 0;
+    if (currentId_ != id || current_.size() != fields_.size()) {
+        if (row)
+            rowValues(*row, current_);
+        else
+            current_.assign(fields_.size(), rtl::Variant::Null());
+        currentId_ = id;
+    }
+    return current_;
+}
+
+void TDataSet::clearRows() {
+    rows_.clear();
+    rows_.shrink_to_fit();
+    view_.clear();
+    view_.shrink_to_fit();
+    values_.clear();
+    garbage_ = 0;
+    current_.clear();
+    forgetCurrent();
+}
+
 const rtl::Variant& TDataSet::fieldValue(int fieldIndex) const {
     static const rtl::Variant null = rtl::Variant::Null();
-    if (fieldIndex < 0) return null;
-    const Row* row = editRow_ ? &*editRow_ : currentRow();
-    if (!row || fieldIndex >= static_cast<int>(row->values.size())) return null;
+    if (fieldIndex < 0 || (!editRow_ && !currentRow())) return null;
+    const std::vector<rtl::Variant>& values = editRow_ ? editRow_->values : currentValues();
+    if (fieldIndex >= static_cast<int>(values.size())) return null;
     if (calcPending_ && fields_[static_cast<size_t>(fieldIndex)]->IsCalculated())
         const_cast<TDataSet*>(this)->runCalcFields();
-    return row->values[static_cast<size_t>(fieldIndex)];
+    return values[static_cast<size_t>(fieldIndex)];
 }
 
 void TDataSet::setFieldValue(TField& field, const rtl::Variant& value) {
     int index = field.Index();
     if (index < 0) databaseError("No se encontró el campo '" + field.FieldName + "'");
-    Row* row = nullptr;
+    std::vector<rtl::Variant>* row = nullptr;
     if (state_ == TDataSetState::CalcFields) {
         if (!field.IsCalculated()) databaseError("El campo '" + field.DisplayLabel() + "' no se puede modificar");
-        row = currentRowMutable();
+        if (!currentRow()) return;
+        currentValues();
+        row = &current_;
     } else if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) {
         if (field.ReadOnly && !field.IsCalculated())
             databaseError("El campo '" + field.DisplayLabel() + "' no se puede modificar");
-        row = &*editRow_;
+        row = &editRow_->values;
         modified_ = true;
     } else {
         databaseError("El conjunto de datos no está en edición ni en inserción");
     }
-    if (!row) return;
-    row->values[static_cast<size_t>(index)] = fitToField(field, value);
+    (*row)[static_cast<size_t>(index)] = fitToField(field, value);
 }
 
 // ---------------------------------------------------------------- open and close
@@ -409,8 +479,7 @@ void TDataSet::openImpl(const std::function<DataPacket()>& fetch) {
         loadPacket(fetch());
     } catch (...) {
         state_ = TDataSetState::Inactive;
-        rows_.clear();
-        view_.clear();
+        clearRows();
         if (!persistentFields_) fields_.clear();
         throw;
     }
@@ -461,33 +530,46 @@ void TDataSet::loadPacket(DataPacket&& packet) {
     }
     fieldDefs_ = packet.fields;
     filterExpr_.reset(); // bound to the fields of an earlier open
-    rows_.clear();
-    rows_.reserve(packet.rows.size());
-    // The packet's fields in the dataset's order with no calculated field: its rows become the
-    // dataset's rows. Otherwise each packet row is released once copied, so that the packet and the
-    // dataset never both hold all the rows.
-    bool sameOrder = column.size() == packet.fields.size();
-    for (size_t f = 0; sameOrder && f < column.size(); ++f)
-        sameOrder = column[f] == static_cast<int>(f);
-    for (auto& src : packet.rows) {
-        Row row;
-        row.id = nextId_++;
-        if (sameOrder && src.size() == fields_.size()) {
-            row.values = std::move(src);
-            for (size_t f = 0; f < fields_.size(); ++f)
-                row.values[f] = ConvertToFieldType(std::move(row.values[f]), fields_[f]->DataType);
-        } else {
-            row.values.resize(fields_.size(), rtl::Variant::Null());
-            for (size_t f = 0; f < fields_.size(); ++f) {
-                int col = column[f];
-                if (col >= 0 && static_cast<size_t>(col) < src.size())
-                    row.values[f] =
-                        ConvertToFieldType(std::move(src[static_cast<size_t>(col)]), fields_[f]->DataType);
-            }
-            std::vector<rtl::Variant>().swap(src);
+    clearRows();
+    column_ = std::move(column);
+    columns_ = packet.fields.size();
+    // The packet's values become the dataset's; a row is written anew only when a value needs
+    // converting to the kind its field keeps.
+    std::vector<uint64_t> offsets;
+    values_ = packet.rows.takeBuffer(offsets);
+    rows_.reserve(offsets.size());
+    std::vector<rtl::VarType> kinds;
+    std::vector<rtl::Variant> columns;
+    for (uint64_t at : offsets) {
+        values_.kinds(at, kinds);
+        bool convert = false;
+        for (size_t f = 0; f < fields_.size() && !convert; ++f) {
+            const int c = column_[f];
+            convert = c >= 0 && static_cast<size_t>(c) < kinds.size() &&
+                      kinds[static_cast<size_t>(c)] != rtl::VarType::Null &&
+                      !IsStoredKind(kinds[static_cast<size_t>(c)], fields_[f]->DataType);
         }
-        rows_.push_back(std::move(row));
+        if (convert) {
+            values_.decode(at, columns);
+            bool changed = false;
+            for (size_t f = 0; f < fields_.size(); ++f) {
+                const int c = column_[f];
+                if (c < 0 || static_cast<size_t>(c) >= columns.size()) continue;
+                rtl::Variant& v = columns[static_cast<size_t>(c)];
+                rtl::Variant converted = ConvertToFieldType(v, fields_[f]->DataType);
+                if (converted.Type() != v.Type() || converted != v) {
+                    v = std::move(converted);
+                    changed = true;
+                }
+            }
+            if (changed) {
+                garbage_ += values_.rowSize(at);
+                at = values_.append(columns);
+            }
+        }
+        rows_.push_back({nextId_++, at, TUpdateStatus::Unmodified});
     }
+    compactValues();
 }
 
 void TDataSet::Close() {
@@ -495,8 +577,7 @@ void TDataSet::Close() {
     calcPending_ = false;
     editRow_.reset();
     state_ = TDataSetState::Inactive;
-    rows_.clear();
-    view_.clear();
+    clearRows();
     cur_ = -1;
     bof_ = eof_ = true;
     if (!persistentFields_) fields_.clear();
@@ -536,12 +617,12 @@ void TDataSet::checkBrowse() {
 
 void TDataSet::calculate() {
     calcPending_ = false;
-    Row* row = currentRowMutable();
-    if (!row) return;
+    if (!currentRow()) return;
     bool hasCalc = false;
     for (size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i]->IsCalculated()) {
-            row->values[i] = rtl::Variant::Null();
+            if (!hasCalc) currentValues();
+            current_[i] = rtl::Variant::Null();
             hasCalc = true;
         }
     if (!hasCalc || !OnCalcFields) return;
@@ -675,7 +756,7 @@ bool TDataSet::Locate(const std::string& keyFields, const rtl::Variant& values, 
         const Row& row = rows_[view_[vi]];
         bool all = true;
         for (size_t k = 0; k < keys.size() && all; ++k) {
-            const rtl::Variant& v = row.values[static_cast<size_t>(keys[k]->Index())];
+            const rtl::Variant v = rowValue(row, keys[k]->Index());
             if (wanted[k].IsEmptyOrNull()) {
                 all = v.IsEmptyOrNull();
             } else if (v.IsEmptyOrNull()) {
@@ -722,8 +803,8 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
 
 // ---------------------------------------------------------------- editing
 
-TDataSet::Row TDataSet::newRow() const {
-    Row row;
+TDataSet::EditRow TDataSet::newRow() const {
+    EditRow row;
     row.values.resize(fields_.size(), rtl::Variant::Null());
     row.status = TUpdateStatus::Inserted;
     return row;
@@ -735,7 +816,8 @@ void TDataSet::Edit() {
     if (view_.empty()) return Insert();
     checkModify(TUpdateKind::Modify);
     if (calcPending_) runCalcFields();
-    editRow_ = *currentRow();
+    const Row& current = *currentRow();
+    editRow_ = EditRow{current.id, currentValues(), current.status};
     modified_ = false;
     state_ = TDataSetState::Edit;
     notify(TDataEvent::StateChange);
@@ -772,22 +854,24 @@ void TDataSet::Post() {
             editRow_->values[i].IsEmptyOrNull())
             throw rtl::EDatabaseError("El campo '" + f.DisplayLabel() + "' debe tener un valor");
     }
-    Row row = std::move(*editRow_);
+    EditRow edited = std::move(*editRow_);
     editRow_.reset();
     int64_t id;
+    forgetCurrent();
     if (state_ == TDataSetState::Edit) {
         Row* target = currentRowMutable();
-        if (row.status == TUpdateStatus::Unmodified) row.status = TUpdateStatus::Modified;
-        id = row.id;
-        *target = std::move(row);
+        target->at = storeRow(edited.values, target);
+        if (target->status == TUpdateStatus::Unmodified) target->status = TUpdateStatus::Modified;
+        id = target->id;
+        compactValues();
         rebuildView();
     } else {
-        row.id = id = nextId_++;
+        Row row{nextId_++, storeRow(edited.values, nullptr), edited.status};
+        id = row.id;
         if (insertAt_ >= 0 && insertAt_ < static_cast<int>(view_.size()))
-            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(view_[static_cast<size_t>(insertAt_)]),
-                         std::move(row));
+            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(view_[static_cast<size_t>(insertAt_)]), row);
         else
-            rows_.push_back(std::move(row));
+            rows_.push_back(row);
         rebuildView();
     }
     state_ = TDataSetState::Browse;
@@ -814,7 +898,10 @@ void TDataSet::Delete() {
     if (view_.empty()) databaseError("No se puede realizar esta operación con el conjunto de datos vacío");
     checkModify(TUpdateKind::Delete);
     if (BeforeScroll) BeforeScroll(*this);
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(view_[static_cast<size_t>(cur_)]));
+    const size_t gone = view_[static_cast<size_t>(cur_)];
+    dropRowValues(rows_[gone]);
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(gone));
+    compactValues();
     rebuildView();
     if (view_.empty()) {
         cur_ = -1;
@@ -832,8 +919,7 @@ void TDataSet::EmptyDataSet() {
     checkActive();
     editRow_.reset();
     state_ = TDataSetState::Browse;
-    rows_.clear();
-    view_.clear();
+    clearRows();
     cur_ = -1;
     bof_ = eof_ = true;
     notify(TDataEvent::DataSetChange);
@@ -863,8 +949,11 @@ void TDataSet::SetFiltered(bool filtered) {
     }
 }
 
-bool TDataSet::rowPasses(const Row& row) const {
-    return !filterExpr_ || filterExpr_->Evaluate(row);
+// A calculated field reads as null here: its values exist for the current row only.
+bool TDataSet::rowPasses(const Row& row, std::vector<rtl::Variant>& scratch) const {
+    if (!filterExpr_) return true;
+    rowValues(row, scratch);
+    return filterExpr_->Evaluate(scratch);
 }
 
 void TDataSet::rebuildView() {
@@ -875,8 +964,9 @@ void TDataSet::rebuildView() {
         filterExpr_.reset();
     }
     view_.clear();
+    std::vector<rtl::Variant> scratch;
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (!filtered_ || rowPasses(rows_[i])) view_.push_back(i);
+        if (!filtered_ || rowPasses(rows_[i], scratch)) view_.push_back(i);
 }
 
 // ---------------------------------------------------------------- packets and updates
@@ -890,12 +980,14 @@ DataPacket TDataSet::ToPacket() const {
         p.fields.push_back({f.FieldName, f.DataType, f.Size, f.Required});
         cols.push_back(i);
     }
+    p.rows.reserve(rows_.size());
+    std::vector<rtl::Variant> all, values;
     for (const Row& r : rows_) {
-        std::vector<rtl::Variant> values;
-        values.reserve(cols.size());
+        rowValues(r, all);
+        values.clear();
         for (size_t c : cols)
-            values.push_back(r.values[c]);
-        p.rows.push_back(std::move(values));
+            values.push_back(std::move(all[c]));
+        p.rows.push_back(values);
     }
     return p;
 }
@@ -903,7 +995,11 @@ DataPacket TDataSet::ToPacket() const {
 std::vector<std::pair<TBookmark, std::vector<rtl::Variant>>> TDataSet::insertedRows() const {
     std::vector<std::pair<TBookmark, std::vector<rtl::Variant>>> out;
     for (const Row& r : rows_)
-        if (r.status == TUpdateStatus::Inserted) out.emplace_back(TBookmark{r.id}, r.values);
+        if (r.status == TUpdateStatus::Inserted) {
+            std::vector<rtl::Variant> values;
+            rowValues(r, values);
+            out.emplace_back(TBookmark{r.id}, std::move(values));
+        }
     return out;
 }
 
@@ -919,9 +1015,12 @@ void TDataSet::clearUpdateStatus() {
 
 void TDataSet::dropInsertedRows() {
     checkBrowse();
+    for (const Row& r : rows_)
+        if (r.status == TUpdateStatus::Inserted) dropRowValues(r);
     rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
                                [](const Row& r) { return r.status == TUpdateStatus::Inserted; }),
                 rows_.end());
+    compactValues();
     rebuildView();
     cur_ = view_.empty() ? -1 : 0;
     bof_ = true;

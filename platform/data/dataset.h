@@ -1,6 +1,7 @@
 #pragma once
-// Datasets in the client-dataset model: everything is fetched at Open and kept in memory as rows of
-// rtl::Variant; navigation, editing, filtering and Locate work on those rows.
+// Datasets in the client-dataset model: everything is fetched at Open and kept in memory, the rows'
+// values encoded compactly (see ValueBuffer) and made into rtl::Variant for the current record only;
+// navigation, editing, filtering and Locate work on those rows.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -169,7 +170,13 @@ protected:
 private:
     struct Row {
         int64_t id = 0;
-        std::vector<rtl::Variant> values; // one per field (calculated fields included)
+        uint64_t at = 0; // where its values are in values_
+        TUpdateStatus status = TUpdateStatus::Unmodified;
+    };
+    // The row being edited or inserted, one value per field (calculated fields included).
+    struct EditRow {
+        int64_t id = 0;
+        std::vector<rtl::Variant> values;
         TUpdateStatus status = TUpdateStatus::Unmodified;
     };
 
@@ -179,6 +186,11 @@ private:
     bool calcPending_ = false;
     void runCalcFields();
     std::vector<FieldDef> fieldDefs_;
+    // The rows' values, one per column of the packet they came from; a calculated field has none.
+    ValueBuffer values_;
+    size_t columns_ = 0;
+    std::vector<int> column_; // the column of each field in values_, -1 for a calculated field
+    size_t garbage_ = 0;      // bytes of values_ that no row uses any more
     std::vector<Row> rows_;
     std::vector<size_t> view_; // indices into rows_ that pass the filter
     int cur_ = -1;             // index into view_
@@ -186,8 +198,12 @@ private:
     bool eof_ = true;
     int64_t nextId_ = 1;
     TDataSetState state_ = TDataSetState::Inactive;
-    std::optional<Row> editRow_; // the row being edited or inserted
-    int insertAt_ = -1;          // position in view_ for an inserted row (-1: at the end)
+    std::optional<EditRow> editRow_;
+    int insertAt_ = -1; // position in view_ for an inserted row (-1: at the end)
+    // The current row's values, one per field, read when first asked for (calculated fields are set
+    // by OnCalcFields); currentId_ is the row they belong to.
+    mutable std::vector<rtl::Variant> current_;
+    mutable int64_t currentId_ = -1;
     int disableCount_ = 0;
     std::vector<std::pair<int, std::function<void(TDataSet&, TDataEvent)>>> links_;
     int nextLinkId_ = 1;
@@ -198,15 +214,26 @@ private:
 
     void openImpl(const std::function<DataPacket()>& fetch);
     void loadPacket(DataPacket&& packet);
+    void clearRows();
     void rebuildView();
-    bool rowPasses(const Row& row) const;
+    bool rowPasses(const Row& row, std::vector<rtl::Variant>& scratch) const;
+    // A row's values, one per field (Null for calculated fields), and one of them.
+    void rowValues(const Row& row, std::vector<rtl::Variant>& out) const;
+    rtl::Variant rowValue(const Row& row, int field) const;
+    // Writes a row's field values into values_ (keeping the other columns of the row it replaces);
+    // returns where they are.
+    uint64_t storeRow(const std::vector<rtl::Variant>& fieldValues, const Row* replacing);
+    void dropRowValues(const Row& row); // its values are no longer used
+    void compactValues();               // when most of values_ is unused
+    const std::vector<rtl::Variant>& currentValues() const;
+    void forgetCurrent() const { currentId_ = -1; }
     void scrollTo(int index); // BeforeScroll, move, AfterScroll
     void calculate();
     void checkActive() const;
     void checkBrowse();
     const Row* currentRow() const;
     Row* currentRowMutable();
-    Row newRow() const;
+    EditRow newRow() const;
     void finishEditing();
     friend class FilterExpression;
 };

@@ -193,37 +193,35 @@ rtl::TDateTime toDateTime(const rtl::Variant& value) {
 }
 } // namespace
 
-namespace {
-// Whether a value already has the kind that a field of the type keeps, so it needs no conversion.
-bool hasStoredKind(const rtl::Variant& value, TFieldType type) {
+bool IsStoredKind(rtl::VarType kind, TFieldType type) {
     using rtl::VarType;
     switch (type) {
     case TFieldType::String:
     case TFieldType::FixedChar:
     case TFieldType::WideString:
     case TFieldType::Memo:
-        return value.Type() == VarType::String;
+        return kind == VarType::String;
     case TFieldType::SmallInt:
-        return value.Type() == VarType::SmallInt;
+        return kind == VarType::SmallInt;
     case TFieldType::Integer:
     case TFieldType::Word:
     case TFieldType::AutoInc:
-        return value.Type() == VarType::Integer;
+        return kind == VarType::Integer;
     case TFieldType::LargeInt:
-        return value.Type() == VarType::Int64;
+        return kind == VarType::Int64;
     case TFieldType::Boolean:
-        return value.Type() == VarType::Boolean;
+        return kind == VarType::Boolean;
     case TFieldType::Float:
     case TFieldType::Currency:
     case TFieldType::BCD:
-        return value.Type() == VarType::Double;
+        return kind == VarType::Double;
     case TFieldType::DateTime:
-        return value.Type() == VarType::Date;
+        return kind == VarType::Date;
     case TFieldType::Bytes:
     case TFieldType::VarBytes:
     case TFieldType::Blob:
     case TFieldType::Graphic:
-        return value.Type() == VarType::Blob;
+        return kind == VarType::Blob;
     case TFieldType::Unknown:
     case TFieldType::Variant:
         return true;
@@ -231,10 +229,9 @@ bool hasStoredKind(const rtl::Variant& value, TFieldType type) {
         return false;
     }
 }
-} // namespace
 
 rtl::Variant ConvertToFieldType(rtl::Variant&& value, TFieldType type) {
-    if (value.IsNull() || hasStoredKind(value, type)) return std::move(value);
+    if (value.IsNull() || IsStoredKind(value.Type(), type)) return std::move(value);
     return ConvertToFieldType(static_cast<const rtl::Variant&>(value), type);
 }
 

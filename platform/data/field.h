@@ -48,6 +48,9 @@ bool IsBlobType(TFieldType type);     // Bytes, VarBytes, Blob, Graphic
 // (Double), Currency, DateTime (Date), String, Blob; Unknown for anything else (Empty, Null, arrays).
 TFieldType FieldTypeOfVariant(const rtl::Variant& value);
 
+// Whether a value of the kind needs no conversion to be kept by a field of the type.
+bool IsStoredKind(rtl::VarType kind, TFieldType type);
+
 // Converts a value to the storage kind of a field type: Null and Empty give Null; strings are parsed
 // (date-times also from the canonical "YYYY-MM-DD HH:MM:SS" text); a failed conversion raises the
 // runtime's conversion error.

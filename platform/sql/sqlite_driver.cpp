@@ -429,16 +429,15 @@ private:
                  : anyInt  ? (wide ? T::LargeInt : T::Integer)
                            : T::Float;
         packet.fields[static_cast<size_t>(col)].type = type;
-        for (auto& row : packet.rows) {
-            rtl::Variant& v = row[static_cast<size_t>(col)];
-            if (v.IsEmptyOrNull()) continue;
+        packet.rows.updateColumn(static_cast<size_t>(col), [type](rtl::Variant& v) {
+            if (v.IsEmptyOrNull()) return;
             if (type == T::String && !v.IsString())
                 v = rtl::Variant(v.Type() == rtl::VarType::Blob ? v.AsBlob() : v.AsString());
             else if (type == T::Float)
                 v = rtl::Variant(v.AsDouble());
             else if (type == T::Integer)
                 v = rtl::Variant(static_cast<int>(v.AsInt64()));
-        }
+        });
     }
 };
 

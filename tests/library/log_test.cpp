@@ -52,7 +52,7 @@ protected:
     std::vector<std::string> filas() {
         data::DataPacket p = proceso.Query("SELECT TXT_ERRO FROM GN_DLOGE ORDER BY RMT_ERRO");
         std::vector<std::string> textos;
-        for (auto& r : p.rows)
+        for (const auto& r : p.rows)
             textos.push_back(r[0].AsString());
         return textos;
     }

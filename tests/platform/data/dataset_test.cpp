@@ -216,8 +216,13 @@ TEST(DataSet, FilterExpressions) {
     ds.SetFilter("CIUDAD = 'Quito'");
     DataPacket reordered = employees();
     std::swap(reordered.fields[0], reordered.fields[2]);
-    for (auto& row : reordered.rows)
-        std::swap(row[0], row[2]);
+    data::RowTable swapped;
+    for (const auto& row : reordered.rows) {
+        std::vector<rtl::Variant> values = row;
+        std::swap(values[0], values[2]);
+        swapped.push_back(values);
+    }
+    reordered.rows = std::move(swapped);
     ds.LoadFromPacket(reordered);
     EXPECT_EQ(codes(ds), (std::vector<int>{20}));
     ds.SetFiltered(false);

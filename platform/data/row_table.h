@@ -1,0 +1,191 @@
+#pragma once
+// Rows of values held compactly. Every value is one kind byte followed by its bytes: none for Empty
+// and Null, one for a boolean, a variable-length integer for the integer kinds and for currency, eight
+// bytes for a double or a date, a length and the bytes for a text or a blob (a variant array, which
+// rows hardly ever hold, is kept aside and referred to by its position). A row is its value count
+// followed by its values. Values come out as rtl::Variant, made when they are read.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/variant.h"
+
+namespace data {
+
+// The bytes of encoded rows, in blocks of a fixed size so that growing never copies what is written
+// nor asks for one large piece of memory; a row is addressed by its block and its place in the block.
+class ValueBuffer {
+public:
+    // Appends a row of values; returns its offset.
+    uint64_t append(const rtl::Variant* values, size_t count);
+    uint64_t append(const std::vector<rtl::Variant>& values) { return append(values.data(), values.size()); }
+    // The number of values of the row at `at`.
+    size_t count(uint64_t at) const;
+    // The row's values (replacing `out`'s).
+    void decode(uint64_t at, std::vector<rtl::Variant>& out) const;
+    std::vector<rtl::Variant> decode(uint64_t at) const;
+    // One value of the row (Null past its end).
+    rtl::Variant value(uint64_t at, size_t index) const;
+    // The kind of one value (Null past the row's end), and the kinds of all (replacing `out`'s).
+    rtl::VarType kind(uint64_t at, size_t index) const;
+    void kinds(uint64_t at, std::vector<rtl::VarType>& out) const;
+    // The bytes the row takes.
+    size_t rowSize(uint64_t at) const;
+    // Replaces the kind of one value by another kind of the same encoding (an integer kind by another).
+    void retag(uint64_t at, size_t index, rtl::VarType kind);
+
+    size_t bytes() const { return used_; } // the bytes the rows take
+    void clear();
+
+    // Copies the rows at `offsets` into a new buffer, in that order, and sets `offsets` to their new
+    // places.
+    ValueBuffer compacted(std::vector<uint64_t>& offsets) const;
+
+private:
+    static constexpr size_t kBlock = 256 * 1024;
+    std::vector<std::string> blocks_;
+    size_t used_ = 0;
+    std::vector<rtl::Variant> arrays_;
+
+    uint64_t appendBytes(const char* data, size_t n);
+    // The row's bytes, from its start to the end of its block.
+    const char* rowBytes(uint64_t at) const;
+    void encode(std::string& out, const rtl::Variant& v);
+    static size_t skip(const char* p, size_t pos); // the position after the value at `pos`
+    rtl::Variant read(const char* p, size_t pos) const;
+    static size_t valuePos(const char* p, size_t index, size_t& count);
+};
+
+class RowTable;
+
+// One row of a table, read in place; values are made as they are read.
+class RowRef {
+public:
+    RowRef(const ValueBuffer& buffer, uint64_t at) : buffer_(&buffer), at_(at) {}
+    size_t size() const { return buffer_->count(at_); }
+    bool empty() const { return size() == 0; }
+    rtl::Variant operator[](size_t index) const { return buffer_->value(at_, index); }
+    rtl::Variant at(size_t index) const; // out of range raises std::out_of_range
+    std::vector<rtl::Variant> values() const { return buffer_->decode(at_); }
+    operator std::vector<rtl::Variant>() const { return values(); }
+
+    class iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = rtl::Variant;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = rtl::Variant;
+        iterator(const RowRef* row, size_t index) : row_(row), index_(index) {}
+        rtl::Variant operator*() const { return (*row_)[index_]; }
+        iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return index_ == o.index_; }
+        bool operator!=(const iterator& o) const { return index_ != o.index_; }
+
+    private:
+        const RowRef* row_;
+        size_t index_;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+    bool operator==(const std::vector<rtl::Variant>& values) const;
+
+private:
+    const ValueBuffer* buffer_;
+    uint64_t at_;
+};
+
+// Rows in order, as a data packet holds them.
+class RowTable {
+public:
+    RowTable() = default;
+    RowTable(std::initializer_list<std::vector<rtl::Variant>> rows);
+    RowTable(const std::vector<std::vector<rtl::Variant>>& rows);
+
+    size_t size() const { return offsets_.size(); }
+    bool empty() const { return offsets_.empty(); }
+    void reserve(size_t rows) { offsets_.reserve(rows); }
+    void clear();
+    void push_back(const std::vector<rtl::Variant>& row) { offsets_.push_back(buffer_.append(row)); }
+    void emplace_back(const std::vector<rtl::Variant>& row) { push_back(row); }
+
+    RowRef operator[](size_t i) const { return {buffer_, offsets_[i]}; }
+    RowRef at(size_t i) const; // out of range raises std::out_of_range
+    RowRef front() const { return (*this)[0]; }
+    RowRef back() const { return (*this)[size() - 1]; }
+
+    class iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = RowRef;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = RowRef;
+        iterator(const RowTable* table, size_t index) : table_(table), index_(index) {}
+        RowRef operator*() const { return (*table_)[index_]; }
+        iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return index_ == o.index_; }
+        bool operator!=(const iterator& o) const { return index_ != o.index_; }
+
+    private:
+        const RowTable* table_;
+        size_t index_;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+    // Rows compare value by value (rtl::Variant's comparison).
+    bool operator==(const RowTable& other) const;
+    bool operator==(const std::vector<std::vector<rtl::Variant>>& rows) const;
+
+    // Sets one column of every row through `change`, which converts the value it is given to a kind
+    // (and leaves a value of that kind as it is).
+    template <typename Change> void updateColumn(size_t column, Change&& change);
+
+    // The rows' bytes and where each row starts, taken out of the table (which is left empty).
+    ValueBuffer takeBuffer(std::vector<uint64_t>& offsets);
+    const ValueBuffer& buffer() const { return buffer_; }
+    uint64_t offset(size_t i) const { return offsets_[i]; }
+
+private:
+    ValueBuffer buffer_;
+    std::vector<uint64_t> offsets_;
+
+    // Whether the two values are written alike but for their kind byte (integers of equal value).
+    static bool sameEncoding(const rtl::Variant& a, const rtl::Variant& b);
+    template <typename Change> void rebuildColumn(size_t column, Change& change);
+};
+
+template <typename Change> void RowTable::updateColumn(size_t column, Change&& change) {
+    // In place while a change only renames an integer kind; otherwise every row is written anew.
+    for (uint64_t at : offsets_) {
+        const rtl::Variant before = buffer_.value(at, column);
+        rtl::Variant after = before;
+        change(after);
+        if (after.Type() == before.Type() && after == before) continue;
+        if (!sameEncoding(before, after)) return rebuildColumn(column, change);
+        buffer_.retag(at, column, after.Type());
+    }
+}
+
+template <typename Change> void RowTable::rebuildColumn(size_t column, Change& change) {
+    ValueBuffer rebuilt;
+    std::vector<rtl::Variant> values;
+    for (uint64_t& at : offsets_) {
+        buffer_.decode(at, values);
+        if (column < values.size()) change(values[column]);
+        at = rebuilt.append(values);
+    }
+    buffer_ = std::move(rebuilt);
+}
+
+} // namespace data
