@@ -3,7 +3,8 @@
 // checks the PDF before its time counts: the number of detail rows is the number of rows the statement
 // returns and the page's totals are the sums of the payroll table. The two sides take turns, the
 // figures are medians; the phases of the click (reopen, counts, layout, PDF) and the peak memory of
-// the click beside the size of the selection's rows are printed too. Exits with 1 when a check fails,
+// the click (the heap's, see heap_meter.h, and the resident memory's) beside the size of the
+// selection's rows are printed too. Exits with 1 when a check fails,
 // the ratio is over 1.5 or the click's memory over twice the rows' size.
 //
 //   comparativo_bench [--engine sqlite|pg] [--employees N] [--months N] [--runs N] [--keep DIR]
@@ -13,6 +14,7 @@
 #include <regex>
 #include <sstream>
 
+#include "bench/common/heap_meter.h"
 #include "bench/common/program.h"
 #include "platform/data/params.h"
 #include "platform/report/output.h"
@@ -131,9 +133,11 @@ int benchmark(const bench::Options& o) {
     program.fill(2, 1, d, "Comparativo de los dos últimos meses");
     TFrmQelvan& f = program.form();
     // The memory of the report: the peak over what the open program held, from the selection's run
-    // through the first click.
-    const double baseline = bench::CurrentMemory();
+    // through the first click; the heap's (every library's blocks in use), and the resident memory's,
+    // which also holds what the allocator keeps from earlier work and the pages of code and fonts.
+    const double baseline = bench::CurrentMemory(), heapBaseline = bench::HeapInUse();
     bench::ResetPeakMemory();
+    bench::ResetHeapPeak();
     f.DBQbe1->QbeRun();
 
     // The statement the click opens: the saved selection in the report's order.
@@ -153,6 +157,7 @@ int benchmark(const bench::Options& o) {
     };
     click(); // not timed
     const double clickMemory = bench::PeakMemorySinceReset() - baseline;
+    const double clickHeap = bench::HeapPeak() - heapBaseline;
     const double rowBytes = payloadBytes(runtime::QueryReadOnly(direct, sentencia, params));
     std::vector<double> reportTimes, bareTimes;
     for (int r = 0; r < o.runs; ++r) {
@@ -194,17 +199,20 @@ int benchmark(const bench::Options& o) {
     }
 
     const double tr = bench::median(reportTimes), tb = bench::median(bareTimes), ratio = tr / tb;
-    const double memoryRatio = clickMemory / rowBytes;
+    // The heap's peak is the target's figure; without the heap meter (AddressSanitizer builds) the
+    // resident memory's.
+    const double memoryRatio = (bench::HeapMeterActive() ? clickHeap : clickMemory) / rowBytes;
     std::cout << "selection rows: " << expected.rows << " (checked on the page with both totals)\n";
     std::cout << "bare statement: " << tb << " s (median of " << o.runs << ")\n";
     std::cout << "report, click to PDF: " << tr << " s (median of " << o.runs << ")\n";
     std::cout << "phases: reopen " << bench::median(reopen) << " s, counts " << bench::median(counts)
               << " s, layout " << bench::median(layout) << " s, pdf " << bench::median(pdf) << " s\n";
     std::cout << std::setprecision(2) << "ratio: " << ratio << " (target at most " << kRatioTarget << ")\n";
-    std::cout << std::setprecision(1) << "memory of the report: peak resident memory from the selection's run through "
-              << "the click, above the open program's, " << clickMemory / 1048576 << " MB over "
-              << rowBytes / 1048576 << " MB of values in the selection's rows (8 bytes a number or a date, a text's "
-              << "length): " << std::setprecision(2) << memoryRatio << " (target at most " << kMemoryTarget << ")\n";
+    std::cout << std::setprecision(1) << "memory of the report, from the selection's run through the click, above "
+              << "what the open program held: heap in use at its peak " << clickHeap / 1048576
+              << " MB (resident memory " << clickMemory / 1048576 << " MB), over " << rowBytes / 1048576
+              << " MB of values in the selection's rows (8 bytes a number or a date, a text's length): "
+              << std::setprecision(2) << memoryRatio << " (target at most " << kMemoryTarget << ")\n";
     std::cout << "peak memory of the process: " << std::setprecision(1) << bench::peakMemoryBytes() / 1048576
               << " MB\n";
     return bench::verdict(ratio <= kRatioTarget && memoryRatio <= kMemoryTarget);
