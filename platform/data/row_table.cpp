@@ -120,6 +120,13 @@ const char* ValueBuffer::rowBytes(uint64_t at) const {
     return blocks_[blockOf(at)].data() + placeOf(at);
 }
 
+const char* ValueBuffer::valuesStart(uint64_t at, size_t& pos) const {
+    const char* p = rowBytes(at);
+    pos = 0;
+    getVarint(p, pos);
+    return p;
+}
+
 size_t ValueBuffer::skip(const char* p, size_t pos) {
     const auto t = static_cast<VarType>(p[pos++]);
     switch (t) {

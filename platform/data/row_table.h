@@ -44,6 +44,7 @@ public:
     ValueBuffer compacted(std::vector<uint64_t>& offsets) const;
 
 private:
+    friend class RowRef;
     static constexpr size_t kBlock = 256 * 1024;
     std::vector<std::string> blocks_;
     size_t used_ = 0;
@@ -52,6 +53,8 @@ private:
     uint64_t appendBytes(const char* data, size_t n);
     // The row's bytes, from its start to the end of its block.
     const char* rowBytes(uint64_t at) const;
+    // The row's bytes, with `pos` set where its first value starts.
+    const char* valuesStart(uint64_t at, size_t& pos) const;
     void encode(std::string& out, const rtl::Variant& v);
     static size_t skip(const char* p, size_t pos); // the position after the value at `pos`
     rtl::Variant read(const char* p, size_t pos) const;
@@ -71,6 +74,7 @@ public:
     std::vector<rtl::Variant> values() const { return buffer_->decode(at_); }
     operator std::vector<rtl::Variant>() const { return values(); }
 
+    // Reads the values in order, each where the one before it ends.
     class iterator {
     public:
         using iterator_category = std::input_iterator_tag;
@@ -78,9 +82,12 @@ public:
         using difference_type = std::ptrdiff_t;
         using pointer = void;
         using reference = rtl::Variant;
-        iterator(const RowRef* row, size_t index) : row_(row), index_(index) {}
-        rtl::Variant operator*() const { return (*row_)[index_]; }
+        iterator(const ValueBuffer* buffer, uint64_t at, size_t index) : buffer_(buffer), index_(index) {
+            if (buffer_) bytes_ = buffer_->valuesStart(at, pos_);
+        }
+        rtl::Variant operator*() const { return buffer_->read(bytes_, pos_); }
         iterator& operator++() {
+            pos_ = ValueBuffer::skip(bytes_, pos_);
             ++index_;
             return *this;
         }
@@ -88,11 +95,13 @@ public:
         bool operator!=(const iterator& o) const { return index_ != o.index_; }
 
     private:
-        const RowRef* row_;
+        const ValueBuffer* buffer_;
+        const char* bytes_ = nullptr;
+        size_t pos_ = 0;
         size_t index_;
     };
-    iterator begin() const { return {this, 0}; }
-    iterator end() const { return {this, size()}; }
+    iterator begin() const { return {buffer_, at_, 0}; }
+    iterator end() const { return {nullptr, at_, size()}; }
 
     bool operator==(const std::vector<rtl::Variant>& values) const;
 

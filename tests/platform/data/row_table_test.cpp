@@ -69,6 +69,10 @@ TEST(RowTable, EveryKindOfValueComesBackAsItWentIn) {
             expectSame(t[r][i], row[i]);
             expectSame(back[i], row[i]);
         }
+        size_t read = 0;
+        for (const Variant& v : t[r])
+            expectSame(v, row[read++]);
+        EXPECT_EQ(read, row.size());
     }
     EXPECT_THROW(t.at(3), std::out_of_range);
     EXPECT_THROW(t[0].at(row.size()), std::out_of_range);
