@@ -270,10 +270,20 @@ std::vector<Variant> DecodeValues(const std::string& bytes) {
     return decodedList(bytes);
 }
 
-void DecodeRows(const std::string& bytes, std::vector<std::vector<Variant>>& rows) {
+namespace {
+template <typename Rows> void decodeRowsInto(const std::string& bytes, Rows& rows) {
     ValueReader values(bytes);
     while (!values.AtEnd())
         rows.push_back(values.List());
+}
+} // namespace
+
+void DecodeRows(const std::string& bytes, std::vector<std::vector<Variant>>& rows) {
+    decodeRowsInto(bytes, rows);
+}
+
+void DecodeRows(const std::string& bytes, data::RowTable& rows) {
+    decodeRowsInto(bytes, rows);
 }
 
 bool IsLoopbackAddress(const std::string& hostAndPort) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/row_table.h"
 #include "platform/runtime/app_server.h"
 #include "server/service.h"
 
@@ -36,6 +37,7 @@ std::string EncodeValues(const std::vector<rtl::Variant>& values);
 std::vector<rtl::Variant> DecodeValues(const std::string& bytes);
 // Appends the rows of a batch (lists of values one after another) to `rows`.
 void DecodeRows(const std::string& bytes, std::vector<std::vector<rtl::Variant>>& rows);
+void DecodeRows(const std::string& bytes, data::RowTable& rows);
 
 // True for a loopback host ("localhost", 127.x.x.x, ::1), with or without a port.
 bool IsLoopbackAddress(const std::string& hostAndPort);
