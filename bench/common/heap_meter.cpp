@@ -4,9 +4,9 @@
 
 namespace bench {
 bool HeapMeterActive() { return false; }
-double HeapInUse() { return 0; }
-double HeapPeak() { return 0; }
-void ResetHeapPeak() {}
+void StartHeapMeter() {}
+void StopHeapMeter() {}
+double HeapGrowthPeak() { return 0; }
 } // namespace bench
 
 #else
@@ -31,21 +31,26 @@ void* __libc_pvalloc(size_t size);
 
 namespace {
 
-std::atomic<long long> inUse{0};
+std::atomic<bool> running{false};
+std::atomic<long long> growth{0};
 std::atomic<long long> peak{0};
 
+long long sizeOf(void* block) {
+    return static_cast<long long>(malloc_usable_size(block));
+}
+
 void* counted(void* block) {
-    if (!block) return block;
-    const long long now = inUse.fetch_add(static_cast<long long>(malloc_usable_size(block))) +
-                          static_cast<long long>(malloc_usable_size(block));
+    if (!block || !running.load(std::memory_order_relaxed)) return block;
+    const long long size = sizeOf(block);
+    const long long now = growth.fetch_add(size) + size;
     long long seen = peak.load(std::memory_order_relaxed);
     while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
     }
     return block;
 }
 
-void uncounted(void* block) {
-    if (block) inUse.fetch_sub(static_cast<long long>(malloc_usable_size(block)));
+void released(long long size) {
+    if (size > 0 && running.load(std::memory_order_relaxed)) growth.fetch_sub(size);
 }
 
 bool validAlignment(size_t alignment) {
@@ -61,7 +66,7 @@ void* malloc(size_t size) {
 }
 
 void free(void* block) {
-    uncounted(block);
+    if (block && running.load(std::memory_order_relaxed)) released(sizeOf(block));
     __libc_free(block);
 }
 
@@ -70,9 +75,9 @@ void* calloc(size_t count, size_t size) {
 }
 
 void* realloc(void* block, size_t size) {
-    const long long before = block ? static_cast<long long>(malloc_usable_size(block)) : 0;
+    const long long before = block && running.load(std::memory_order_relaxed) ? sizeOf(block) : 0;
     void* moved = __libc_realloc(block, size);
-    if (moved || size == 0) inUse.fetch_sub(before); // the old block is gone (or freed by size 0)
+    if (moved || size == 0) released(before); // the old block is gone (or freed by size 0)
     return counted(moved);
 }
 
@@ -116,14 +121,19 @@ namespace bench {
 bool HeapMeterActive() {
     return true;
 }
-double HeapInUse() {
-    return static_cast<double>(inUse.load());
+
+void StartHeapMeter() {
+    growth.store(0);
+    peak.store(0);
+    running.store(true);
 }
-double HeapPeak() {
+
+void StopHeapMeter() {
+    running.store(false);
+}
+
+double HeapGrowthPeak() {
     return static_cast<double>(peak.load());
-}
-void ResetHeapPeak() {
-    peak.store(inUse.load());
 }
 
 } // namespace bench

@@ -135,9 +135,9 @@ int benchmark(const bench::Options& o) {
     // The memory of the report: the peak over what the open program held, from the selection's run
     // through the first click; the heap's (every library's blocks in use), and the resident memory's,
     // which also holds what the allocator keeps from earlier work and the pages of code and fonts.
-    const double baseline = bench::CurrentMemory(), heapBaseline = bench::HeapInUse();
+    const double baseline = bench::CurrentMemory();
     bench::ResetPeakMemory();
-    bench::ResetHeapPeak();
+    bench::StartHeapMeter();
     f.DBQbe1->QbeRun();
 
     // The statement the click opens: the saved selection in the report's order.
@@ -157,7 +157,8 @@ int benchmark(const bench::Options& o) {
     };
     click(); // not timed
     const double clickMemory = bench::PeakMemorySinceReset() - baseline;
-    const double clickHeap = bench::HeapPeak() - heapBaseline;
+    const double clickHeap = bench::HeapGrowthPeak();
+    bench::StopHeapMeter(); // the timed runs go uncounted
     const double rowBytes = payloadBytes(runtime::QueryReadOnly(direct, sentencia, params));
     std::vector<double> reportTimes, bareTimes;
     for (int r = 0; r < o.runs; ++r) {
