@@ -340,8 +340,6 @@ TEST_P(FormOnScreen, TheCompanyComboAndCtrlQWorkFromTheKeyboardAndMouse) {
 }
 
 TEST_P(FormOnScreen, TheTextExportAsksForTheFileInAFileDialog) {
-    // The file dialog at times keeps itself open after the choice below, and the test then waits forever.
-    GTEST_SKIP() << "el diálogo de archivo a veces no acepta la elección de la prueba";
     seleccionComparativa();
     const std::string destino = (home_ / "grilla.txt").string();
     QString title;
@@ -349,8 +347,7 @@ TEST_P(FormOnScreen, TheTextExportAsksForTheFileInAFileDialog) {
         auto* dialog = qobject_cast<QFileDialog*>(&w);
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
-        dialog->selectFile(QString::fromStdString((home_ / "grilla").string()));
-        QMetaObject::invokeMethod(dialog, "accept");
+        screen_test::typeFileName(*dialog, (home_ / "grilla").string()); // the default extension is added
     });
     form().Texto1Click(form().Texto1); // the handler: nothing in the menus binds it
     EXPECT_EQ(title, "TolveX - Exportar ");

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -29,15 +27,8 @@ public:
 };
 
 using screen_test::onNextModal;
+using screen_test::typeFileName;
 using screen_test::waitFor;
-
-// Puts the path into the file dialog's name field and accepts the dialog, as its Save button does.
-inline void typeFileName(QFileDialog& dialog, const std::string& path) {
-    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
-    edit->setText(QString::fromStdString(path));
-    static_cast<QDialog&>(dialog).accept();
-}
 
 // The standard output of a command (the tools of poppler-utils).
 inline std::string commandOutput(const std::string& command) {
