@@ -3,7 +3,7 @@
 //   - the whole command `tolvex run --screen` with an empty script that takes the window's picture and
 //     closes (process start, libraries, login, start-up, window, paint, picture, close);
 //   - inside one process: the open entry (login and start-up) and the host's window shown and painted.
-// The target is under 0.5 s for the whole command.
+// The target is under 0.5 s for the whole command; the program exits with 1 when it is missed.
 //
 //   form_painted_bench [--runs N]
 // Without DISPLAY or WAYLAND_DISPLAY the toolkit's offscreen platform is used.
@@ -150,5 +150,6 @@ int main(int argc, char** argv) {
               << " s (median of " << runs << "; target under 0.5 s: " << (w < 0.5 ? "met" : "NOT met") << ")\n";
     std::cout << "in one process: open entry " << median(open) << " s, window shown and painted "
               << median(painted) << " s (medians of " << runs << ")\n";
-    return 0;
+    std::cout << (w < 0.5 ? "result: every target met\n" : "result: TARGET MISSED\n");
+    return w < 0.5 ? 0 : 1;
 }
