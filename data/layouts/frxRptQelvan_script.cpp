@@ -4,6 +4,7 @@
 #include "data/layouts/layout_script.h"
 #include "data/layouts/layouts.h"
 #include "platform/report/data_link.h"
+#include "platform/report/dataset_link.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qelvan_layouts {
@@ -87,6 +88,10 @@ private:
         can_ = link_->requireField("can_acum");
         val_ = link_->requireField("val_acum");
         tip_ = link_->requireField("TIP_CONC");
+        fields_ = {};
+        if (auto* d = dynamic_cast<report::DataSetLink*>(link_))
+            fields_ = {&d->dataSet().Fields(fecha_), &d->dataSet().Fields(can_), &d->dataSet().Fields(val_),
+                       &d->dataSet().Fields(tip_)};
         datesRead_ = true;
     }
 
@@ -94,9 +99,15 @@ private:
 
     void sumRow() {
         prepare();
-        const rtl::Variant fecha = link_->fieldValue(fecha_);
-        const double can = number(link_->fieldValue(can_));
-        const double val = number(link_->fieldValue(val_));
+        // A row's value: over a dataset read where the dataset holds it, over any other link copied.
+        rtl::Variant copias[4];
+        auto valor = [&](size_t k, int index) -> const rtl::Variant& {
+            if (fields_[k]) return fields_[k]->ValueInPlace();
+            return copias[k] = link_->fieldValue(index);
+        };
+        const rtl::Variant& fecha = valor(0, fecha_);
+        const double can = number(valor(1, can_));
+        const double val = number(valor(2, val_));
         double qty1 = 0, val1 = 0, qty2 = 0, val2 = 0;
         if (!fecha.IsEmptyOrNull()) {
             double f = fecha.AsDateTime();
@@ -124,7 +135,7 @@ private:
         porValor_ = PorcentajeVariacion(valor_, valor2_);
 
         // Incomes add to the report's totals; deductions and every other type subtract.
-        const double s = rtl::Trim(rtl::VarToStr(link_->fieldValue(tip_))) == "I" ? 1 : -1;
+        const double s = rtl::Trim(rtl::VarToStr(valor(3, tip_))) == "I" ? 1 : -1;
         sumCantidad_ += s * qty1;
         sumValor_ += s * val1;
         sumCantidad2_ += s * qty2;
@@ -143,6 +154,7 @@ private:
     double ini1_ = 0, fin1_ = 0, ini2_ = 0, fin2_ = 0;
     report::DataLink* link_ = nullptr;
     int fecha_ = -1, can_ = -1, val_ = -1, tip_ = -1;
+    std::array<const data::TField*, 4> fields_{};
 };
 
 } // namespace

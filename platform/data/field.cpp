@@ -280,13 +280,13 @@ rtl::Variant ConvertToFieldType(const rtl::Variant& value, TFieldType type) {
 TField::TField(TDataSet* dataSet, std::string fieldName, TFieldType dataType, int size, TFieldKind kind)
     : FieldName(std::move(fieldName)), DataType(dataType), FieldKind(kind), Size(size), dataSet_(dataSet) {}
 
-const rtl::Variant& TField::value() const {
+const rtl::Variant& TField::ValueInPlace() const {
     static const rtl::Variant null = rtl::Variant::Null();
     return dataSet_ ? dataSet_->fieldValue(Index()) : null;
 }
 
 rtl::Variant TField::Value() const {
-    return value();
+    return ValueInPlace();
 }
 
 void TField::SetValue(const rtl::Variant& value) {
@@ -295,7 +295,7 @@ void TField::SetValue(const rtl::Variant& value) {
 }
 
 std::string TField::AsString() const {
-    const rtl::Variant& v = value();
+    const rtl::Variant& v = ValueInPlace();
     if (v.IsEmptyOrNull()) return {};
     switch (DataType) {
     case TFieldType::Date:
@@ -312,17 +312,17 @@ std::string TField::AsString() const {
 }
 
 int TField::AsInteger() const {
-    const rtl::Variant& v = value();
+    const rtl::Variant& v = ValueInPlace();
     return v.IsEmptyOrNull() ? 0 : v.AsInteger();
 }
 
 int64_t TField::AsLargeInt() const {
-    const rtl::Variant& v = value();
+    const rtl::Variant& v = ValueInPlace();
     return v.IsEmptyOrNull() ? 0 : v.AsInt64();
 }
 
 double TField::AsFloat() const {
-    const rtl::Variant& v = value();
+    const rtl::Variant& v = ValueInPlace();
     return v.IsEmptyOrNull() ? 0.0 : v.AsDouble();
 }
 
@@ -331,12 +331,12 @@ rtl::Currency TField::AsCurrency() const {
 }
 
 rtl::TDateTime TField::AsDateTime() const {
-    const rtl::Variant& v = value();
+    const rtl::Variant& v = ValueInPlace();
     return v.IsEmptyOrNull() ? 0.0 : toDateTime(v);
 }
 
 bool TField::AsBoolean() const {
-    const rtl::Variant& v = value();
+    const rtl::Variant& v = ValueInPlace();
     return v.IsEmptyOrNull() ? false : v.AsBoolean();
 }
 
@@ -381,7 +381,7 @@ void TField::SetAsString(const std::string& value) {
 }
 
 std::string TField::DisplayText() const {
-    const rtl::Variant& v = value();
+    const rtl::Variant& v = ValueInPlace();
     if (v.IsEmptyOrNull()) return {};
     if (IsNumericType(DataType)) {
         if (!DisplayFormat.empty()) return rtl::FormatFloat(DisplayFormat, v.AsDouble());

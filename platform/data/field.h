@@ -95,12 +95,14 @@ public:
 
     // The value in the current record (Null when the dataset has no current record).
     rtl::Variant Value() const;
+    // The same where the dataset holds it, without a copy: valid until the dataset moves or changes.
+    const rtl::Variant& ValueInPlace() const;
     rtl::Variant AsVariant() const { return Value(); }
     // Sets the value in the current record, converted to the field's kind; the dataset must be in
     // Edit or Insert state (or CalcFields for calculated fields). Strings are cut to Size characters.
     void SetValue(const rtl::Variant& value);
     void SetAsVariant(const rtl::Variant& value) { SetValue(value); }
-    bool IsNull() const { return value().IsEmptyOrNull(); }
+    bool IsNull() const { return ValueInPlace().IsEmptyOrNull(); }
     void Clear() { SetValue(rtl::Variant::Null()); }
 
     // Reads; a null reads as "", 0, false or 0.0.
@@ -127,8 +129,6 @@ public:
     std::string Text() const;
 
 private:
-    // The value in the current record where the dataset holds it: the readers look at it in place.
-    const rtl::Variant& value() const;
     TDataSet* dataSet_;
     std::string displayLabel_;
     int index_ = -1;
