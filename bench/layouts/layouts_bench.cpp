@@ -1,11 +1,11 @@
 // Every layout and every workbook at two sizes of generated data (N and 4N employees per company, two
 // companies), each produced as a user produces it: the company, the payroll table, the report kind and
 // the first interval (the two intervals for the comparative) filled in, the selection run, then
-// "Preliminar" or "Excel" clicked (the selection's run is not timed). For each one and each size it prints the median time of the click
-// over the runs, the time that the click's own statements took in the database (the statements of the
-// provider requests, summed), their ratio, and the growth of the time from N to 4N. Every run checks
-// that the click wrote its file, with pages (layouts) or rows (workbooks), the same in every run.
-// Exits with 1 when a check fails, a ratio is over 2 or a growth over 4.5.
+// "Preliminar" or "Excel" clicked (the selection's run is not timed). For each one and each size it prints
+// the median time of the click over the runs, the time that the click's own statements took in the database
+// (the statements of the provider requests, summed), their ratio, and the growth of the time from N to 4N.
+// Every run checks that the click wrote its file, with pages (layouts) or rows (workbooks), the same in every
+// run. Exits with 1 when a check fails, a ratio is over 2 or a growth over 4.5.
 //
 //   layouts_bench [--engine sqlite|pg] [--employees N] [--months N] [--runs N] [--keep DIR]
 #include <array>
@@ -32,8 +32,8 @@ struct Kind {
     int company; // 2: country 1, 1: country 6
     vcl::TRadioButton* TFrmQelvan::*radio;
     Button button;
-    int ctsOption = -1;       // the option of the CTS menu (0 "Detallado", 1 "Resumen por Metas")
-    bool quantities = false;  // "Llevar cantidad al reporte" Si
+    int ctsOption = -1;      // the option of the CTS menu (0 "Detallado", 1 "Resumen por Metas")
+    bool quantities = false; // "Llevar cantidad al reporte" Si
 };
 
 const std::array<Kind, 10> kKinds{{
@@ -52,10 +52,9 @@ const std::array<Kind, 10> kKinds{{
 // The rows of a workbook's first sheet, read with Python's zipfile (python3 is a dependency of the
 // tests); -1 when it cannot be read.
 long workbookRows(const std::string& path) {
-    const std::string cmd =
-        "/usr/bin/python3 -c \"import re,sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
-        "print(len(re.findall(rb'<row ', z.read('xl/worksheets/sheet1.xml'))))\" '" +
-        path + "' 2>/dev/null";
+    const std::string cmd = "/usr/bin/python3 -c \"import re,sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+                            "print(len(re.findall(rb'<row ', z.read('xl/worksheets/sheet1.xml'))))\" '" +
+                            path + "' 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return -1;
     long rows = -1;
@@ -66,7 +65,7 @@ long workbookRows(const std::string& path) {
 
 struct Figures {
     double time = 0, statements = 0; // medians, seconds
-    int64_t count = 0;               // statements of a click
+    int64_t count = 0;               // statements of the last click
     long output = 0;                 // pages or rows
 };
 
@@ -75,8 +74,8 @@ std::map<std::string, Figures> measure(const bench::Options& o) {
     bench::Database db(o, "layouts");
     const auto t0 = bench::Clock::now();
     const server::ServerSettings settings = db.open();
-    std::cout << o.employees << " employees per company: data ready in " << bench::seconds(t0, bench::Clock::now())
-              << " s\n"
+    std::cout << o.employees << " employees per company: data ready in "
+              << bench::seconds(t0, bench::Clock::now()) << " s\n"
               << std::flush;
 
     bench::Program program(settings, db.dir());
@@ -137,17 +136,18 @@ std::map<std::string, Figures> measure(const bench::Options& o) {
                 throw std::runtime_error(std::string(k.name) + ": " + std::to_string(output) +
                                          (k.button == Button::Excel ? " rows" : " pages") + " in " +
                                          program.written.back());
+            // The first run's pages or rows are every run's; the statements may be fewer after the
+            // first run, where the program keeps what it read.
             if (r == 0) {
                 fig.output = output;
-                fig.count = st.statements;
             } else {
-                if (output != fig.output || st.statements != fig.count)
+                if (output != fig.output)
                     throw std::runtime_error(std::string(k.name) + ": run " + std::to_string(r) + " gave " +
-                                             std::to_string(output) + " and " + std::to_string(st.statements) +
-                                             " statements, the first " + std::to_string(fig.output) + " and " +
-                                             std::to_string(fig.count));
+                                             std::to_string(output) + ", the first " +
+                                             std::to_string(fig.output));
                 times.push_back(t);
                 statements.push_back(st.seconds);
+                fig.count = st.statements;
             }
             for (const std::string& path : program.written)
                 fs::remove(path);
@@ -155,9 +155,10 @@ std::map<std::string, Figures> measure(const bench::Options& o) {
         fig.time = bench::median(times);
         fig.statements = bench::median(statements);
         figures[k.name] = fig;
-        std::cout << "  " << std::left << std::setw(24) << k.name << std::right << std::fixed << std::setprecision(3)
-                  << fig.time << " s, statements " << fig.statements << " s (" << fig.count << "), "
-                  << fig.output << (k.button == Button::Excel ? " rows" : " pages") << "\n"
+        std::cout << "  " << std::left << std::setw(24) << k.name << std::right << std::fixed
+                  << std::setprecision(3) << fig.time << " s, statements " << fig.statements << " s ("
+                  << fig.count << "), " << fig.output << (k.button == Button::Excel ? " rows" : " pages")
+                  << "\n"
                   << std::flush;
     }
     return figures;
@@ -178,9 +179,9 @@ int benchmark(bench::Options o) {
 
     bool ok = true;
     std::cout << "\n"
-              << std::left << std::setw(24) << "report" << std::right << std::setw(9) << "time" << std::setw(9)
-              << "stmts" << std::setw(7) << "ratio" << std::setw(9) << "time 4x" << std::setw(9) << "stmts" << std::setw(7)
-              << "ratio" << std::setw(8) << "growth"
+              << std::left << std::setw(24) << "report" << std::right << std::setw(9) << "time"
+              << std::setw(9) << "stmts" << std::setw(7) << "ratio" << std::setw(9) << "time 4x"
+              << std::setw(9) << "stmts" << std::setw(7) << "ratio" << std::setw(8) << "growth"
               << "  (seconds; targets: ratio " << kRatioTarget << ", growth " << kGrowthTarget << ")\n";
     for (const Kind& k : kKinds) {
         if (!small.count(k.name)) continue;
@@ -190,10 +191,10 @@ int benchmark(bench::Options o) {
         const bool met = ra <= kRatioTarget && rb <= kRatioTarget && g <= kGrowthTarget;
         ok = ok && met;
         std::cout << std::left << std::setw(24) << k.name << std::right << std::fixed << std::setprecision(3)
-                  << std::setw(9) << a.time << std::setw(9) << a.statements << std::setprecision(2) << std::setw(7)
-                  << ra << std::setprecision(3) << std::setw(9) << b.time << std::setw(9) << b.statements
-                  << std::setprecision(2) << std::setw(7) << rb << std::setw(8) << g << (met ? "" : "  missed")
-                  << "\n";
+                  << std::setw(9) << a.time << std::setw(9) << a.statements << std::setprecision(2)
+                  << std::setw(7) << ra << std::setprecision(3) << std::setw(9) << b.time << std::setw(9)
+                  << b.statements << std::setprecision(2) << std::setw(7) << rb << std::setw(8) << g
+                  << (met ? "" : "  missed") << "\n";
     }
     return bench::verdict(ok);
 }
