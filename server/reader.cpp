@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -160,24 +161,26 @@ private:
 
 class PgReader : public ProviderReader::Impl {
 public:
-    PgReader(const ServerSettings& settings, sql::TConnection& owner)
+    // A connection as the role of least privilege that Prepare made.
+    PgReader(const ServerSettings& settings, const std::string& role, const std::string& password)
         : connection_("LectorProveedores"), timeoutSeconds_(settings.statementTimeoutSeconds) {
-        const std::string password = randomHex(24);
-        std::string role;
-        // The table changes can meet the database's own maintenance (a deadlock with a vacuum that
-        // updates the same catalog rows); the whole preparation is then tried again.
-        for (int attempt = 1;; ++attempt) {
-            try {
-                role = prepare(owner, password);
-                break;
-            } catch (const rtl::EDatabaseError& e) {
-                if (attempt >= 5 || e.Message().find("deadlock") == std::string::npos) throw;
-            }
-        }
         sql::ConnectionSettings s = DatabaseConnectionSettings(settings);
         s.user = role;
         s.password = password;
         connection_.Connect(s);
+    }
+
+    // Makes (or refreshes) the role with this password, its grants and policies; returns its name.
+    static std::string Prepare(sql::TConnection& owner, const std::string& password) {
+        // The table changes can meet the database's own maintenance (a deadlock with a vacuum that
+        // updates the same catalog rows); the whole preparation is then tried again.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return prepare(owner, password);
+            } catch (const rtl::EDatabaseError& e) {
+                if (attempt >= 5 || e.Message().find("deadlock") == std::string::npos) throw;
+            }
+        }
     }
 
     bool connected() const override { return connection_.Connected(); }
@@ -309,32 +312,84 @@ private:
 
 } // namespace
 
-ProviderReader::ProviderReader(ServerSettings settings) : settings_(std::move(settings)) {}
+ProviderReader::ProviderReader(ServerSettings settings, int connections)
+    : settings_(std::move(settings)), size_(std::max(1, connections)) {}
 
 ProviderReader::~ProviderReader() = default;
 
 void ProviderReader::Connect(sql::TConnection& owner) {
     std::lock_guard lock(mutex_);
-    impl_.reset();
-    if (owner.DriverName() == "PG")
-        impl_ = std::make_unique<PgReader>(settings_, owner);
-    else
-        impl_ = std::make_unique<SqliteReader>(settings_);
+    if (prepared_) return;
+    pg_ = owner.DriverName() == "PG";
+    if (pg_) {
+        password_ = randomHex(24);
+        role_ = PgReader::Prepare(owner, password_);
+    }
+    idle_.push_back(make());
+    made_ = 1;
+    prepared_ = true;
 }
 
 bool ProviderReader::Connected() const {
-    return impl_ && impl_->connected();
+    std::lock_guard lock(mutex_);
+    return prepared_;
+}
+
+std::unique_ptr<ProviderReader::Impl> ProviderReader::make() const {
+    if (pg_) return std::make_unique<PgReader>(settings_, role_, password_);
+    return std::make_unique<SqliteReader>(settings_);
+}
+
+std::unique_ptr<ProviderReader::Impl> ProviderReader::take() {
+    std::unique_lock lock(mutex_);
+    if (!prepared_) throw rtl::EDatabaseError("El servidor de aplicaciones no está conectado a la base de datos");
+    available_.wait(lock, [&] { return !idle_.empty() || made_ < size_; });
+    if (!idle_.empty()) {
+        std::unique_ptr<Impl> r = std::move(idle_.back());
+        idle_.pop_back();
+        return r;
+    }
+    ++made_;
+    lock.unlock();
+    try {
+        return make();
+    } catch (const rtl::EDatabaseError& e) {
+        lock.lock();
+        --made_;
+        available_.notify_one();
+        throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
+    }
+}
+
+void ProviderReader::giveBack(std::unique_ptr<Impl> reader) {
+    std::lock_guard lock(mutex_);
+    if (reader->connected()) {
+        idle_.push_back(std::move(reader));
+    } else {
+        // Its connection was lost, and so, most likely, were those of the idle ones: new ones are made
+        // as calls need them.
+        made_ -= 1 + static_cast<int>(idle_.size());
+        idle_.clear();
+    }
+    available_.notify_all();
 }
 
 data::DataPacket ProviderReader::Query(const std::string& sessionDigest, int company,
                                        const std::string& statement, const data::TParams& params) {
-    std::lock_guard lock(mutex_);
-    if (!impl_) throw rtl::EDatabaseError("El servidor de aplicaciones no está conectado a la base de datos");
-    try {
-        return impl_->query(sessionDigest, company, statement, params);
-    } catch (const rtl::EDatabaseError& e) {
-        if (!impl_->connected()) throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
-        throw;
+    // A connection lost while idle (the database restarted) is found at its next statement, which
+    // only reads: it runs once more on a new connection.
+    for (int attempt = 1;; ++attempt) {
+        std::unique_ptr<Impl> reader = take();
+        try {
+            data::DataPacket rows = reader->query(sessionDigest, company, statement, params);
+            giveBack(std::move(reader));
+            return rows;
+        } catch (const rtl::EDatabaseError& e) {
+            const bool lost = !reader->connected();
+            giveBack(std::move(reader));
+            if (!lost) throw;
+            if (attempt == 2) throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
+        }
     }
 }
 

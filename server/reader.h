@@ -8,14 +8,19 @@
 // temporary view of this connection that keeps the rows of the call's company; the authorizer
 // refuses a read of such a table other than through its view (main.BI_EMPLE, for instance).
 //
+// Each statement runs on a connection of its own while it runs, from a few the reader keeps, so
+// that one session's long statement does not hold the others.
+//
 // PostgreSQL: a login role of least privilege, made by the server for its schema, with SELECT on
 // the schema's tables (on GN_USUAR every column but HAS_CLAV; nothing on the sessions table) and
 // row-level security on the company tables: a row is visible only when its company is that of the
 // session whose token digest the call sets in "tolvex.sesion" (a function owned by the server
 // reads it from the sessions table, which the role cannot read). Each call runs in a read-only
 // transaction that is rolled back.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <string>
 
 #include "platform/data/data_packet.h"
@@ -41,30 +46,45 @@ std::string DatabaseDownText(const std::string& detail);
 // A table whose rows belong to one company: it has a COD_EMPR column (the sessions table aside).
 bool IsCompanyTable(const TableDef& table);
 
+// How many connections one server's providers run on at most: as many statements at once.
+inline constexpr int kReaderConnections = 8;
+
 class ProviderReader {
 public:
-    explicit ProviderReader(ServerSettings settings);
+    explicit ProviderReader(ServerSettings settings, int connections = kReaderConnections);
     ~ProviderReader();
     ProviderReader(const ProviderReader&) = delete;
     ProviderReader& operator=(const ProviderReader&) = delete;
 
-    // Prepares the database (PostgreSQL: the role, its grants, the policies) through the server's
-    // own connection and connects. Called again after a lost connection.
+    // Prepares the database once (PostgreSQL: the role, its grants, the policies) through the
+    // server's own connection and makes the first connection; the others are made as calls need
+    // them, up to `connections`.
     void Connect(sql::TConnection& owner);
     bool Connected() const;
 
-    // Runs a client's statement for a session: `sessionDigest` names the session, `company` its
-    // current company (0: none, so no company row is visible). A statement the database refuses
-    // raises rtl::EDatabaseError; so does a lost connection, with DatabaseDownText.
+    // Runs a client's statement for a session on a connection of its own while it runs:
+    // `sessionDigest` names the session, `company` its current company (0: none, so no company row
+    // is visible). A statement the database refuses raises rtl::EDatabaseError; so does a lost
+    // database, with DatabaseDownText, once a new connection was tried.
     data::DataPacket Query(const std::string& sessionDigest, int company, const std::string& statement,
                            const data::TParams& params);
 
     class Impl;
 
 private:
+    std::unique_ptr<Impl> make() const;
+    std::unique_ptr<Impl> take();
+    void giveBack(std::unique_ptr<Impl> reader);
+
     ServerSettings settings_;
-    std::mutex mutex_;
-    std::unique_ptr<Impl> impl_;
+    int size_;
+    bool pg_ = false;
+    std::string role_, password_; // PostgreSQL: the role of least privilege, in memory only
+    mutable std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<std::unique_ptr<Impl>> idle_;
+    int made_ = 0; // connections idle or running a statement
+    bool prepared_ = false;
 };
 
 } // namespace server

@@ -720,21 +720,6 @@ data::DataPacket Service::ProviderData(const std::string& token, const runtime::
         return v.IsEmptyOrNull() ? s.info.company : v.AsInteger();
     };
     auto run = [&](const std::string& statement, const data::TParams& params) {
-        try {
-            return reader_.Query(s.digest, s.info.company, statement, params);
-        } catch (const rtl::EDatabaseError& e) {
-            if (e.Message().rfind(kDatabaseDown, 0) != 0) throw;
-        }
-        // The reader's connection was lost (the database restarted while it was idle): it connects
-        // again and the statement, which only reads, runs once more.
-        {
-            std::lock_guard lock(mutex_);
-            try {
-                if (!reader_.Connected()) reader_.Connect(owner());
-            } catch (const rtl::EDatabaseError& e) {
-                throw rtl::EDatabaseError(failureText(e));
-            }
-        }
         return reader_.Query(s.digest, s.info.company, statement, params);
     };
 

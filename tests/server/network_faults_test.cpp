@@ -332,7 +332,9 @@ TEST_P(NetworkFaults, TwoServersServeOneSessionInTurnsAndARestartedOneGoesOn) {
         client->GetProviderData(dts);
         ADD_FAILURE() << "served by a stopped server";
     } catch (const rtl::EOleException& e) {
-        EXPECT_EQ(e.Message(), "No se pudo conectar con el servidor de aplicaciones " + address);
+        // "Se perdió la comunicación ..." while the client has not yet seen the connection close,
+        // "No se pudo conectar ..." once it has.
+        EXPECT_NE(e.Message().find("con el servidor de aplicaciones " + address), std::string::npos) << e.Message();
     }
     first = start(demo->settings, address);
     EXPECT_EQ(client->GetProviderData(dts).rows.at(0).at(0).AsInteger(), 2);

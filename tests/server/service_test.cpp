@@ -3,7 +3,10 @@
 // What protects the data must hold here, not only in the program.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "demo_server.h"
 #include "platform/rtl/datetime.h"
@@ -313,6 +316,39 @@ TEST_P(ServiceTest, StatementsPastTheirTimeAreCancelled) {
     }
     EXPECT_EQ(limited.ProviderData(r.token, generic("SELECT COD_EMPR FROM GN_EMPRE")).rows.size(), 1u);
     limited.EndSession(r.token);
+}
+
+// A session's long statement does not hold another session's: each runs on a connection of its own.
+TEST_P(ServiceTest, ALongStatementDoesNotHoldOtherSessions) {
+    ServerSettings slow = demo->settings;
+    slow.statementTimeoutSeconds = 5;
+    Service shared(slow);
+    const Service::LoginResult first = shared.Login(loginRequest("NOMINA", "demo"), "", "");
+    const Service::LoginResult second = shared.Login(loginRequest("ADMIN", "demo", 2), "", "");
+    ASSERT_EQ(first.code, kLoginOk) << first.error;
+    ASSERT_EQ(second.code, kLoginOk) << second.error;
+    const std::string endless = GetParam() == "SQLITE"
+                                    ? "WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R) SELECT "
+                                      "COUNT(*) AS N FROM R"
+                                    : "SELECT pg_sleep(30) AS N";
+    std::atomic<bool> started{false}, ended{false};
+    std::thread longOne([&] {
+        started = true;
+        try {
+            shared.ProviderData(first.token, generic(endless));
+        } catch (const rtl::EDatabaseError&) {
+        }
+        ended = true;
+    });
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    runtime::ProviderRequest company;
+    company.provider = "DtsGnEmpre";
+    EXPECT_EQ(shared.ProviderData(second.token, company).rows.at(0).at(0).AsInteger(), 2);
+    EXPECT_FALSE(ended) << "the other session waited for the long statement";
+    longOne.join();
+    EXPECT_TRUE(ended);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceTest, ::testing::Values("SQLITE", "PG"),
