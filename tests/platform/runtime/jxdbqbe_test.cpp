@@ -326,4 +326,16 @@ TEST(QbeStatement, FindsTheColumnsAndTheFirstTableOfOtherStatements) {
     EXPECT_THROW(empty.QbeAddCondition("COD_CONC", "=", "1"), rtl::Exception); // not initialised
 }
 
+TEST(QbeStatement, UpperCaseModeLeavesTheLiteralsOfAColumnExpression) {
+    YClientDataSet ds;
+    TJXDBQbe qbe{nullptr};
+    qbe.SetDataset(&ds);
+    qbe.Empresa = "7";
+    qbe.Mayusculas = true;
+    ds.SetCommandText("SELECT cod_conc, coalesce(nom_conc, 'Sin nombre') NOMBRE FROM nm_conce");
+    qbe.Inicializar(false);
+    qbe.QbeAddCondition("nombre", "=", "'Sin nombre'");
+    EXPECT_EQ(qbe.Condiciones().back().Sql, "COALESCE(NOM_CONC, 'Sin nombre') = 'Sin nombre'");
+}
+
 } // namespace
