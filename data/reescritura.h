@@ -87,6 +87,12 @@ std::string filtroComparativo(const std::string& texto, bool& sinWhere);
 std::string sentenciaEmplAcum(const std::string& filtroTipos, const std::string& filtroVacac,
                               bool acumulados);
 
+// The orderings that "Preliminar" and "Imprimir" add to the saved selection: by the output columns in
+// country 6 (where the provisions union follows), by the tables' columns elsewhere.
+inline constexpr const char* kOrdenPais6 = "order by TIP_CONC DESC, cod_conc, cod_empl, nro_cont, fec_acum";
+inline constexpr const char* kOrdenGeneral =
+    "order by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum";
+
 // The lines of the main selection for an origin and a report kind (kind 0 has both intervals).
 std::vector<std::string> lineasSeleccion(bool acumulados, int tipoReporte);
 // The lines of the main selection as the dataset holds it until the first rebuild.

@@ -1,18 +1,12 @@
 // "Preliminar" and "Imprimir": reopen the saved selection in the report's order, check the dates
 // and start the report that the country and the report kind select.
 #include "data/DQelvan.h"
+#include "data/reescritura.h"
 #include "data/sentencias_texto.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "selection/UNmRMenu.h"
 #include "selection/UQelvan.h"
-
-namespace {
-
-const char* const kOrdenPais6 = "order by TIP_CONC DESC, cod_conc, cod_empl, nro_cont, fec_acum";
-const char* const kOrdenGeneral = "order by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum";
-
-} // namespace
 
 void TFrmQelvan::asignarComandos() {
     BitBtnPrelimin->OnClick = [this](vcl::TObject* s) { BitBtnPreliminClick(s); };
@@ -31,7 +25,7 @@ void TFrmQelvan::reabrirSeleccion() {
         throw rtl::Exception("No es  Necesario Ordenar la Selección.");
     q.SetCommandText(s);
     DtmQelvan->GenerarFiltro();
-    q.SQL().Add(gSmPais == 6 ? kOrdenPais6 : kOrdenGeneral);
+    q.SQL().Add(gSmPais == 6 ? qelvan::kOrdenPais6 : qelvan::kOrdenGeneral);
     // The selection's parameters keep the dates of the user's last selection.
     q.Open();
 }

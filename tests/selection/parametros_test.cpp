@@ -3,6 +3,7 @@
 // direct query of the same data.
 #include "tests/selection/programa_fixture.h"
 
+#include "data/reescritura.h"
 #include "platform/rtl/exceptions.h"
 
 using namespace programa_test;
@@ -252,7 +253,7 @@ TEST_P(Programa, VacationFilterKeepsTheChosenVacationConceptAndSurvivesAReopen) 
     YClientDataSet& q = dm().QryNmRpren;
     q.Close();
     q.SetCommandText(guardada);
-    q.SQL().Add("order by TIP_CONC DESC, cod_conc, cod_empl, nro_cont, fec_acum");
+    q.SQL().Add(qelvan::kOrdenPais6);
     q.Open();
     // The saved statement keeps the earlier vacation filter and adds the new one: only the other
     // concepts pass both; the provisions keep theirs.

@@ -45,8 +45,7 @@ void bindIntervals(data::TParams& p) {
 } // namespace
 
 TEST_P(EngineTest, MainSelectionWithTheReportOrdering) {
-    auto q = query(rtl::UpperCase(kSelection) + kFilterTipos +
-                   "\norder by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum");
+    auto q = query(rtl::UpperCase(kSelection) + kFilterTipos + "\n" + std::string(qelvan::kOrdenGeneral));
     ASSERT_EQ(q->Params().Count(), 4);
     bindIntervals(q->Params());
     q->Open();
@@ -75,8 +74,7 @@ TEST_P(EngineTest, MainSelectionWithTheReportOrdering) {
 TEST_P(EngineTest, MainSelectionWithTheCountry6OrderingAndNoUnion) {
     // Report kind 2 of country 6: no union, but the ordering still names output columns, two of
     // which (cod_conc, tip_conc) also exist in more than one table of the FROM.
-    auto q = query(rtl::UpperCase(kSelection) + kFilterTipos +
-                   "\norder by TIP_CONC DESC, cod_conc, cod_empl, nro_cont, fec_acum");
+    auto q = query(rtl::UpperCase(kSelection) + kFilterTipos + "\n" + std::string(qelvan::kOrdenPais6));
     bindIntervals(q->Params());
     q->Open();
     EXPECT_EQ(rowKeys(*q), (std::vector<std::string>{"1/101/0101", "1/101/0210", "1/102/0115", "1/103/0228",
@@ -92,8 +90,8 @@ TEST_P(EngineTest, ProvisionsUnionWithTheCountry6Ordering) {
     qelvan::OpcionesSeleccion opciones;
     opciones.codigosTipos = "'N','P'";
     opciones.pais = 6;
-    const qelvan::SentenciaReescrita r = qelvan::reescribirSentencia(
-        kSelection + "order by TIP_CONC DESC, cod_conc, cod_empl, nro_cont, fec_acum\n", opciones);
+    const qelvan::SentenciaReescrita r =
+        qelvan::reescribirSentencia(kSelection + qelvan::kOrdenPais6 + "\n", opciones);
     ASSERT_TRUE(r.conProvisiones);
     auto q = query(r.filtrada + "\n" + r.unionPropa + "\n" + r.parteOrder);
     ASSERT_EQ(q->Params().Count(), 8); // each interval marker twice
@@ -112,6 +110,9 @@ TEST_P(EngineTest, ProvisionsUnionWithTheCountry6Ordering) {
 }
 
 TEST_P(EngineTest, ComparativeCountsPerInterval) {
+    // Test input: a count per employee of the comparative's shape (a GROUP BY counted as rows, the
+    // second interval's markers reused, its end bound before its start). The program's own count
+    // statements are recorded while it runs and run again on both engines by the selection tests.
     std::string saved = rtl::UpperCase(kSelection) + kFilterTipos;
     std::string cond = saved.substr(saved.find("WHERE") + 5);
     cond = cond.substr(cond.find("OR") + 3);
@@ -243,9 +244,7 @@ TEST_P(EngineTest, ConditionalTextFollowsTheDriver) {
 }
 
 TEST_P(EngineTest, DataSetBehavioursOverAQuery) {
-    auto q = query(rtl::UpperCase(kSelection) +
-                       "\norder by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum",
-                   "QryNmRpren");
+    auto q = query(rtl::UpperCase(kSelection) + "\n" + std::string(qelvan::kOrdenGeneral), "QryNmRpren");
     // Persistent fields as the program declares them, with a calculated name.
     q->AddField("cod_conc", TFieldType::SmallInt, 0, "Concepto");
     q->AddField("cod_empl", TFieldType::Float, 0, "Identificación");
