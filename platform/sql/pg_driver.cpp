@@ -619,7 +619,7 @@ private:
         try {
             put(static_cast<uint16_t>(columns_));
             for (size_t i = 0; i < row.size(); ++i)
-                addValue(types_[i], row[i]);
+                addValue(i, types_[i], row[i]);
         } catch (...) {
             rows_.resize(start);
             throw;
@@ -676,7 +676,7 @@ private:
         return n;
     }
 
-    void addValue(Oid oid, const rtl::Variant& v) {
+    void addValue(size_t column, Oid oid, const rtl::Variant& v) {
         if (v.IsEmptyOrNull()) {
             put(static_cast<uint32_t>(0xFFFFFFFF));
             return;
@@ -704,14 +704,18 @@ private:
         }
         case kTimestamp: {
             // A date-time goes as its canonical text would (whole seconds); a text keeps its fraction.
-            rtl::TDateTime dt = 0;
-            const bool text = v.Type() != rtl::VarType::Date;
-            if (!text)
-                dt = v.AsDateTime();
-            else if (!data::TryParseIsoDateTime(parameterText(v), dt))
-                refuse("timestamp", text_);
+            // Rows in turn often repeat a column's date: the column's last conversion is kept.
             put(static_cast<uint32_t>(8));
-            put(static_cast<uint64_t>(timestampMicroseconds(dt, text)));
+            if (v.Type() == rtl::VarType::Date) {
+                LastTime& last = lastTimes_[column];
+                const rtl::TDateTime dt = v.AsDateTime();
+                if (!last.valid || last.value != dt) last = {true, dt, timestampMicroseconds(dt, false)};
+                put(static_cast<uint64_t>(last.microseconds));
+                return;
+            }
+            rtl::TDateTime dt = 0;
+            if (!data::TryParseIsoDateTime(parameterText(v), dt)) refuse("timestamp", text_);
+            put(static_cast<uint64_t>(timestampMicroseconds(dt, true)));
             return;
         }
         case kBytea:
@@ -791,6 +795,7 @@ private:
         if (!types_.empty()) put(static_cast<uint16_t>(0xFFFF)); // the end of the rows
         std::string rows;
         rows.swap(rows_);
+        rows_.reserve(rows.size() + rows.size() / 8); // a table that fills one block fills more
         const int64_t n = gathered_;
         gathered_ = 0;
         driver_.copy(statement_, rows);
@@ -801,6 +806,12 @@ private:
     std::string table_, statement_, rows_, line_, text_;
     size_t columns_;
     std::vector<Oid> types_; // empty: text format
+    struct LastTime {
+        bool valid = false;
+        rtl::TDateTime value = 0;
+        int64_t microseconds = 0;
+    };
+    std::vector<LastTime> lastTimes_ = std::vector<LastTime>(columns_);
     int64_t gathered_ = 0, written_ = 0;
 };
 
