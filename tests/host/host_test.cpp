@@ -280,7 +280,9 @@ TEST_F(Host, OnScreenAWorkbookOpensInTheDesktopsProgramOrAMessageNamesIt) {
     fs::create_directories(dir / "bin");
     {
         std::ofstream opener(dir / "bin" / "xdg-open");
-        opener << "#!/bin/sh\necho \"$1\" > '" << (dir / "opened").string() << "'\n";
+        // Written whole and then renamed: the test reads the file as soon as it exists.
+        opener << "#!/bin/sh\necho \"$1\" > '" << (dir / "opened.part").string() << "' && mv '"
+               << (dir / "opened.part").string() << "' '" << (dir / "opened").string() << "'\n";
     }
     fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
     const std::string path = (dir / "out" / "libro.xlsx").string();
