@@ -415,16 +415,35 @@ void TDataSet::compactValues() {
     garbage_ = 0;
 }
 
-const std::vector<rtl::Variant>& TDataSet::currentValues() const {
+void TDataSet::holdCurrent() const {
     const Row* row = currentRow();
     const int64_t id = row ? row->id : 0;
-    if (currentId_ != id || current_.size() != fields_.size()) {
-        if (row)
-            rowValues(*row, current_);
-        else
-            current_.assign(fields_.size(), rtl::Variant::Null());
-        currentId_ = id;
+    const uint64_t at = row ? row->at : 0;
+    if (currentId_ == id && currentAt_ == at && current_.size() == fields_.size()) return;
+    current_.resize(fields_.size());
+    currentRead_.assign(fields_.size(), 0);
+    currentPos_.clear();
+    currentId_ = id;
+    currentAt_ = at;
+}
+
+const rtl::Variant& TDataSet::currentValue(size_t field) const {
+    holdCurrent();
+    if (!currentRead_[field]) {
+        const int c = column_[field];
+        const Row* row = currentRow();
+        if (c >= 0 && row && currentPos_.empty()) values_.positions(row->at, currentPos_);
+        current_[field] = c >= 0 && row && static_cast<size_t>(c) < currentPos_.size()
+                              ? values_.valueAt(row->at, currentPos_[static_cast<size_t>(c)])
+                              : rtl::Variant::Null();
+        currentRead_[field] = 1;
     }
+    return current_[field];
+}
+
+const std::vector<rtl::Variant>& TDataSet::currentValues() const {
+    for (size_t f = 0; f < fields_.size(); ++f)
+        currentValue(f);
     return current_;
 }
 
@@ -436,17 +455,19 @@ void TDataSet::clearRows() {
     values_.clear();
     garbage_ = 0;
     current_.clear();
+    currentRead_.clear();
+    currentPos_.clear();
     forgetCurrent();
 }
 
 const rtl::Variant& TDataSet::fieldValue(int fieldIndex) const {
     static const rtl::Variant null = rtl::Variant::Null();
     if (fieldIndex < 0 || (!editRow_ && !currentRow())) return null;
-    const std::vector<rtl::Variant>& values = editRow_ ? editRow_->values : currentValues();
-    if (fieldIndex >= static_cast<int>(values.size())) return null;
-    if (calcPending_ && fields_[static_cast<size_t>(fieldIndex)]->IsCalculated())
-        const_cast<TDataSet*>(this)->runCalcFields();
-    return values[static_cast<size_t>(fieldIndex)];
+    const auto f = static_cast<size_t>(fieldIndex);
+    if (editRow_) return f < editRow_->values.size() ? editRow_->values[f] : null;
+    if (f >= fields_.size()) return null;
+    if (calcPending_ && fields_[f]->IsCalculated()) const_cast<TDataSet*>(this)->runCalcFields();
+    return currentValue(f);
 }
 
 void TDataSet::setFieldValue(TField& field, const rtl::Variant& value) {
@@ -456,7 +477,7 @@ void TDataSet::setFieldValue(TField& field, const rtl::Variant& value) {
     if (state_ == TDataSetState::CalcFields) {
         if (!field.IsCalculated()) databaseError("El campo '" + field.DisplayLabel() + "' no se puede modificar");
         if (!currentRow()) return;
-        currentValues();
+        holdCurrent();
         row = &current_;
     } else if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) {
         if (field.ReadOnly && !field.IsCalculated())
@@ -467,6 +488,7 @@ void TDataSet::setFieldValue(TField& field, const rtl::Variant& value) {
         databaseError("El conjunto de datos no está en edición ni en inserción");
     }
     (*row)[static_cast<size_t>(index)] = fitToField(field, value);
+    if (row == &current_) currentRead_[static_cast<size_t>(index)] = 1;
 }
 
 // ---------------------------------------------------------------- open and close
@@ -621,8 +643,9 @@ void TDataSet::calculate() {
     bool hasCalc = false;
     for (size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i]->IsCalculated()) {
-            if (!hasCalc) currentValues();
+            if (!hasCalc) holdCurrent();
             current_[i] = rtl::Variant::Null();
+            currentRead_[i] = 1;
             hasCalc = true;
         }
     if (!hasCalc || !OnCalcFields) return;

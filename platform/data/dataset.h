@@ -200,10 +200,15 @@ private:
     TDataSetState state_ = TDataSetState::Inactive;
     std::optional<EditRow> editRow_;
     int insertAt_ = -1; // position in view_ for an inserted row (-1: at the end)
-    // The current row's values, one per field, read when first asked for (calculated fields are set
-    // by OnCalcFields); currentId_ is the row they belong to.
+    // The current row's values, one per field, each decoded when first asked for (calculated fields
+    // are set by OnCalcFields); currentRead_ marks the fields current_ holds, currentPos_ is where
+    // each column of the row starts (found at the first read), currentId_ and currentAt_ are the row
+    // they belong to and where its values are.
     mutable std::vector<rtl::Variant> current_;
+    mutable std::vector<uint8_t> currentRead_;
+    mutable std::vector<size_t> currentPos_;
     mutable int64_t currentId_ = -1;
+    mutable uint64_t currentAt_ = 0;
     int disableCount_ = 0;
     std::vector<std::pair<int, std::function<void(TDataSet&, TDataEvent)>>> links_;
     int nextLinkId_ = 1;
@@ -225,7 +230,9 @@ private:
     uint64_t storeRow(const std::vector<rtl::Variant>& fieldValues, const Row* replacing);
     void dropRowValues(const Row& row); // its values are no longer used
     void compactValues();               // when most of values_ is unused
-    const std::vector<rtl::Variant>& currentValues() const;
+    const std::vector<rtl::Variant>& currentValues() const; // every field of the current row
+    const rtl::Variant& currentValue(size_t field) const;    // one, with a current row
+    void holdCurrent() const; // current_ belongs to the current row (nothing read when it changes)
     void forgetCurrent() const { currentId_ = -1; }
     void scrollTo(int index); // BeforeScroll, move, AfterScroll
     void calculate();

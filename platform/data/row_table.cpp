@@ -228,6 +228,17 @@ VarType ValueBuffer::kind(uint64_t at, size_t index) const {
     return index < count ? static_cast<VarType>(p[pos]) : VarType::Null;
 }
 
+void ValueBuffer::positions(uint64_t at, std::vector<size_t>& out) const {
+    const char* p = rowBytes(at);
+    size_t pos = 0;
+    const size_t n = getVarint(p, pos);
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        out[i] = pos;
+        pos = skip(p, pos);
+    }
+}
+
 void ValueBuffer::kinds(uint64_t at, std::vector<VarType>& out) const {
     const char* p = rowBytes(at);
     size_t pos = 0;

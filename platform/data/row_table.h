@@ -28,6 +28,10 @@ public:
     std::vector<rtl::Variant> decode(uint64_t at) const;
     // One value of the row (Null past its end).
     rtl::Variant value(uint64_t at, size_t index) const;
+    // Where each value of the row starts (replacing `out`'s), and the value that starts at one of
+    // those places: a reader of a few values of a row finds them without decoding the others.
+    void positions(uint64_t at, std::vector<size_t>& out) const;
+    rtl::Variant valueAt(uint64_t at, size_t pos) const { return read(rowBytes(at), pos); }
     // The kind of one value (Null past the row's end), and the kinds of all (replacing `out`'s).
     rtl::VarType kind(uint64_t at, size_t index) const;
     void kinds(uint64_t at, std::vector<rtl::VarType>& out) const;
