@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "platform/data/field.h"
@@ -100,9 +101,16 @@ public:
     }
 
     data::DataPacket Query(const std::string& sql, const data::TParams& params) override {
-        Result res;
-        run(sql, params, res);
-        return packetOf(res.r);
+        PGconn* c = conn();
+        const Bound b(sql, params);
+        if (PQsendQueryParams(c, b.sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                              b.formats.data(), 0) != 1)
+            throw rtl::EDatabaseError(errorText(nullptr));
+        PQsetSingleRowMode(c);
+        data::DataPacket packet;
+        const std::string error = readRows(c, packet);
+        if (!error.empty()) throw rtl::EDatabaseError(error);
+        return packet;
     }
 
     // In pipeline mode: every statement is sent, then one sync, then the results are read in order;
@@ -130,18 +138,23 @@ public:
         data::DataPacket packet;
         if (sent) {
             const size_t statements = before.size() + 1 + after.size();
-            for (size_t i = 0; i < statements; ++i)
+            for (size_t i = 0; i < statements; ++i) {
+                if (i == before.size()) {
+                    // Single-row mode holds for the statement whose results come next.
+                    PQsetSingleRowMode(c);
+                    const std::string failed = readRows(c, packet);
+                    if (error.empty()) error = failed;
+                    continue;
+                }
                 while (PGresult* r = PQgetResult(c)) {
                     Result res;
                     res.r = r;
                     const ExecStatusType st = PQresultStatus(r);
                     if (st == PGRES_PIPELINE_ABORTED) continue;
-                    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+                    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
                         if (error.empty()) error = errorText(r);
-                    } else if (i == before.size()) {
-                        packet = packetOf(r);
-                    }
                 }
+            }
             // The sync's own result; a lost connection ends the wait.
             for (;;) {
                 PGresult* r = PQgetResult(c);
@@ -159,12 +172,47 @@ public:
         return packet;
     }
 
-    // The rows of a query's result (none for a command); the result stays the caller's.
-    data::DataPacket packetOf(PGresult* result) const {
-        data::DataPacket packet;
-        if (PQresultStatus(result) != PGRES_TUPLES_OK) return packet;
+    // Reads the results of the statement whose results come next, in single-row mode: each row is
+    // converted into `packet` as it arrives, so libpq holds one row and not the whole result. Returns
+    // the text of a failure (the rows read before it are dropped); every result is read either way, so
+    // the connection is ready for the next statement.
+    std::string readRows(PGconn* c, data::DataPacket& packet) const {
+        std::string error;
+        std::exception_ptr raised;
+        std::vector<Oid> oids;
+        std::vector<rtl::Variant> row;
+        bool described = false, any = false;
+        while (PGresult* r = PQgetResult(c)) {
+            Result res;
+            res.r = r;
+            any = true;
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
+                if (raised || !error.empty()) continue;
+                try {
+                    if (!described) describe(r, packet, oids);
+                    described = true;
+                    appendRows(r, packet, oids, row);
+                } catch (...) {
+                    raised = std::current_exception();
+                }
+            } else if (st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY && st != PGRES_PIPELINE_ABORTED) {
+                if (error.empty()) error = errorText(r);
+            }
+        }
+        if (!any) error = errorText(nullptr);
+        if (!error.empty()) {
+            packet = data::DataPacket();
+            return error;
+        }
+        if (raised) std::rethrow_exception(raised);
+        return error;
+    }
+
+    // The fields of a query's result, and the type of each column.
+    static void describe(PGresult* result, data::DataPacket& packet, std::vector<Oid>& oids) {
         const int n = PQnfields(result);
-        std::vector<Oid> oids(static_cast<size_t>(n));
+        oids.assign(static_cast<size_t>(n), 0);
         for (int i = 0; i < n; ++i) {
             Oid oid = PQftype(result, i);
             oids[static_cast<size_t>(i)] = oid;
@@ -172,22 +220,24 @@ public:
             data::TFieldType type = fieldType(oid, PQfmod(result, i), size);
             packet.fields.push_back({PQfname(result, i), type, size, false});
         }
+    }
+
+    // Appends the rows of a result to the packet (`row` is room for one row's values).
+    static void appendRows(PGresult* result, data::DataPacket& packet, const std::vector<Oid>& oids,
+                           std::vector<rtl::Variant>& row) {
+        const int n = static_cast<int>(oids.size());
         const int rows = PQntuples(result);
-        packet.rows.reserve(static_cast<size_t>(rows));
+        row.resize(oids.size());
         for (int r = 0; r < rows; ++r) {
-            std::vector<rtl::Variant> row(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i) {
-                if (PQgetisnull(result, r, i)) {
-                    row[static_cast<size_t>(i)] = rtl::Variant::Null();
-                    continue;
-                }
-                row[static_cast<size_t>(i)] =
-                    readValue(oids[static_cast<size_t>(i)], packet.fields[static_cast<size_t>(i)].type,
-                              PQgetvalue(result, r, i), PQgetlength(result, r, i));
+                const auto k = static_cast<size_t>(i);
+                row[k] = PQgetisnull(result, r, i)
+                             ? rtl::Variant::Null()
+                             : readValue(oids[k], packet.fields[k].type, PQgetvalue(result, r, i),
+                                         PQgetlength(result, r, i));
             }
-            packet.rows.push_back(std::move(row));
+            packet.rows.push_back(row);
         }
-        return packet;
     }
 
     void ExecScript(const std::string& script) override {

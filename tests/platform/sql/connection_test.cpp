@@ -222,6 +222,33 @@ TEST_P(EngineTest, QueryBetweenRunsTheStatementsAroundTheQuery) {
     EXPECT_FALSE(conn.InTransaction());
 }
 
+// A query's rows arrive whole and in order however many they are (PostgreSQL hands them over one by
+// one); a statement that fails after its first rows raises, returns none of them and leaves the
+// connection usable, alone and between other statements.
+TEST_P(EngineTest, QueryRowsArriveWholeAndAFailureAfterTheFirstRowsLeavesTheConnectionUsable) {
+    const auto many = conn.Query("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 5000) "
+                                 "SELECT n, 'x' || n AS t FROM s ORDER BY n");
+    ASSERT_EQ(many.rows.size(), 5000u);
+    ASSERT_EQ(many.fields.size(), 2u);
+    EXPECT_EQ(many.rows[0][1].AsString(), "x1");
+    EXPECT_EQ(many.rows[4999][0].AsInteger(), 5000);
+    EXPECT_EQ(many.rows[4999][1].AsString(), "x5000");
+
+    // The third row fails: division by zero on PostgreSQL, an integer overflow on SQLite.
+    const std::string failing =
+        isPg() ? "SELECT cod_empl, 10 / (103 - cod_empl) AS q FROM bi_emple ORDER BY cod_empl"
+               : "SELECT cod_empl, CASE WHEN cod_empl = 103 THEN abs(-9223372036854775807 - 1) END AS q "
+                 "FROM bi_emple ORDER BY cod_empl";
+    EXPECT_THROW(conn.Query(failing), rtl::EDatabaseError);
+    EXPECT_EQ(count(conn), 3);
+    EXPECT_THROW(conn.QueryBetween({"DELETE FROM bi_emple WHERE cod_empl = 999"}, failing, {},
+                                   {"INSERT INTO bi_emple VALUES (1, 303, 'A', 'B')"}),
+                 rtl::EDatabaseError);
+    EXPECT_EQ(count(conn, "cod_empl = 303"), 0);
+    EXPECT_EQ(conn.Query("SELECT nom_empl FROM bi_emple ORDER BY cod_empl").rows.size(), 3u);
+    EXPECT_FALSE(conn.InTransaction());
+}
+
 TEST_P(EngineTest, AfterConnectRunsOnEveryConnect) {
     sql::TConnection other("DBGnLibre");
     std::vector<std::string> seen;
