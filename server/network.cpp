@@ -152,6 +152,54 @@ public:
         }
         bad();
     }
+    // Checks the next value as Value() would and steps over it; an array is left where it is
+    // (false).
+    bool SkipScalar() {
+        if (p_ == end_) bad();
+        const char* at = p_;
+        switch (static_cast<VarType>(static_cast<unsigned char>(*p_++))) {
+        case VarType::Empty:
+        case VarType::Null:
+            return true;
+        case VarType::Boolean:
+            if (p_ == end_) bad();
+            ++p_;
+            return true;
+        case VarType::SmallInt: {
+            const int64_t n = signedVarint();
+            if (n < INT16_MIN || n > INT16_MAX) bad();
+            return true;
+        }
+        case VarType::Integer: {
+            const int64_t n = signedVarint();
+            if (n < INT32_MIN || n > INT32_MAX) bad();
+            return true;
+        }
+        case VarType::Int64:
+        case VarType::Currency:
+            signedVarint();
+            return true;
+        case VarType::Double:
+        case VarType::Date:
+            if (end_ - p_ < 8) bad();
+            p_ += 8;
+            return true;
+        case VarType::String:
+        case VarType::Blob: {
+            const uint64_t n = varint();
+            if (n > static_cast<uint64_t>(end_ - p_)) bad();
+            p_ += n;
+            return true;
+        }
+        case VarType::Array:
+            p_ = at;
+            return false;
+        }
+        bad();
+    }
+    const char* Here() const { return p_; }
+    void Seek(const char* p) { p_ = p; }
+
     std::vector<Variant> List() {
         std::vector<Variant> values(Count());
         for (Variant& v : values)
@@ -283,7 +331,22 @@ void DecodeRows(const std::string& bytes, std::vector<std::vector<Variant>>& row
 }
 
 void DecodeRows(const std::string& bytes, data::RowTable& rows) {
-    decodeRowsInto(bytes, rows);
+    // The wire's layout of a row is the table's own: a row without arrays is checked and kept as it
+    // came, without making its values.
+    ValueReader values(bytes);
+    while (!values.AtEnd()) {
+        const char* start = values.Here();
+        const size_t n = values.Count();
+        bool plain = true;
+        for (size_t i = 0; i < n && plain; ++i)
+            plain = values.SkipScalar();
+        if (plain) {
+            rows.push_back_encoded(start, static_cast<size_t>(values.Here() - start));
+        } else {
+            values.Seek(start);
+            rows.push_back(values.List());
+        }
+    }
 }
 
 bool IsLoopbackAddress(const std::string& hostAndPort) {

@@ -21,6 +21,9 @@ public:
     // Appends a row of values; returns its offset.
     uint64_t append(const rtl::Variant* values, size_t count);
     uint64_t append(const std::vector<rtl::Variant>& values) { return append(values.data(), values.size()); }
+    // Appends a row already in this layout (its count and its values, none an array), as the
+    // application server's network layout carries it; the caller has checked its bytes.
+    uint64_t appendEncoded(const char* row, size_t n) { return appendBytes(row, n); }
     // The number of values of the row at `at`.
     size_t count(uint64_t at) const;
     // The row's values (replacing `out`'s).
@@ -126,6 +129,7 @@ public:
     void reserve(size_t rows) { offsets_.reserve(rows); }
     void clear();
     void push_back(const std::vector<rtl::Variant>& row) { offsets_.push_back(buffer_.append(row)); }
+    void push_back_encoded(const char* row, size_t n) { offsets_.push_back(buffer_.appendEncoded(row, n)); }
     void emplace_back(const std::vector<rtl::Variant>& row) { push_back(row); }
 
     RowRef operator[](size_t i) const { return {buffer_, offsets_[i]}; }
