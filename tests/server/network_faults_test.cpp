@@ -381,6 +381,13 @@ private:
 TEST(NetworkFaultsDatabase, PostgresDownAndBackUnderARunningServer) {
     if (!std::getenv("TOLVEX_PG_DSN")) GTEST_SKIP() << "TOLVEX_PG_DSN no está definido";
     const std::string dir = server_test::makeTempDir();
+    struct Remove {
+        std::string dir;
+        ~Remove() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } removed{dir}; // after the cluster has stopped, also when the test is skipped
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec |
                                           std::filesystem::perms::group_exec); // the cluster's user goes through
     PrivateCluster cluster(dir + "/pg");
@@ -435,7 +442,6 @@ TEST(NetworkFaultsDatabase, PostgresDownAndBackUnderARunningServer) {
     client.reset();
     another.reset();
     cluster.Stop();
-    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NetworkFaults, ::testing::Values("SQLITE", "PG"),
