@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/commands.h"
+#include "host/error_dialog.h"
 #include "host/host_abi.h"
 #include "host/secret.h"
 #include "host/session.h"
@@ -62,7 +63,7 @@ void onError(const char* kind, const char* title, const char* message) {
     // On screen without a script, the host's error display is a modal error dialog.
     if (!gSession && gErrorDialogs) {
         gErrorDialogShown = true;
-        vcl::MessageBox(message ? message : "", title ? title : "", vcl::MB_OK | vcl::MB_ICONERROR);
+        ShowErrorDialog(kind, title, message);
     }
 }
 

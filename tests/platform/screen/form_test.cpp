@@ -17,6 +17,10 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <dlfcn.h>
+
+#include "host/error_dialog.h"
+#include "host/host_abi.h"
 #include "platform/report/output.h"
 #include "platform/report/report.h"
 #include "platform/runtime/frm_gn_acerc.h"
@@ -194,6 +198,68 @@ TEST_P(FormOnScreen, ABadDateGetsTheProgramsMessageAndTheFormKeepsWhatWasTyped) 
     EXPECT_NE(programa_test::errorsShown().back().message.find("Inválida"), std::string::npos);
     EXPECT_EQ(fin->text(), "31/13/2024");
     EXPECT_EQ(form().EdtFecFin1->Text(), "31/13/2024");
+}
+
+// The listener of the host's error library, as the host installs it.
+void setErrorListener(TolvexErrorListener listener) {
+    const char* bin = std::getenv("TOLVEX_BIN_DIR");
+    const std::string binDir = bin && *bin ? bin : os::ExecutableFolder();
+    void* lib = dlopen((binDir + "/libVQuError.so").c_str(), RTLD_NOW);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto set = reinterpret_cast<VQuErrorSetListenerFunc>(dlsym(lib, "VQuErrorSetListener"));
+    ASSERT_NE(set, nullptr);
+    set(listener);
+    dlclose(lib);
+}
+
+// On the desktop without a script the host shows the program's errors in a modal error dialog.
+TEST_P(FormOnScreen, OnTheDesktopABadDateGetsTheHostsErrorDialogAndTheFormKeepsWhatWasTyped) {
+    seleccionComparativa();
+    auto* fin = widget<QLineEdit>("EdtFecFin1");
+    fin->setFocus();
+    fin->selectAll();
+    QTest::keyClicks(fin, "31/13/2024");
+    setErrorListener(&host::ShowErrorDialog);
+    struct Restore {
+        ~Restore() { setErrorListener(&programa_test::onError); }
+    } restore;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    bool modal = false, formOff = false, gridOff = false, modelOff = false;
+    screen_test::onNextModal([&](QWidget& w) {
+        auto* box = qobject_cast<QMessageBox*>(&w);
+        if (!box) {
+            ADD_FAILURE() << "not a message box: " << w.objectName().toStdString();
+            if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        modal = box->isModal();
+        formOff = !FormWidget()->isEnabled();
+        gridOff = !widget<QTableView>("DBGFrm")->isEnabled();
+        modelOff = !form().Enabled() && !form().DBGFrm->Enabled();
+        if (!box->buttons().isEmpty()) QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+    });
+    QTest::mouseClick(widget<QPushButton>("BitBtnPrelimin"), Qt::LeftButton);
+    EXPECT_EQ(title.toStdString(), form().NotasTolvex->TituloForma);
+    EXPECT_EQ(text.toStdString(), "La Fecha Final para el Primer Intervalo es Inválida");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons.join("|").toStdString(), "Aceptar");
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(formOff);
+    EXPECT_TRUE(gridOff);
+    EXPECT_TRUE(modelOff);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(FormWidget()->isEnabled());
+    EXPECT_EQ(paginas_, 0u);
+    EXPECT_EQ(fin->text(), "31/13/2024");
+    EXPECT_EQ(form().EdtFecFin1->Text(), "31/13/2024");
+    EXPECT_EQ(widget<QLineEdit>("EdtFecIni1")->text(), "01/11/2024");
 }
 
 TEST_P(FormOnScreen, TheSelectionDialogBuildsAConditionAndOpensTheDataset) {
