@@ -2,6 +2,7 @@
 
 #include <grpcpp/grpcpp.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -417,12 +418,14 @@ public:
             field->set_required(f.required);
         }
         std::string& rows = *batch.mutable_rows();
+        rows.reserve(kBatchBytes + 4096);
+        const data::ValueBuffer& table = packet.rows.buffer();
         size_t next = 0;
         do {
             ValueWriter w(rows);
             int count = 0;
             for (; next < packet.rows.size() && count < kRowsPerBatch && rows.size() < kBatchBytes; ++next, ++count)
-                w.List(packet.rows[next]);
+                appendRow(w, rows, table, packet.rows.offset(next));
             batch.set_row_count(count);
             if (!writer->Write(batch)) {
                 // The client is gone: what the call held is freed here.
@@ -434,6 +437,19 @@ public:
         } while (next < packet.rows.size());
         note(user, request->provider(), packet.rows.size(), t0, "");
         return grpc::Status::OK;
+    }
+
+    // A row without arrays goes as the table holds it (the wire's row layout is the table's, doubles
+    // little-endian); a row with an array is written value by value.
+    static void appendRow(ValueWriter& w, std::string& out, const data::ValueBuffer& table, uint64_t at) {
+        if constexpr (std::endian::native == std::endian::little) {
+            size_t n = 0;
+            if (const char* row = table.plainRow(at, n)) {
+                out.append(row, n);
+                return;
+            }
+        }
+        w.List(table.decode(at));
     }
 
     grpc::Status EndSession(grpc::ServerContext*, const pb::EndRequest* request, pb::EndReply*) override {

@@ -255,6 +255,18 @@ size_t ValueBuffer::rowSize(uint64_t at) const {
     return valuePos(rowBytes(at), SIZE_MAX, count);
 }
 
+const char* ValueBuffer::plainRow(uint64_t at, size_t& n) const {
+    const char* p = rowBytes(at);
+    size_t pos = 0;
+    const size_t count = getVarint(p, pos);
+    for (size_t i = 0; i < count; ++i) {
+        if (static_cast<VarType>(p[pos]) == VarType::Array) return nullptr;
+        pos = skip(p, pos);
+    }
+    n = pos;
+    return p;
+}
+
 void ValueBuffer::retag(uint64_t at, size_t index, VarType kind) {
     char* p = blocks_[blockOf(at)].data() + placeOf(at);
     size_t count;

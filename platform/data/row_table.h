@@ -40,6 +40,9 @@ public:
     void kinds(uint64_t at, std::vector<rtl::VarType>& out) const;
     // The bytes the row takes.
     size_t rowSize(uint64_t at) const;
+    // The row's bytes in this layout and their number `n`, for a row that holds no array; null for a
+    // row that holds one (its array is kept aside and the row holds only the array's position).
+    const char* plainRow(uint64_t at, size_t& n) const;
     // Replaces the kind of one value by another kind of the same encoding (an integer kind by another).
     void retag(uint64_t at, size_t index, rtl::VarType kind);
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -254,6 +255,32 @@ TEST_P(NetworkFaults, AClientKilledInTheMiddleOfAStreamLeavesNothingHeld) {
         ASSERT_EQ(rows.rows[i].at(0).AsInt64(), static_cast<int64_t>(i) + 1);
     EXPECT_EQ(rows.rows.back().at(1).AsString(), std::string(194, '0') + "100000");
     server->service->EndSession(token);
+}
+
+// The server sends a table's rows as the table holds them: a row's bytes there are the wire's bytes
+// of its values, for every kind of value a row without arrays holds, and the client reads them back.
+TEST(NetworkRows, ATablesRowBytesAreTheWiresLayout) {
+    const std::vector<Variant> row = {Variant(), Variant::Null(), Variant(true), Variant(static_cast<int16_t>(-32768)),
+                                      Variant(-1), Variant(static_cast<long long>(INT64_MIN)), Variant(-0.0),
+                                      Variant(1234.5678), Variant(rtl::Currency{-123456789}),
+                                      Variant::FromDateTime(45123.75), Variant(""), Variant(std::string(300, 'x')),
+                                      Variant::FromBlob(std::string("\0\1\2\xff", 4))};
+    data::RowTable table;
+    table.push_back(row);
+    table.push_back({});
+    table.push_back({Variant(1), Variant::ArrayOf({Variant(2)})});
+    size_t n = 0;
+    const char* bytes = table.buffer().plainRow(table.offset(0), n);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(bytes, n), EncodeValues(row));
+    bytes = table.buffer().plainRow(table.offset(1), n);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(bytes, n), EncodeValues({}));
+    EXPECT_EQ(table.buffer().plainRow(table.offset(2), n), nullptr); // an array is kept aside
+    data::RowTable back;
+    DecodeRows(EncodeValues(row), back);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_TRUE(back[0] == row);
 }
 
 // A statement past its time is cancelled by the server; the client reads the server's message and
