@@ -57,8 +57,11 @@ const std::vector<DemoUser>& DemoUsers();
 // Country code of the companies that get the country-6 variant (provisions, CTS).
 inline constexpr int kCountryWithProvisions = 6;
 
+// On PostgreSQL, VACUUM (ANALYZE) of the schema's tables after a load; runs outside a transaction.
+void VacuumAnalyze(sql::TConnection& connection);
 // Fills the demo data through the connection, in one transaction, appended in bulk, then gathers the
-// planner statistics (ANALYZE).
+// planner statistics (ANALYZE; on PostgreSQL VacuumAnalyze, left to the caller when the connection
+// is inside a transaction of the caller's).
 void GenerateDemoData(sql::TConnection& connection, const DemoOptions& options);
 // The schema's tables, the demo data and then the indexes, in one transaction, then the statistics.
 void createDemoDatabase(sql::TConnection& connection, const DemoOptions& options);

@@ -47,8 +47,9 @@ private:
 namespace {
 
 // Runs `steps` in one transaction with the connection set for a bulk load, then gathers the
-// planner statistics (ANALYZE): without them SQLite answers the per-employee statements through the
-// date index and scans the whole month for every employee.
+// planner statistics (SQLite: ANALYZE before the commit; PostgreSQL: VacuumAnalyze after it): without
+// them SQLite answers the per-employee statements through the date index and scans the whole month
+// for every employee.
 void bulkLoad(sql::TConnection& connection, const std::function<void()>& steps) {
     // SQLite keeps the pages of the load in memory (up to 256 MB) rather than spilling them to the file
     // while the transaction is open; the connection's own size comes back afterwards.
@@ -73,22 +74,14 @@ void bulkLoad(sql::TConnection& connection, const std::function<void()>& steps) 
     connection.StartTransaction();
     try {
         steps();
-        // On PostgreSQL a bare ANALYZE would visit (and lock) every table of the database, other
-        // schemas' too; the program's own tables are named.
-        std::string analyze = "ANALYZE";
-        if (!sqlite) {
-            const char* sep = " ";
-            for (const TableDef& t : SchemaTables()) {
-                analyze += sep + t.name;
-                sep = ", ";
-            }
-        }
-        connection.ExecScript(analyze);
+        if (sqlite) connection.ExecScript("ANALYZE");
         connection.Commit();
     } catch (...) {
         connection.Rollback();
         throw;
     }
+    // A load inside a caller's transaction leaves VACUUM to the caller (InitDatabase), after its commit.
+    if (!sqlite && !connection.InTransaction()) VacuumAnalyze(connection);
 }
 
 void fill(sql::TConnection& connection, const DemoOptions& options) {
@@ -98,6 +91,20 @@ void fill(sql::TConnection& connection, const DemoOptions& options) {
 }
 
 } // namespace
+
+void VacuumAnalyze(sql::TConnection& connection) {
+    // VACUUM (ANALYZE): the statistics, and the visibility map without which every index-only scan of
+    // the new rows reads their heap pages too, until autovacuum comes by at a moment of its own. A
+    // bare VACUUM would visit every table of the database, other schemas' too; the program's own
+    // tables are named.
+    std::string vacuum = "VACUUM (ANALYZE)";
+    const char* sep = " ";
+    for (const TableDef& t : SchemaTables()) {
+        vacuum += sep + t.name;
+        sep = ", ";
+    }
+    connection.ExecScript(vacuum);
+}
 
 void GenerateDemoData(sql::TConnection& connection, const DemoOptions& options) {
     bulkLoad(connection, [&] { fill(connection, options); });
