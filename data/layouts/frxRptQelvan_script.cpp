@@ -4,7 +4,6 @@
 #include "data/layouts/layout_script.h"
 #include "data/layouts/layouts.h"
 #include "platform/report/data_link.h"
-#include "platform/report/dataset_link.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qelvan_layouts {
@@ -22,6 +21,7 @@ public:
     }
 
     bool getVariable(const std::string& name, rtl::Variant& out) const override {
+        settle();
         for (const Sum& s : sums())
             if (rtl::SameText(name, s.name)) {
                 out = rtl::Variant(this->*s.member);
@@ -34,6 +34,7 @@ protected:
     void reset() override {
         for (const Sum& s : sums())
             this->*s.member = 0;
+        pending_ = false;
         datesRead_ = false;
         link_ = nullptr;
     }
@@ -71,6 +72,7 @@ private:
     }
 
     void resetConcept() {
+        settle();
         for (const Sum& s : sums())
             if (s.perConcept) this->*s.member = 0;
     }
@@ -88,26 +90,30 @@ private:
         can_ = link_->requireField("can_acum");
         val_ = link_->requireField("val_acum");
         tip_ = link_->requireField("TIP_CONC");
-        fields_ = {};
-        if (auto* d = dynamic_cast<report::DataSetLink*>(link_))
-            fields_ = {&d->dataSet().Fields(fecha_), &d->dataSet().Fields(can_), &d->dataSet().Fields(val_),
-                       &d->dataSet().Fields(tip_)};
         datesRead_ = true;
     }
 
     static double number(const rtl::Variant& v) { return v.IsEmptyOrNull() ? 0.0 : v.AsDouble(); }
 
+    // Whether the concept's type, trimmed, is "I" (an income); a text is looked at in place.
+    static bool isIncome(const rtl::Variant& v) {
+        if (!v.IsString() && v.Type() != rtl::VarType::Blob) return rtl::Trim(rtl::VarToStr(v)) == "I";
+        const std::string& t = v.AsBlob();
+        size_t b = 0, e = t.size();
+        while (b < e && static_cast<unsigned char>(t[b]) <= ' ')
+            ++b;
+        while (e > b && static_cast<unsigned char>(t[e - 1]) <= ' ')
+            --e;
+        return e - b == 1 && t[b] == 'I';
+    }
+
     void sumRow() {
         prepare();
-        // A row's value: over a dataset read where the dataset holds it, over any other link copied.
-        rtl::Variant copias[4];
-        auto valor = [&](size_t k, int index) -> const rtl::Variant& {
-            if (fields_[k]) return fields_[k]->ValueInPlace();
-            return copias[k] = link_->fieldValue(index);
-        };
-        const rtl::Variant& fecha = valor(0, fecha_);
-        const double can = number(valor(1, can_));
-        const double val = number(valor(2, val_));
+        // The row's values where the link holds them (copied into scratch_ otherwise).
+        rtl::Variant* copias = scratch_;
+        const rtl::Variant& fecha = link_->fieldValueRef(fecha_, copias[0]);
+        const double can = number(link_->fieldValueRef(can_, copias[1]));
+        const double val = number(link_->fieldValueRef(val_, copias[2]));
         double qty1 = 0, val1 = 0, qty2 = 0, val2 = 0;
         if (!fecha.IsEmptyOrNull()) {
             double f = fecha.AsDateTime();
@@ -125,36 +131,47 @@ private:
         toCan2_ += qty2;
         toVa1_ += val1;
         toVa2_ += val2;
-        canTotal_ = toCan2_ - toCan1_;
-        sumValTot_ = toVa2_ - toVa1_;
         cantidad_ += qty1;
         valor_ += val1;
         cantidad2_ += qty2;
         valor2_ += val2;
-        porCantidad_ = PorcentajeVariacion(cantidad_, cantidad2_);
-        porValor_ = PorcentajeVariacion(valor_, valor2_);
 
         // Incomes add to the report's totals; deductions and every other type subtract.
-        const double s = rtl::Trim(rtl::VarToStr(valor(3, tip_))) == "I" ? 1 : -1;
+        const double s = isIncome(link_->fieldValueRef(tip_, copias[3])) ? 1 : -1;
         sumCantidad_ += s * qty1;
         sumValor_ += s * val1;
         sumCantidad2_ += s * qty2;
         sumValor2_ += s * val2;
+        pending_ = true;
+    }
+
+    // The differences and percentages follow from the sums: made when a memo reads them (or the
+    // concept's sums start anew), not at every row.
+    void settle() const {
+        if (!pending_) return;
+        canTotal_ = toCan2_ - toCan1_;
+        sumValTot_ = toVa2_ - toVa1_;
+        porCantidad_ = PorcentajeVariacion(cantidad_, cantidad2_);
+        porValor_ = PorcentajeVariacion(valor_, valor2_);
         varCant_ = sumCantidad2_ - sumCantidad_;
         varValo_ = sumValor2_ - sumValor_;
         porCant_ = PorcentajeVariacion(sumCantidad_, sumCantidad2_);
         porValo_ = PorcentajeVariacion(sumValor_, sumValor2_);
+        pending_ = false;
     }
 
-    double toCan1_ = 0, toCan2_ = 0, toVa1_ = 0, toVa2_ = 0, canTotal_ = 0, sumValTot_ = 0, cantidad_ = 0,
-           cantidad2_ = 0, porCantidad_ = 0, valor_ = 0, valor2_ = 0, porValor_ = 0;
-    double sumCantidad_ = 0, sumValor_ = 0, sumCantidad2_ = 0, sumValor2_ = 0, varCant_ = 0, varValo_ = 0,
-           porCant_ = 0, porValo_ = 0;
+    double toCan1_ = 0, toCan2_ = 0, toVa1_ = 0, toVa2_ = 0, cantidad_ = 0, cantidad2_ = 0, valor_ = 0,
+           valor2_ = 0;
+    double sumCantidad_ = 0, sumValor_ = 0, sumCantidad2_ = 0, sumValor2_ = 0;
+    // Made by settle() from the sums; pending_ while rows were summed since.
+    mutable double canTotal_ = 0, sumValTot_ = 0, porCantidad_ = 0, porValor_ = 0, varCant_ = 0, varValo_ = 0,
+                   porCant_ = 0, porValo_ = 0;
+    mutable bool pending_ = false;
     bool datesRead_ = false;
     double ini1_ = 0, fin1_ = 0, ini2_ = 0, fin2_ = 0;
     report::DataLink* link_ = nullptr;
     int fecha_ = -1, can_ = -1, val_ = -1, tip_ = -1;
-    std::array<const data::TField*, 4> fields_{};
+    rtl::Variant scratch_[4];
 };
 
 } // namespace

@@ -415,8 +415,7 @@ void TDataSet::compactValues() {
     garbage_ = 0;
 }
 
-void TDataSet::holdCurrent() const {
-    const Row* row = currentRow();
+void TDataSet::holdCurrent(const Row* row) const {
     const int64_t id = row ? row->id : 0;
     const uint64_t at = row ? row->at : 0;
     if (currentId_ == id && currentAt_ == at && current_.size() == fields_.size()) return;
@@ -428,10 +427,10 @@ void TDataSet::holdCurrent() const {
 }
 
 const rtl::Variant& TDataSet::currentValue(size_t field) const {
-    holdCurrent();
+    const Row* row = currentRow();
+    holdCurrent(row);
     if (!currentRead_[field]) {
         const int c = column_[field];
-        const Row* row = currentRow();
         if (c >= 0 && row && currentPos_.empty()) values_.positions(row->at, currentPos_);
         current_[field] = c >= 0 && row && static_cast<size_t>(c) < currentPos_.size()
                               ? values_.valueAt(row->at, currentPos_[static_cast<size_t>(c)])
@@ -550,6 +549,9 @@ void TDataSet::loadPacket(DataPacket&& packet) {
             column.push_back(col);
         }
     }
+    calculated_.clear();
+    for (size_t f = 0; f < fields_.size(); ++f)
+        if (fields_[f]->IsCalculated()) calculated_.push_back(f);
     fieldDefs_ = packet.fields;
     filterExpr_.reset(); // bound to the fields of an earlier open
     clearRows();
@@ -560,16 +562,39 @@ void TDataSet::loadPacket(DataPacket&& packet) {
     std::vector<uint64_t> offsets;
     values_ = packet.rows.takeBuffer(offsets);
     rows_.reserve(offsets.size());
+    // The fields whose column may hold a value of another kind than the one the field keeps: every
+    // field when the packet does not know its columns' kinds, otherwise only those with such a kind
+    // among the column's. Rows are looked at only when there is one.
+    std::vector<size_t> suspect;
+    const std::vector<uint16_t>* columnKinds = values_.columnKinds();
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        const int c = column_[f];
+        if (c < 0) continue;
+        if (!columnKinds) {
+            suspect.push_back(f);
+            continue;
+        }
+        if (static_cast<size_t>(c) >= columnKinds->size()) continue;
+        uint16_t seen = (*columnKinds)[static_cast<size_t>(c)];
+        seen &= static_cast<uint16_t>(~(1u << static_cast<unsigned>(rtl::VarType::Null)));
+        for (unsigned k = 0; seen; ++k, seen >>= 1)
+            if ((seen & 1) && !IsStoredKind(static_cast<rtl::VarType>(k), fields_[f]->DataType)) {
+                suspect.push_back(f);
+                break;
+            }
+    }
     std::vector<rtl::VarType> kinds;
     std::vector<rtl::Variant> columns;
     for (uint64_t at : offsets) {
-        values_.kinds(at, kinds);
         bool convert = false;
-        for (size_t f = 0; f < fields_.size() && !convert; ++f) {
-            const int c = column_[f];
-            convert = c >= 0 && static_cast<size_t>(c) < kinds.size() &&
-                      kinds[static_cast<size_t>(c)] != rtl::VarType::Null &&
-                      !IsStoredKind(kinds[static_cast<size_t>(c)], fields_[f]->DataType);
+        if (!suspect.empty()) {
+            values_.kinds(at, kinds);
+            for (size_t i = 0; i < suspect.size() && !convert; ++i) {
+                const size_t f = suspect[i];
+                const auto c = static_cast<size_t>(column_[f]);
+                convert = c < kinds.size() && kinds[c] != rtl::VarType::Null &&
+                          !IsStoredKind(kinds[c], fields_[f]->DataType);
+            }
         }
         if (convert) {
             values_.decode(at, columns);
@@ -639,16 +664,14 @@ void TDataSet::checkBrowse() {
 
 void TDataSet::calculate() {
     calcPending_ = false;
-    if (!currentRow()) return;
-    bool hasCalc = false;
-    for (size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i]->IsCalculated()) {
-            if (!hasCalc) holdCurrent();
-            current_[i] = rtl::Variant::Null();
-            currentRead_[i] = 1;
-            hasCalc = true;
-        }
-    if (!hasCalc || !OnCalcFields) return;
+    const Row* row = currentRow();
+    if (calculated_.empty() || !row) return;
+    holdCurrent(row);
+    for (size_t i : calculated_) {
+        current_[i] = rtl::Variant::Null();
+        currentRead_[i] = 1;
+    }
+    if (!OnCalcFields) return;
     if (CalcFieldsWhenRead && !editRow_) {
         calcPending_ = true;
         return;
@@ -816,6 +839,13 @@ bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     checkActive();
     checkBrowse();
+    // A bookmark is mostly of the current row or one beside it (a report steps back a row and on).
+    const int size = static_cast<int>(view_.size());
+    for (int vi : {cur_, cur_ - 1, cur_ + 1})
+        if (vi >= 0 && vi < size && rows_[view_[static_cast<size_t>(vi)]].id == bookmark.id) {
+            scrollTo(vi);
+            return;
+        }
     for (size_t vi = 0; vi < view_.size(); ++vi)
         if (rows_[view_[vi]].id == bookmark.id) {
             scrollTo(static_cast<int>(vi));

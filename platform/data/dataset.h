@@ -184,6 +184,7 @@ private:
     bool persistentFields_ = false;
     // The current row's calculated fields wait for their first read (CalcFieldsWhenRead).
     bool calcPending_ = false;
+    std::vector<size_t> calculated_; // the calculated fields of this open
     void runCalcFields();
     std::vector<FieldDef> fieldDefs_;
     // The rows' values, one per column of the packet they came from; a calculated field has none.
@@ -232,7 +233,9 @@ private:
     void compactValues();               // when most of values_ is unused
     const std::vector<rtl::Variant>& currentValues() const; // every field of the current row
     const rtl::Variant& currentValue(size_t field) const;    // one, with a current row
-    void holdCurrent() const; // current_ belongs to the current row (nothing read when it changes)
+    // current_ belongs to the row (the current one; nothing read when it changes).
+    void holdCurrent(const Row* row) const;
+    void holdCurrent() const { holdCurrent(currentRow()); }
     void forgetCurrent() const { currentId_ = -1; }
     void scrollTo(int index); // BeforeScroll, move, AfterScroll
     void calculate();

@@ -111,8 +111,11 @@ uint64_t ValueBuffer::append(const Variant* values, size_t count) {
     thread_local std::string row;
     row.clear();
     putVarint(row, count);
-    for (size_t i = 0; i < count; ++i)
+    if (kinds_.size() < count) kinds_.resize(count, 0);
+    for (size_t i = 0; i < count; ++i) {
         encode(row, values[i]);
+        kinds_[i] |= static_cast<uint16_t>(1u << static_cast<unsigned>(values[i].Type()));
+    }
     return appendBytes(row.data(), row.size());
 }
 
@@ -271,13 +274,18 @@ void ValueBuffer::retag(uint64_t at, size_t index, VarType kind) {
     char* p = blocks_[blockOf(at)].data() + placeOf(at);
     size_t count;
     const size_t pos = valuePos(p, index, count);
-    if (index < count) p[pos] = static_cast<char>(kind);
+    if (index < count) {
+        p[pos] = static_cast<char>(kind);
+        if (index < kinds_.size()) kinds_[index] |= static_cast<uint16_t>(1u << static_cast<unsigned>(kind));
+    }
 }
 
 void ValueBuffer::clear() {
     std::vector<std::string>().swap(blocks_);
     used_ = 0;
     std::vector<Variant>().swap(arrays_);
+    std::vector<uint16_t>().swap(kinds_);
+    kindsKnown_ = true;
 }
 
 ValueBuffer ValueBuffer::compacted(std::vector<uint64_t>& offsets) const {
@@ -285,6 +293,8 @@ ValueBuffer ValueBuffer::compacted(std::vector<uint64_t>& offsets) const {
     for (uint64_t& at : offsets)
         at = out.appendBytes(rowBytes(at), rowSize(at));
     out.arrays_ = arrays_; // rows refer to their arrays by position
+    out.kinds_ = kinds_;
+    out.kindsKnown_ = kindsKnown_;
     return out;
 }
 

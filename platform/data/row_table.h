@@ -23,7 +23,10 @@ public:
     uint64_t append(const std::vector<rtl::Variant>& values) { return append(values.data(), values.size()); }
     // Appends a row already in this layout (its count and its values, none an array), as the
     // application server's network layout carries it; the caller has checked its bytes.
-    uint64_t appendEncoded(const char* row, size_t n) { return appendBytes(row, n); }
+    uint64_t appendEncoded(const char* row, size_t n) {
+        kindsKnown_ = false;
+        return appendBytes(row, n);
+    }
     // The number of values of the row at `at`.
     size_t count(uint64_t at) const;
     // The row's values (replacing `out`'s).
@@ -46,6 +49,12 @@ public:
     // Replaces the kind of one value by another kind of the same encoding (an integer kind by another).
     void retag(uint64_t at, size_t index, rtl::VarType kind);
 
+    // The kinds each column's values may have, one bit (1 << VarType) per kind, column by column, kept
+    // as values are appended (a reader checks the kinds of a column without walking its rows); null
+    // when not known, after rows appended in their encoded form. A column past the vector's end has
+    // no values.
+    const std::vector<uint16_t>* columnKinds() const { return kindsKnown_ ? &kinds_ : nullptr; }
+
     size_t bytes() const { return used_; } // the bytes the rows take
     void clear();
 
@@ -59,6 +68,8 @@ private:
     std::vector<std::string> blocks_;
     size_t used_ = 0;
     std::vector<rtl::Variant> arrays_;
+    std::vector<uint16_t> kinds_;
+    bool kindsKnown_ = true;
 
     uint64_t appendBytes(const char* data, size_t n);
     // The row's bytes, from its start to the end of its block.

@@ -28,6 +28,11 @@ public:
     // Field position by name, ignoring case; -1 when the link has no such field.
     virtual int fieldIndex(std::string_view name) const = 0;
     virtual rtl::Variant fieldValue(int index) const = 0;
+    // The same without a copy where the link holds the value (valid until the link moves or changes);
+    // otherwise the value is copied into `scratch`, which is returned.
+    virtual const rtl::Variant& fieldValueRef(int index, rtl::Variant& scratch) const {
+        return scratch = fieldValue(index);
+    }
     // The text the field shows for the current record (through its display format).
     virtual std::string fieldDisplayText(int index) const = 0;
 
@@ -72,6 +77,7 @@ public:
     int recordCount() const override { return static_cast<int>(rows_.size()); }
     int fieldIndex(std::string_view name) const override;
     rtl::Variant fieldValue(int index) const override;
+    const rtl::Variant& fieldValueRef(int index, rtl::Variant&) const override { return cell(index); }
     std::string fieldDisplayText(int index) const override;
     int64_t bookmark() const override { return static_cast<int64_t>(pos_); }
     void gotoBookmark(int64_t bookmark) override;

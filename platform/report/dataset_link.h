@@ -19,6 +19,9 @@ public:
     int recordCount() const override { return ds_.Active() ? ds_.RecordCount() : 0; }
     int fieldIndex(std::string_view name) const override;
     rtl::Variant fieldValue(int index) const override { return ds_.Fields(index).Value(); }
+    const rtl::Variant& fieldValueRef(int index, rtl::Variant&) const override {
+        return ds_.Fields(index).ValueInPlace();
+    }
     std::string fieldDisplayText(int index) const override { return ds_.Fields(index).DisplayText(); }
     int64_t bookmark() const override { return ds_.GetBookmark().id; }
     void gotoBookmark(int64_t bookmark) override { ds_.GotoBookmark(data::TBookmark{bookmark}); }

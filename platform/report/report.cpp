@@ -41,6 +41,17 @@ private:
         std::optional<TextTemplate> tmpl;
         bool mentionsPage = false;
         std::optional<Expression> highlight;
+        // The last height measured for a growing memo, and what it was measured for: a memo that
+        // prints the same text alike on every page is measured once.
+        struct Measured {
+            std::string text;
+            Font font;
+            double width = 0;
+            bool wordWrap = false, html = false;
+            HAlign hAlign = HAlign::Left;
+            double height = 0;
+        };
+        std::optional<Measured> measured;
     };
     struct BandRt {
         Band* band = nullptr;
@@ -79,6 +90,7 @@ private:
     void showBand(BandRt& b, bool pageBand = false);
     void printBand(BandRt& b, bool pageBand);
     double buildItems(BandRt& b, std::vector<PageItem>& items);
+    double textHeight(MemoRt& rt, const PageItem& it);
     void startPage();
     void endPage();
     DataLink& linkNamed(const std::string& name);
@@ -337,10 +349,19 @@ void RunState::runSection(SectionRt& s) {
             link.gotoBookmark(here);
             break;
         }
+        // A group on a field compares the field's value where the link holds it; a value is kept
+        // only from the first group that changes on (its header and those inside it start anew).
         size_t changed = n;
         for (size_t i = 0; i < n; ++i) {
-            next[i] = groupValue(s.groups[i]);
-            if (changed == n && next[i] != s.groups[i].value) changed = i;
+            GroupRt& g = s.groups[i];
+            if (g.fastLink) {
+                const rtl::Variant& v = g.fastLink->fieldValueRef(g.fastField, next[i]);
+                if (changed == n && v != g.value) changed = i;
+                if (changed != n && &v != &next[i]) next[i] = v;
+            } else {
+                next[i] = g.cond->eval(*this).v;
+                if (changed == n && next[i] != g.value) changed = i;
+            }
         }
         if (changed == n) continue;
         // The footers see the group's last record, the headers the new group's first.
@@ -435,7 +456,7 @@ double RunState::buildItems(BandRt& b, std::vector<PageItem>& items) {
                 if (m.highlight->fill) it.fill = m.highlight->fill;
                 if (m.highlight->fontColor) it.font.color = *m.highlight->fontColor;
             }
-            if (m.growToFit) it.height = std::max(it.height, measureTextHeight(it));
+            if (m.growToFit) it.height = std::max(it.height, textHeight(rt, it));
             fitTextToBox(it);
             break;
         }
@@ -476,6 +497,15 @@ double RunState::buildItems(BandRt& b, std::vector<PageItem>& items) {
         items.push_back(std::move(it));
     }
     return height;
+}
+
+double RunState::textHeight(MemoRt& rt, const PageItem& it) {
+    auto& m = rt.measured;
+    if (!m || m->text != it.text || !(m->font == it.font) || m->width != it.width ||
+        m->wordWrap != it.wordWrap || m->html != it.html || m->hAlign != it.hAlign)
+        m = MemoRt::Measured{
+            it.text, it.font, it.width, it.wordWrap, it.html, it.hAlign, measureTextHeight(it)};
+    return m->height;
 }
 
 void RunState::startPage() {

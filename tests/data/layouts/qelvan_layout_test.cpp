@@ -71,13 +71,13 @@ protected:
 };
 
 TEST_F(QelvanTest, ConceptLinesAndSignedTotalsOverOverlappingIntervals) {
-    row("I", 100, "Sueldo básico   ", date(2024, 1, 10), 30, 1000); // interval 1
-    row("I", 100, "Sueldo básico   ", date(2024, 1, 20), 10, 500);  // both
-    row("I", 100, "Sueldo básico   ", date(2024, 2, 10), 30, 1200); // interval 2
-    row("I", 110, "Bonificación", date(2024, 2, 5), 1, 300);        // only in interval 2
-    row("E", 200, "Ajuste", date(2024, 1, 3), 0, -50);              // negative base, nothing in interval 2
-    row("E", 210, "Salud", date(2024, 1, 31), 1, 80);               // last day of interval 1, also in 2
-    row("E", 220, "Préstamo", date(2024, 3, 5), 1, 90);             // in neither
+    row("I", 100, "Sueldo básico   ", date(2024, 1, 10), 30, 1000);  // interval 1
+    row("I  ", 100, "Sueldo básico   ", date(2024, 1, 20), 10, 500); // both; a CHAR column's padding
+    row("I", 100, "Sueldo básico   ", date(2024, 2, 10), 30, 1200);  // interval 2
+    row("I", 110, "Bonificación", date(2024, 2, 5), 1, 300);         // only in interval 2
+    row("E", 200, "Ajuste", date(2024, 1, 3), 0, -50);               // negative base, nothing in interval 2
+    row("E", 210, "Salud", date(2024, 1, 31), 1, 80);                // last day of interval 1, also in 2
+    row("E", 220, "Préstamo", date(2024, 3, 5), 1, 90);              // in neither
     // A second run starts again from zero.
     for (int run = 0; run < 2; ++run) {
         rep->prepareReport();

@@ -90,6 +90,57 @@ TEST(DataSet, PersistentFieldsTakeTheirColumnsAndTypes) {
     EXPECT_FALSE(missing.Active());
 }
 
+// A packet's values take the kinds their fields keep: only the rows that hold another kind are
+// converted, whether the packet knows its columns' kinds (rows made from values) or not (rows that
+// came encoded, as from the network).
+TEST(DataSet, PacketValuesTakeTheKindsOfTheirFields) {
+    auto packet = [](bool needsConverting) {
+        DataPacket p;
+        p.fields = {{"COD", TFieldType::Integer, 0, false},
+                    {"FECHA", TFieldType::DateTime, 0, false},
+                    {"NOMBRE", TFieldType::String, 10, false}};
+        const Variant day = Variant::FromDateTime(rtl::EncodeDate(2024, 3, 1));
+        p.rows.push_back({Variant(1), day, Variant("uno")});
+        p.rows.push_back({Variant::Null(), Variant::Null(), Variant::Null()});
+        if (needsConverting)
+            p.rows.push_back({Variant(3LL), Variant("2024-03-01 00:00:00"), Variant(7)});
+        else
+            p.rows.push_back({Variant(3), day, Variant("7")});
+        return p;
+    };
+    auto encoded = [](const DataPacket& from) {
+        DataPacket p;
+        p.fields = from.fields;
+        for (size_t i = 0; i < from.rows.size(); ++i) {
+            size_t n = 0;
+            const char* bytes = from.rows.buffer().plainRow(from.rows.offset(i), n);
+            p.rows.push_back_encoded(bytes, n);
+        }
+        return p;
+    };
+    for (bool needsConverting : {false, true})
+        for (bool known : {true, false}) {
+            SCOPED_TRACE(std::string(needsConverting ? "converted" : "as is") +
+                         (known ? ", kinds known" : ""));
+            DataPacket p = packet(needsConverting);
+            TClientDataSet ds("Cds");
+            ds.LoadFromPacket(known ? p : encoded(p));
+            std::vector<std::vector<Variant>> got;
+            for (ds.First(); !ds.Eof(); ds.Next())
+                got.push_back({ds.Fields(0).Value(), ds.Fields(1).Value(), ds.Fields(2).Value()});
+            ASSERT_EQ(got.size(), 3u);
+            EXPECT_EQ(got[0][0].Type(), rtl::VarType::Integer);
+            EXPECT_EQ(got[0][1].Type(), rtl::VarType::Date);
+            EXPECT_TRUE(got[1][0].IsNull() && got[1][1].IsNull() && got[1][2].IsNull());
+            EXPECT_EQ(got[2][0].Type(), rtl::VarType::Integer);
+            EXPECT_EQ(got[2][0].AsInteger(), 3);
+            EXPECT_EQ(got[2][1].Type(), rtl::VarType::Date);
+            EXPECT_EQ(got[2][1].AsDateTime(), rtl::EncodeDate(2024, 3, 1));
+            EXPECT_EQ(got[2][2].Type(), rtl::VarType::String);
+            EXPECT_EQ(got[2][2].AsString(), "7");
+        }
+}
+
 TEST(DataSet, EventsRunInTheRuntimeOrder) {
     TClientDataSet ds("Cds");
     ds.AddField("COD_EMPL", TFieldType::Integer);

@@ -115,6 +115,35 @@ TEST(RowTable, ColumnUpdatesInPlaceAndRewritten) {
                                                          {Variant(3.0)}}));
 }
 
+// A reader trusts the kinds a buffer says its columns hold: every kind a column's values have must
+// be among them, through in-place renames and copies; rows appended encoded leave them unknown.
+TEST(RowTable, ColumnKindsCoverEveryValueTheyHold) {
+    auto bit = [](VarType k) { return static_cast<uint16_t>(1u << static_cast<unsigned>(k)); };
+    RowTable t{{Variant(1LL), Variant("a")}, {Variant::Null()}, {Variant(3LL), Variant(2.5)}};
+    ASSERT_NE(t.buffer().columnKinds(), nullptr);
+    EXPECT_EQ(*t.buffer().columnKinds(),
+              (std::vector<uint16_t>{static_cast<uint16_t>(bit(VarType::Int64) | bit(VarType::Null)),
+                                     static_cast<uint16_t>(bit(VarType::String) | bit(VarType::Double))}));
+    t.updateColumn(0, [](Variant& v) {
+        if (!v.IsEmptyOrNull()) v = Variant(static_cast<int>(v.AsInt64()));
+    });
+    EXPECT_TRUE((*t.buffer().columnKinds())[0] & bit(VarType::Integer));
+
+    std::vector<uint64_t> offsets;
+    ValueBuffer taken = t.takeBuffer(offsets);
+    ValueBuffer copy = taken.compacted(offsets);
+    ASSERT_NE(copy.columnKinds(), nullptr);
+    EXPECT_EQ(*copy.columnKinds(), *taken.columnKinds());
+
+    size_t n = 0;
+    const char* bytes = copy.plainRow(offsets[0], n);
+    RowTable wire;
+    wire.push_back_encoded(bytes, n);
+    EXPECT_EQ(wire.buffer().columnKinds(), nullptr);
+    wire.clear();
+    EXPECT_NE(wire.buffer().columnKinds(), nullptr);
+}
+
 TEST(RowTable, ADatasetKeepsItsRowsThroughManyEditsDeletesAndInserts) {
     DataPacket p;
     p.fields = {{"ID", TFieldType::Integer, 0, false}, {"TXT", TFieldType::String, 0, false}};
