@@ -2,10 +2,8 @@
 
 #include <grpcpp/grpcpp.h>
 
-#include <bit>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -25,227 +23,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // --- Values on the wire ----------------------------------------------------------------------------
-// The layout of appserver.proto: a kind byte, then the value's own bytes. What arrives is checked
-// byte by byte, as a client's bytes are outside input.
+// The layout of appserver.proto is the compact layout of values (platform/data/value_codec.h) with
+// arrays inline. What arrives is checked byte by byte, as a client's bytes are outside input.
 
-class ValueWriter {
-public:
-    explicit ValueWriter(std::string& out) : out_(out) {}
-
-    void Count(size_t n) { varint(n); }
-    void Value(const Variant& v) {
-        out_ += static_cast<char>(v.Type());
-        switch (v.Type()) {
-        case VarType::Empty:
-        case VarType::Null:
-            break;
-        case VarType::Boolean:
-            out_ += static_cast<char>(v.AsBoolean() ? 1 : 0);
-            break;
-        case VarType::SmallInt:
-        case VarType::Integer:
-        case VarType::Int64:
-            signedVarint(v.AsInt64());
-            break;
-        case VarType::Currency:
-            signedVarint(v.AsCurrency().scaled);
-            break;
-        case VarType::Double:
-            real(v.AsDouble());
-            break;
-        case VarType::Date:
-            real(v.AsDateTime());
-            break;
-        case VarType::String:
-        case VarType::Blob: {
-            const std::string& bytes = v.AsBlob();
-            varint(bytes.size());
-            out_ += bytes;
-            break;
-        }
-        case VarType::Array:
-            signedVarint(v.LowBound());
-            varint(v.Items().size());
-            for (const rtl::Variant& item : v.Items())
-                Value(item);
-            break;
-        }
-    }
-    void List(const std::vector<Variant>& values) {
-        Count(values.size());
-        for (const Variant& v : values)
-            Value(v);
-    }
-
-private:
-    void varint(uint64_t n) {
-        while (n >= 0x80) {
-            out_ += static_cast<char>((n & 0x7f) | 0x80);
-            n >>= 7;
-        }
-        out_ += static_cast<char>(n);
-    }
-    void signedVarint(int64_t n) { varint((static_cast<uint64_t>(n) << 1) ^ static_cast<uint64_t>(n >> 63)); }
-    void real(double d) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &d, sizeof bits);
-        for (int i = 0; i < 8; ++i)
-            out_ += static_cast<char>((bits >> (8 * i)) & 0xff);
-    }
-
-    std::string& out_;
-};
-
-class ValueReader {
-public:
-    explicit ValueReader(const std::string& in) : p_(in.data()), end_(in.data() + in.size()) {}
-
-    bool AtEnd() const { return p_ == end_; }
-    // A count of values, each taking at least one byte.
-    size_t Count() {
-        const uint64_t n = varint();
-        if (n > static_cast<uint64_t>(end_ - p_)) bad();
-        return static_cast<size_t>(n);
-    }
-    Variant Value(int depth = 0) {
-        if (p_ == end_) bad();
-        const auto kind = static_cast<unsigned char>(*p_++);
-        switch (static_cast<VarType>(kind)) {
-        case VarType::Empty:
-            return Variant();
-        case VarType::Null:
-            return Variant::Null();
-        case VarType::Boolean:
-            if (p_ == end_) bad();
-            return Variant(*p_++ != 0);
-        case VarType::SmallInt: {
-            const int64_t n = signedVarint();
-            if (n < INT16_MIN || n > INT16_MAX) bad();
-            return Variant(static_cast<int16_t>(n));
-        }
-        case VarType::Integer: {
-            const int64_t n = signedVarint();
-            if (n < INT32_MIN || n > INT32_MAX) bad();
-            return Variant(static_cast<int>(n));
-        }
-        case VarType::Int64:
-            return Variant(static_cast<long long>(signedVarint()));
-        case VarType::Currency:
-            return Variant(rtl::Currency{signedVarint()});
-        case VarType::Double:
-            return Variant(real());
-        case VarType::Date:
-            return Variant::FromDateTime(real());
-        case VarType::String:
-            return Variant(bytes());
-        case VarType::Blob:
-            return Variant::FromBlob(bytes());
-        case VarType::Array: {
-            if (depth >= 16) bad();
-            const int64_t low = signedVarint();
-            const size_t n = Count();
-            if (low < INT32_MIN || low + static_cast<int64_t>(n) - 1 > INT32_MAX) bad();
-            Variant a = Variant::CreateArray(static_cast<int>(low), static_cast<int>(low + static_cast<int64_t>(n) - 1));
-            for (size_t i = 0; i < n; ++i)
-                a[static_cast<int>(low + static_cast<int64_t>(i))] = Value(depth + 1);
-            return a;
-        }
-        }
-        bad();
-    }
-    // Checks the next value as Value() would and steps over it; an array is left where it is
-    // (false).
-    bool SkipScalar() {
-        if (p_ == end_) bad();
-        const char* at = p_;
-        switch (static_cast<VarType>(static_cast<unsigned char>(*p_++))) {
-        case VarType::Empty:
-        case VarType::Null:
-            return true;
-        case VarType::Boolean:
-            if (p_ == end_) bad();
-            ++p_;
-            return true;
-        case VarType::SmallInt: {
-            const int64_t n = signedVarint();
-            if (n < INT16_MIN || n > INT16_MAX) bad();
-            return true;
-        }
-        case VarType::Integer: {
-            const int64_t n = signedVarint();
-            if (n < INT32_MIN || n > INT32_MAX) bad();
-            return true;
-        }
-        case VarType::Int64:
-        case VarType::Currency:
-            signedVarint();
-            return true;
-        case VarType::Double:
-        case VarType::Date:
-            if (end_ - p_ < 8) bad();
-            p_ += 8;
-            return true;
-        case VarType::String:
-        case VarType::Blob: {
-            const uint64_t n = varint();
-            if (n > static_cast<uint64_t>(end_ - p_)) bad();
-            p_ += n;
-            return true;
-        }
-        case VarType::Array:
-            p_ = at;
-            return false;
-        }
-        bad();
-    }
-    const char* Here() const { return p_; }
-    void Seek(const char* p) { p_ = p; }
-
-    std::vector<Variant> List() {
-        std::vector<Variant> values(Count());
-        for (Variant& v : values)
-            v = Value();
-        return values;
-    }
-
-private:
-    [[noreturn]] static void bad() {
-        throw rtl::EOleException("Valor mal formado recibido del servidor de aplicaciones");
-    }
-    uint64_t varint() {
-        uint64_t n = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (p_ == end_) bad();
-            const auto byte = static_cast<unsigned char>(*p_++);
-            n |= static_cast<uint64_t>(byte & 0x7f) << shift;
-            if (!(byte & 0x80)) return n;
-        }
-        bad();
-    }
-    int64_t signedVarint() {
-        const uint64_t n = varint();
-        return static_cast<int64_t>(n >> 1) ^ -static_cast<int64_t>(n & 1);
-    }
-    double real() {
-        if (end_ - p_ < 8) bad();
-        uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= static_cast<uint64_t>(static_cast<unsigned char>(*p_++)) << (8 * i);
-        double d = 0;
-        std::memcpy(&d, &bits, sizeof d);
-        return d;
-    }
-    std::string bytes() {
-        const uint64_t n = varint();
-        if (n > static_cast<uint64_t>(end_ - p_)) bad();
-        std::string s(p_, static_cast<size_t>(n));
-        p_ += n;
-        return s;
-    }
-
-    const char* p_;
-    const char* end_;
-};
+using ValueWriter = data::codec::Writer<data::codec::Arrays::Inline>;
 
 std::string encoded(const Variant& v) {
     std::string out;
@@ -254,16 +35,16 @@ std::string encoded(const Variant& v) {
 }
 
 Variant decoded(const std::string& in) {
-    ValueReader r(in);
-    Variant v = r.Value();
-    if (!r.AtEnd()) throw rtl::EOleException("Valor mal formado recibido del servidor de aplicaciones");
+    data::codec::Checked r(in);
+    Variant v = data::codec::GetValue<data::codec::Arrays::Inline>(r);
+    if (!r.AtEnd()) data::codec::Malformed();
     return v;
 }
 
 std::vector<Variant> decodedList(const std::string& in) {
-    ValueReader r(in);
-    std::vector<Variant> values = r.List();
-    if (!r.AtEnd()) throw rtl::EOleException("Valor mal formado recibido del servidor de aplicaciones");
+    data::codec::Checked r(in);
+    std::vector<Variant> values = data::codec::GetList(r);
+    if (!r.AtEnd()) data::codec::Malformed();
     return values;
 }
 
@@ -319,35 +100,16 @@ std::vector<Variant> DecodeValues(const std::string& bytes) {
     return decodedList(bytes);
 }
 
-namespace {
-template <typename Rows> void decodeRowsInto(const std::string& bytes, Rows& rows) {
-    ValueReader values(bytes);
-    while (!values.AtEnd())
-        rows.push_back(values.List());
-}
-} // namespace
-
 void DecodeRows(const std::string& bytes, std::vector<std::vector<Variant>>& rows) {
-    decodeRowsInto(bytes, rows);
+    data::codec::Checked in(bytes);
+    while (!in.AtEnd())
+        rows.push_back(data::codec::GetList(in));
 }
 
 void DecodeRows(const std::string& bytes, data::RowTable& rows) {
-    // The wire's layout of a row is the table's own: a row without arrays is checked and kept as it
-    // came, without making its values.
-    ValueReader values(bytes);
-    while (!values.AtEnd()) {
-        const char* start = values.Here();
-        const size_t n = values.Count();
-        bool plain = true;
-        for (size_t i = 0; i < n && plain; ++i)
-            plain = values.SkipScalar();
-        if (plain) {
-            rows.push_back_encoded(start, static_cast<size_t>(values.Here() - start));
-        } else {
-            values.Seek(start);
-            rows.push_back(values.List());
-        }
-    }
+    data::codec::Checked in(bytes);
+    while (!in.AtEnd())
+        rows.push_back_checked(in);
 }
 
 bool IsLoopbackAddress(const std::string& hostAndPort) {
@@ -422,10 +184,9 @@ public:
         const data::ValueBuffer& table = packet.rows.buffer();
         size_t next = 0;
         do {
-            ValueWriter w(rows);
             int count = 0;
             for (; next < packet.rows.size() && count < kRowsPerBatch && rows.size() < kBatchBytes; ++next, ++count)
-                appendRow(w, rows, table, packet.rows.offset(next));
+                table.encodeInline(packet.rows.offset(next), rows);
             batch.set_row_count(count);
             if (!writer->Write(batch)) {
                 // The client is gone: what the call held is freed here.
@@ -437,19 +198,6 @@ public:
         } while (next < packet.rows.size());
         note(user, request->provider(), packet.rows.size(), t0, "");
         return grpc::Status::OK;
-    }
-
-    // A row without arrays goes as the table holds it (the wire's row layout is the table's, doubles
-    // little-endian); a row with an array is written value by value.
-    static void appendRow(ValueWriter& w, std::string& out, const data::ValueBuffer& table, uint64_t at) {
-        if constexpr (std::endian::native == std::endian::little) {
-            size_t n = 0;
-            if (const char* row = table.plainRow(at, n)) {
-                out.append(row, n);
-                return;
-            }
-        }
-        w.List(table.decode(at));
     }
 
     grpc::Status EndSession(grpc::ServerContext*, const pb::EndRequest* request, pb::EndReply*) override {

@@ -1,7 +1,6 @@
 #include "platform/data/row_table.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace data {
@@ -9,30 +8,13 @@ namespace data {
 using rtl::Variant;
 using rtl::VarType;
 
+using codec::Arrays;
+
 namespace {
 
-void putVarint(std::string& out, uint64_t v) {
-    while (v >= 0x80) {
-        out.push_back(static_cast<char>((v & 0x7F) | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<char>(v));
-}
-
-uint64_t getVarint(const char* p, size_t& pos) {
-    uint64_t v = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto b = static_cast<unsigned char>(p[pos++]);
-        v |= static_cast<uint64_t>(b & 0x7F) << shift;
-        if (!(b & 0x80)) return v;
-    }
-}
-
-uint64_t zigzag(int64_t v) {
-    return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
-}
-int64_t unzigzag(uint64_t v) {
-    return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
+uint64_t countOf(const char* p) {
+    codec::Trusted in{p};
+    return codec::GetVarint(in);
 }
 
 bool isIntegerKind(VarType t) {
@@ -55,46 +37,6 @@ size_t placeOf(uint64_t at) {
 
 // ---------------------------------------------------------------- ValueBuffer
 
-void ValueBuffer::encode(std::string& out, const Variant& v) {
-    const VarType t = v.Type();
-    out.push_back(static_cast<char>(t));
-    switch (t) {
-    case VarType::Empty:
-    case VarType::Null:
-        break;
-    case VarType::Boolean:
-        out.push_back(v.AsBoolean() ? 1 : 0);
-        break;
-    case VarType::SmallInt:
-    case VarType::Integer:
-    case VarType::Int64:
-        putVarint(out, zigzag(v.AsInt64()));
-        break;
-    case VarType::Currency:
-        putVarint(out, zigzag(v.AsCurrency().scaled));
-        break;
-    case VarType::Double:
-    case VarType::Date: {
-        const double d = t == VarType::Date ? v.AsDateTime() : v.AsDouble();
-        char raw[sizeof d];
-        std::memcpy(raw, &d, sizeof d);
-        out.append(raw, sizeof d);
-        break;
-    }
-    case VarType::String:
-    case VarType::Blob: {
-        const std::string& s = v.AsBlob();
-        putVarint(out, s.size());
-        out.append(s);
-        break;
-    }
-    case VarType::Array:
-        putVarint(out, arrays_.size());
-        arrays_.push_back(v);
-        break;
-    }
-}
-
 uint64_t ValueBuffer::appendBytes(const char* data, size_t n) {
     if (blocks_.empty() || blocks_.back().size() + n > blocks_.back().capacity()) {
         blocks_.emplace_back();
@@ -110,13 +52,28 @@ uint64_t ValueBuffer::appendBytes(const char* data, size_t n) {
 uint64_t ValueBuffer::append(const Variant* values, size_t count) {
     thread_local std::string row;
     row.clear();
-    putVarint(row, count);
+    codec::Writer<Arrays::Aside> w(row, arrays_);
+    w.Count(count);
     if (kinds_.size() < count) kinds_.resize(count, 0);
     for (size_t i = 0; i < count; ++i) {
-        encode(row, values[i]);
+        w.Value(values[i]);
         kinds_[i] |= static_cast<uint16_t>(1u << static_cast<unsigned>(values[i].Type()));
     }
     return appendBytes(row.data(), row.size());
+}
+
+uint64_t ValueBuffer::appendChecked(codec::Checked& in) {
+    const char* start = in.p;
+    const size_t n = codec::GetCount(in);
+    bool arrays = false;
+    for (size_t i = 0; i < n; ++i)
+        arrays |= codec::SkipValue<Arrays::Inline>(in);
+    if (!arrays) {
+        kindsKnown_ = false;
+        return appendBytes(start, static_cast<size_t>(in.p - start));
+    }
+    codec::Checked row(start, in.p); // its arrays go aside
+    return append(codec::GetList(row));
 }
 
 const char* ValueBuffer::rowBytes(uint64_t at) const {
@@ -125,90 +82,40 @@ const char* ValueBuffer::rowBytes(uint64_t at) const {
 
 const char* ValueBuffer::valuesStart(uint64_t at, size_t& pos) const {
     const char* p = rowBytes(at);
-    pos = 0;
-    getVarint(p, pos);
+    codec::Trusted in{p};
+    codec::GetVarint(in);
+    pos = static_cast<size_t>(in.p - p);
     return p;
 }
 
 size_t ValueBuffer::skip(const char* p, size_t pos) {
-    const auto t = static_cast<VarType>(p[pos++]);
-    switch (t) {
-    case VarType::Empty:
-    case VarType::Null:
-        return pos;
-    case VarType::Boolean:
-        return pos + 1;
-    case VarType::Double:
-    case VarType::Date:
-        return pos + sizeof(double);
-    case VarType::String:
-    case VarType::Blob: {
-        const uint64_t n = getVarint(p, pos);
-        return pos + n;
-    }
-    default: // the integer kinds, currency and arrays: one variable-length integer
-        getVarint(p, pos);
-        return pos;
-    }
+    codec::Trusted in{p + pos};
+    codec::SkipValue<Arrays::Aside>(in);
+    return static_cast<size_t>(in.p - p);
 }
 
 Variant ValueBuffer::read(const char* p, size_t pos) const {
-    const auto t = static_cast<VarType>(p[pos++]);
-    switch (t) {
-    case VarType::Empty:
-        return Variant();
-    case VarType::Null:
-        return Variant::Null();
-    case VarType::Boolean:
-        return Variant(p[pos] != 0);
-    case VarType::SmallInt:
-        return Variant(static_cast<int16_t>(unzigzag(getVarint(p, pos))));
-    case VarType::Integer:
-        return Variant(static_cast<int>(unzigzag(getVarint(p, pos))));
-    case VarType::Int64:
-        return Variant(static_cast<long long>(unzigzag(getVarint(p, pos))));
-    case VarType::Currency:
-        return Variant(rtl::Currency{unzigzag(getVarint(p, pos))});
-    case VarType::Double:
-    case VarType::Date: {
-        double d;
-        std::memcpy(&d, p + pos, sizeof d);
-        return t == VarType::Date ? Variant::FromDateTime(d) : Variant(d);
-    }
-    case VarType::String:
-    case VarType::Blob: {
-        const size_t n = getVarint(p, pos);
-        std::string s(p + pos, n);
-        return t == VarType::Blob ? Variant::FromBlob(std::move(s)) : Variant(std::move(s));
-    }
-    case VarType::Array:
-        return arrays_[getVarint(p, pos)];
-    }
-    return Variant();
+    codec::Trusted in{p + pos};
+    return codec::GetValue<Arrays::Aside>(in, &arrays_);
 }
 
 size_t ValueBuffer::count(uint64_t at) const {
-    size_t pos = 0;
-    return getVarint(rowBytes(at), pos);
+    return countOf(rowBytes(at));
 }
 
 size_t ValueBuffer::valuePos(const char* p, size_t index, size_t& count) {
-    size_t pos = 0;
-    count = getVarint(p, pos);
+    codec::Trusted in{p};
+    count = codec::GetVarint(in);
     for (size_t i = 0; i < index && i < count; ++i)
-        pos = skip(p, pos);
-    return pos;
+        codec::SkipValue<Arrays::Aside>(in);
+    return static_cast<size_t>(in.p - p);
 }
 
 void ValueBuffer::decode(uint64_t at, std::vector<Variant>& out) const {
-    const char* p = rowBytes(at);
-    size_t pos = 0;
-    const size_t n = getVarint(p, pos);
-    out.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        out[i] = read(p, pos);
-        pos = skip(p, pos);
-    }
+    codec::Trusted in{rowBytes(at)};
+    out.resize(codec::GetVarint(in));
+    for (Variant& v : out)
+        v = codec::GetValue<Arrays::Aside>(in, &arrays_);
 }
 
 std::vector<Variant> ValueBuffer::decode(uint64_t at) const {
@@ -233,23 +140,20 @@ VarType ValueBuffer::kind(uint64_t at, size_t index) const {
 
 void ValueBuffer::positions(uint64_t at, std::vector<size_t>& out) const {
     const char* p = rowBytes(at);
-    size_t pos = 0;
-    const size_t n = getVarint(p, pos);
-    out.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        out[i] = pos;
-        pos = skip(p, pos);
+    codec::Trusted in{p};
+    out.resize(codec::GetVarint(in));
+    for (size_t& pos : out) {
+        pos = static_cast<size_t>(in.p - p);
+        codec::SkipValue<Arrays::Aside>(in);
     }
 }
 
 void ValueBuffer::kinds(uint64_t at, std::vector<VarType>& out) const {
-    const char* p = rowBytes(at);
-    size_t pos = 0;
-    const size_t n = getVarint(p, pos);
-    out.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        out[i] = static_cast<VarType>(p[pos]);
-        pos = skip(p, pos);
+    codec::Trusted in{rowBytes(at)};
+    out.resize(codec::GetVarint(in));
+    for (VarType& kind : out) {
+        kind = static_cast<VarType>(*in.p);
+        codec::SkipValue<Arrays::Aside>(in);
     }
 }
 
@@ -260,14 +164,28 @@ size_t ValueBuffer::rowSize(uint64_t at) const {
 
 const char* ValueBuffer::plainRow(uint64_t at, size_t& n) const {
     const char* p = rowBytes(at);
-    size_t pos = 0;
-    const size_t count = getVarint(p, pos);
-    for (size_t i = 0; i < count; ++i) {
-        if (static_cast<VarType>(p[pos]) == VarType::Array) return nullptr;
-        pos = skip(p, pos);
-    }
-    n = pos;
+    codec::Trusted in{p};
+    const size_t count = codec::GetVarint(in);
+    for (size_t i = 0; i < count; ++i)
+        if (codec::SkipValue<Arrays::Aside>(in)) return nullptr;
+    n = static_cast<size_t>(in.p - p);
     return p;
+}
+
+void ValueBuffer::encodeInline(uint64_t at, std::string& out) const {
+    const char* p = rowBytes(at);
+    codec::Trusted in{p};
+    const size_t count = codec::GetVarint(in);
+    const char* run = p; // bytes the network's layout shares with this one, not yet appended
+    for (size_t i = 0; i < count; ++i) {
+        const char* value = in.p;
+        if (!codec::SkipValue<Arrays::Aside>(in)) continue;
+        out.append(run, static_cast<size_t>(value - run));
+        codec::Trusted position{value + 1};
+        codec::Writer<Arrays::Inline>(out).Value(arrays_[codec::GetVarint(position)]);
+        run = in.p;
+    }
+    out.append(run, static_cast<size_t>(in.p - run));
 }
 
 void ValueBuffer::retag(uint64_t at, size_t index, VarType kind) {

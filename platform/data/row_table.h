@@ -1,15 +1,13 @@
 #pragma once
-// Rows of values held compactly. Every value is one kind byte followed by its bytes: none for Empty
-// and Null, one for a boolean, a variable-length integer for the integer kinds and for currency, eight
-// bytes for a double or a date, a length and the bytes for a text or a blob (a variant array, which
-// rows hardly ever hold, is kept aside and referred to by its position). A row is its value count
-// followed by its values. Values come out as rtl::Variant, made when they are read.
+// Rows of values held compactly, each a list of values in the layout of value_codec.h, its arrays
+// (which rows hardly ever hold) kept aside. Values come out as rtl::Variant, made when they are read.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/data/value_codec.h"
 #include "platform/rtl/variant.h"
 
 namespace data {
@@ -21,12 +19,10 @@ public:
     // Appends a row of values; returns its offset.
     uint64_t append(const rtl::Variant* values, size_t count);
     uint64_t append(const std::vector<rtl::Variant>& values) { return append(values.data(), values.size()); }
-    // Appends a row already in this layout (its count and its values, none an array), as the
-    // application server's network layout carries it; the caller has checked its bytes.
-    uint64_t appendEncoded(const char* row, size_t n) {
-        kindsKnown_ = false;
-        return appendBytes(row, n);
-    }
+    // Appends the row at `in`, bytes from outside with arrays inline (the network's), checking them;
+    // `in` is left after the row. A row without arrays is kept as it came; a malformed one raises
+    // rtl::EOleException and appends nothing.
+    uint64_t appendChecked(codec::Checked& in);
     // The number of values of the row at `at`.
     size_t count(uint64_t at) const;
     // The row's values (replacing `out`'s).
@@ -46,13 +42,16 @@ public:
     // The row's bytes in this layout and their number `n`, for a row that holds no array; null for a
     // row that holds one (its array is kept aside and the row holds only the array's position).
     const char* plainRow(uint64_t at, size_t& n) const;
+    // Appends the row to `out` with its arrays inline (the network's layout): what is not an array
+    // goes as it is held.
+    void encodeInline(uint64_t at, std::string& out) const;
     // Replaces the kind of one value by another kind of the same encoding (an integer kind by another).
     void retag(uint64_t at, size_t index, rtl::VarType kind);
 
     // The kinds each column's values may have, one bit (1 << VarType) per kind, column by column, kept
     // as values are appended (a reader checks the kinds of a column without walking its rows); null
-    // when not known, after rows appended in their encoded form. A column past the vector's end has
-    // no values.
+    // when not known, after a row kept as it came from the network (appendChecked). A column past the
+    // vector's end has no values.
     const std::vector<uint16_t>* columnKinds() const { return kindsKnown_ ? &kinds_ : nullptr; }
 
     size_t bytes() const { return used_; } // the bytes the rows take
@@ -76,7 +75,6 @@ private:
     const char* rowBytes(uint64_t at) const;
     // The row's bytes, with `pos` set where its first value starts.
     const char* valuesStart(uint64_t at, size_t& pos) const;
-    void encode(std::string& out, const rtl::Variant& v);
     static size_t skip(const char* p, size_t pos); // the position after the value at `pos`
     rtl::Variant read(const char* p, size_t pos) const;
     static size_t valuePos(const char* p, size_t index, size_t& count);
@@ -143,7 +141,7 @@ public:
     void reserve(size_t rows) { offsets_.reserve(rows); }
     void clear();
     void push_back(const std::vector<rtl::Variant>& row) { offsets_.push_back(buffer_.append(row)); }
-    void push_back_encoded(const char* row, size_t n) { offsets_.push_back(buffer_.appendEncoded(row, n)); }
+    void push_back_checked(codec::Checked& in) { offsets_.push_back(buffer_.appendChecked(in)); }
     void emplace_back(const std::vector<rtl::Variant>& row) { push_back(row); }
 
     RowRef operator[](size_t i) const { return {buffer_, offsets_[i]}; }

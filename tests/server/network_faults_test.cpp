@@ -283,6 +283,87 @@ TEST(NetworkRows, ATablesRowBytesAreTheWiresLayout) {
     EXPECT_TRUE(back[0] == row);
 }
 
+// Arrays are kept aside in a table and go inline on the network: a row's network bytes are its
+// values' own wherever its arrays stand, and a row read from the network keeps its arrays.
+TEST(NetworkRows, ArraysAsideInATableGoInlineOnTheNetwork) {
+    Variant low = Variant::CreateArray(-2, 0);
+    low[-2] = Variant(7);
+    low[0] = Variant("z");
+    const Variant nested = Variant::ArrayOf({Variant::ArrayOf({Variant("x"), Variant::Null()}), Variant(2.5)});
+    const std::vector<std::vector<Variant>> rows = {
+        {low},
+        {Variant(1), low, Variant("b"), nested},
+        {Variant("a"), Variant(1.5)},
+        {Variant(true), Variant::ArrayOf({})},
+    };
+    data::RowTable table;
+    std::string expected;
+    for (const auto& r : rows) {
+        table.push_back(r);
+        expected += EncodeValues(r);
+    }
+    std::string wire;
+    for (size_t i = 0; i < table.size(); ++i)
+        table.buffer().encodeInline(table.offset(i), wire);
+    EXPECT_EQ(wire, expected);
+
+    data::RowTable back;
+    DecodeRows(wire, back);
+    ASSERT_EQ(back.size(), rows.size());
+    std::string again;
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_TRUE(back[i] == rows[i]) << i;
+        back.buffer().encodeInline(back.offset(i), again);
+    }
+    EXPECT_EQ(again, wire);
+    size_t n = 0;
+    EXPECT_EQ(back.buffer().plainRow(back.offset(1), n), nullptr);
+    EXPECT_NE(back.buffer().plainRow(back.offset(2), n), nullptr);
+}
+
+// Bytes that are not values are refused alike when they are read as values and when a table keeps
+// a row as it came: every cut of every kind's bytes, kind bytes that name no kind, integers outside
+// their kind, lengths and counts past the bytes, arrays too deep or with bounds past an integer's.
+TEST(NetworkRows, MalformedBytesAreRefusedWhetherReadOrKept) {
+    auto refused = [](const std::string& bytes) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        EXPECT_THROW(DecodeValues(bytes), rtl::EOleException);
+        std::vector<std::vector<Variant>> rows;
+        EXPECT_THROW(DecodeRows(bytes, rows), rtl::EOleException);
+        data::RowTable table;
+        EXPECT_THROW(DecodeRows(bytes, table), rtl::EOleException);
+    };
+    Variant deep = Variant::ArrayOf({Variant(1)});
+    for (int i = 1; i < 16; ++i)
+        deep = Variant::ArrayOf({deep});
+    const std::vector<Variant> kinds = {Variant(true), Variant(static_cast<int16_t>(-300)), Variant(70000),
+                                        Variant(static_cast<long long>(INT64_MIN)), Variant(2.5),
+                                        Variant(rtl::Currency{-123456789}), Variant::FromDateTime(45123.75),
+                                        Variant(std::string(300, 'x')), Variant::FromBlob(std::string("\0\1", 2)),
+                                        Variant::ArrayOf({Variant("a"), Variant(1.5)}), deep};
+    for (const Variant& v : kinds) {
+        SCOPED_TRACE(v.TypeName());
+        const std::string bytes = EncodeValues({v});
+        data::RowTable table;
+        DecodeRows(bytes, table);
+        ASSERT_EQ(table.size(), 1u);
+        EXPECT_TRUE(table[0] == std::vector<Variant>{v});
+        for (size_t n = 1; n < bytes.size(); ++n)
+            refused(bytes.substr(0, n));
+    }
+    refused(EncodeValues({Variant::ArrayOf({deep})}));
+    for (const std::string& bytes : {
+             std::string("\x01\x0c", 2),                            // no such kind
+             std::string("\x01\x03\x80\xf1\x04", 5),                 // a small integer of 40000
+             std::string("\x01\x04\x80\x80\x80\x80\x10", 7),         // an integer of 2^31
+             std::string("\x01\x05", 2) + std::string(10, '\x80') + "\x01", // eleven bytes of an integer
+             std::string("\x01\x09\x05" "ab", 5),                   // a text longer than the bytes
+             std::string("\x03\x00", 2),                            // more values than bytes
+             std::string("\x01\x0b\xfe\xff\xff\xff\x0f\x02\x00\x00", 10), // bounds past an integer's
+         })
+        refused(bytes);
+}
+
 // A statement past its time is cancelled by the server; the client reads the server's message and
 // the session goes on. Bytes that are not values are refused, and the server goes on serving.
 TEST_P(NetworkFaults, AStatementPastItsTimeAndMalformedValues) {

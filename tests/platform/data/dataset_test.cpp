@@ -114,7 +114,8 @@ TEST(DataSet, PacketValuesTakeTheKindsOfTheirFields) {
         for (size_t i = 0; i < from.rows.size(); ++i) {
             size_t n = 0;
             const char* bytes = from.rows.buffer().plainRow(from.rows.offset(i), n);
-            p.rows.push_back_encoded(bytes, n);
+            codec::Checked in(bytes, bytes + n);
+            p.rows.push_back_checked(in);
         }
         return p;
     };

@@ -138,7 +138,8 @@ TEST(RowTable, ColumnKindsCoverEveryValueTheyHold) {
     size_t n = 0;
     const char* bytes = copy.plainRow(offsets[0], n);
     RowTable wire;
-    wire.push_back_encoded(bytes, n);
+    codec::Checked in(bytes, bytes + n);
+    wire.push_back_checked(in);
     EXPECT_EQ(wire.buffer().columnKinds(), nullptr);
     wire.clear();
     EXPECT_NE(wire.buffer().columnKinds(), nullptr);
