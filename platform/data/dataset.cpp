@@ -427,11 +427,15 @@ void TDataSet::holdCurrent(const Row* row) const {
 }
 
 const rtl::Variant& TDataSet::currentValue(size_t field) const {
-    const Row* row = currentRow();
+    return currentValue(field, currentRow());
+}
+
+const rtl::Variant& TDataSet::currentValue(size_t field, const Row* row) const {
     holdCurrent(row);
     if (!currentRead_[field]) {
         const int c = column_[field];
-        if (c >= 0 && row && currentPos_.empty()) values_.positions(row->at, currentPos_);
+        if (c >= 0 && row && currentPos_.size() <= static_cast<size_t>(c))
+            values_.positions(row->at, currentPos_, static_cast<size_t>(c) + 1);
         current_[field] = c >= 0 && row && static_cast<size_t>(c) < currentPos_.size()
                               ? values_.valueAt(row->at, currentPos_[static_cast<size_t>(c)])
                               : rtl::Variant::Null();
@@ -461,12 +465,13 @@ void TDataSet::clearRows() {
 
 const rtl::Variant& TDataSet::fieldValue(int fieldIndex) const {
     static const rtl::Variant null = rtl::Variant::Null();
-    if (fieldIndex < 0 || (!editRow_ && !currentRow())) return null;
+    if (fieldIndex < 0) return null;
     const auto f = static_cast<size_t>(fieldIndex);
     if (editRow_) return f < editRow_->values.size() ? editRow_->values[f] : null;
-    if (f >= fields_.size()) return null;
+    const Row* row = currentRow();
+    if (!row || f >= fields_.size()) return null;
     if (calcPending_ && fields_[f]->IsCalculated()) const_cast<TDataSet*>(this)->runCalcFields();
-    return currentValue(f);
+    return currentValue(f, row);
 }
 
 void TDataSet::setFieldValue(TField& field, const rtl::Variant& value) {
@@ -666,11 +671,11 @@ void TDataSet::calculate() {
     calcPending_ = false;
     const Row* row = currentRow();
     if (calculated_.empty() || !row) return;
-    holdCurrent(row);
-    for (size_t i : calculated_) {
-        current_[i] = rtl::Variant::Null();
-        currentRead_[i] = 1;
-    }
+    // The calculated fields start null: unread, they read as null. Another row than the one held
+    // starts with every field unread when it is first read.
+    if (currentId_ == row->id && currentAt_ == row->at && current_.size() == fields_.size())
+        for (size_t i : calculated_)
+            currentRead_[i] = 0;
     if (!OnCalcFields) return;
     if (CalcFieldsWhenRead && !editRow_) {
         calcPending_ = true;

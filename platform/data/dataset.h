@@ -203,8 +203,8 @@ private:
     int insertAt_ = -1; // position in view_ for an inserted row (-1: at the end)
     // The current row's values, one per field, each decoded when first asked for (calculated fields
     // are set by OnCalcFields); currentRead_ marks the fields current_ holds, currentPos_ is where
-    // each column of the row starts (found at the first read), currentId_ and currentAt_ are the row
-    // they belong to and where its values are.
+    // the row's first columns start (found as far as the reads went), currentId_ and currentAt_ are
+    // the row they belong to and where its values are.
     mutable std::vector<rtl::Variant> current_;
     mutable std::vector<uint8_t> currentRead_;
     mutable std::vector<size_t> currentPos_;
@@ -233,6 +233,7 @@ private:
     void compactValues();               // when most of values_ is unused
     const std::vector<rtl::Variant>& currentValues() const; // every field of the current row
     const rtl::Variant& currentValue(size_t field) const;    // one, with a current row
+    const rtl::Variant& currentValue(size_t field, const Row* row) const; // `row` is the current one
     // current_ belongs to the row (the current one; nothing read when it changes).
     void holdCurrent(const Row* row) const;
     void holdCurrent() const { holdCurrent(currentRow()); }

@@ -148,6 +148,18 @@ void ValueBuffer::positions(uint64_t at, std::vector<size_t>& out) const {
     }
 }
 
+void ValueBuffer::positions(uint64_t at, std::vector<size_t>& out, size_t n) const {
+    const char* p = rowBytes(at);
+    size_t pos = 0;
+    n = std::min(n, static_cast<size_t>(getVarint(p, pos)));
+    if (out.size() >= n) return;
+    if (!out.empty()) pos = skip(p, out.back());
+    while (out.size() < n) {
+        out.push_back(pos);
+        pos = skip(p, pos);
+    }
+}
+
 void ValueBuffer::kinds(uint64_t at, std::vector<VarType>& out) const {
     codec::Trusted in{rowBytes(at)};
     out.resize(codec::GetVarint(in));

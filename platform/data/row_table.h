@@ -33,6 +33,9 @@ public:
     // Where each value of the row starts (replacing `out`'s), and the value that starts at one of
     // those places: a reader of a few values of a row finds them without decoding the others.
     void positions(uint64_t at, std::vector<size_t>& out) const;
+    // The same for the row's first `n` values (all of them when it has fewer), extending `out` when
+    // it holds the first places of this row already: a reader walks only as far as it reads.
+    void positions(uint64_t at, std::vector<size_t>& out, size_t n) const;
     rtl::Variant valueAt(uint64_t at, size_t pos) const { return read(rowBytes(at), pos); }
     // The kind of one value (Null past the row's end), and the kinds of all (replacing `out`'s).
     rtl::VarType kind(uint64_t at, size_t index) const;

@@ -17,6 +17,36 @@ namespace report {
 namespace {
 // Stands for [TOTALPAGES#] until the last page is known.
 const std::string kTotalPagesMark = "\x01TOTALPAGES\x01";
+
+// The height of a growing text depends on nothing but what is compared here: the last few measured
+// on this thread are kept, so a memo that prints the same text on every page and in every run (the
+// company's name in a page header) is measured once.
+double grownTextHeight(const PageItem& it) {
+    struct Measured {
+        std::string text;
+        Font font;
+        double width;
+        bool wordWrap, html;
+        HAlign hAlign;
+        double height;
+    };
+    constexpr size_t kKept = 16;
+    thread_local std::vector<Measured> kept;
+    thread_local size_t oldest = 0;
+    for (const Measured& m : kept)
+        if (m.text == it.text && m.font == it.font && m.width == it.width && m.wordWrap == it.wordWrap &&
+            m.html == it.html && m.hAlign == it.hAlign)
+            return m.height;
+    Measured m{it.text, it.font, it.width, it.wordWrap, it.html, it.hAlign, measureTextHeight(it)};
+    const double height = m.height;
+    if (kept.size() < kKept) {
+        kept.push_back(std::move(m));
+    } else {
+        kept[oldest] = std::move(m);
+        oldest = (oldest + 1) % kKept;
+    }
+    return height;
+}
 } // namespace
 
 // One preparation of a layout: the run-time view of its bands and the pages being filled. Also the
@@ -41,17 +71,6 @@ private:
         std::optional<TextTemplate> tmpl;
         bool mentionsPage = false;
         std::optional<Expression> highlight;
-        // The last height measured for a growing memo, and what it was measured for: a memo that
-        // prints the same text alike on every page is measured once.
-        struct Measured {
-            std::string text;
-            Font font;
-            double width = 0;
-            bool wordWrap = false, html = false;
-            HAlign hAlign = HAlign::Left;
-            double height = 0;
-        };
-        std::optional<Measured> measured;
     };
     struct BandRt {
         Band* band = nullptr;
@@ -90,7 +109,6 @@ private:
     void showBand(BandRt& b, bool pageBand = false);
     void printBand(BandRt& b, bool pageBand);
     double buildItems(BandRt& b, std::vector<PageItem>& items);
-    double textHeight(MemoRt& rt, const PageItem& it);
     void startPage();
     void endPage();
     DataLink& linkNamed(const std::string& name);
@@ -456,7 +474,7 @@ double RunState::buildItems(BandRt& b, std::vector<PageItem>& items) {
                 if (m.highlight->fill) it.fill = m.highlight->fill;
                 if (m.highlight->fontColor) it.font.color = *m.highlight->fontColor;
             }
-            if (m.growToFit) it.height = std::max(it.height, textHeight(rt, it));
+            if (m.growToFit) it.height = std::max(it.height, grownTextHeight(it));
             fitTextToBox(it);
             break;
         }
@@ -497,15 +515,6 @@ double RunState::buildItems(BandRt& b, std::vector<PageItem>& items) {
         items.push_back(std::move(it));
     }
     return height;
-}
-
-double RunState::textHeight(MemoRt& rt, const PageItem& it) {
-    auto& m = rt.measured;
-    if (!m || m->text != it.text || !(m->font == it.font) || m->width != it.width ||
-        m->wordWrap != it.wordWrap || m->html != it.html || m->hAlign != it.hAlign)
-        m = MemoRt::Measured{
-            it.text, it.font, it.width, it.wordWrap, it.html, it.hAlign, measureTextHeight(it)};
-    return m->height;
 }
 
 void RunState::startPage() {

@@ -195,14 +195,18 @@ TEST(DataSet, CalculatedFieldsWhenRead) {
     EXPECT_FALSE(ds.FieldByName("DOBLE").IsNull());
     EXPECT_EQ(ds.FieldByName("DOBLE").Value(), Variant(40));
     EXPECT_EQ(calculadas, (std::vector<int>{20}));
+    // Back on the same row: calculated again, starting from null.
+    ds.GotoBookmark(ds.GetBookmark());
+    EXPECT_EQ(ds.FieldByName("DOBLE").AsInteger(), 40);
+    EXPECT_EQ(calculadas, (std::vector<int>{20, 20}));
     ds.Next();
     ds.Edit();
-    EXPECT_EQ(calculadas, (std::vector<int>{20, 30}));
+    EXPECT_EQ(calculadas, (std::vector<int>{20, 20, 30}));
     EXPECT_EQ(ds.FieldByName("DOBLE").AsInteger(), 60);
     ds.Cancel();
     ds.Last();
     ds.Close();
-    EXPECT_EQ(calculadas, (std::vector<int>{20, 30}));
+    EXPECT_EQ(calculadas, (std::vector<int>{20, 20, 30}));
 }
 
 TEST(DataSet, LocateWithOptions) {

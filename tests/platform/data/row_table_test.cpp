@@ -145,6 +145,21 @@ TEST(RowTable, ColumnKindsCoverEveryValueTheyHold) {
     EXPECT_NE(wire.buffer().columnKinds(), nullptr);
 }
 
+// The places of a row's values found as far as asked, then further, are those of the whole row.
+TEST(RowTable, PositionsFoundAsFarAsAsked) {
+    RowTable t{{Variant(300), Variant("texto"), Variant::Null(), Variant(2.5), Variant(true)}};
+    std::vector<size_t> all, some;
+    t.buffer().positions(t.offset(0), all);
+    ASSERT_EQ(all.size(), 5u);
+    for (size_t n : {0u, 2u, 1u, 4u, 9u}) {
+        t.buffer().positions(t.offset(0), some, n);
+        const size_t want = std::max(std::min<size_t>(n, 5), some.size());
+        ASSERT_EQ(some.size(), want) << n;
+        EXPECT_TRUE(std::equal(some.begin(), some.end(), all.begin())) << n;
+    }
+    EXPECT_EQ(t.buffer().valueAt(t.offset(0), some[3]).AsDouble(), 2.5);
+}
+
 TEST(RowTable, ADatasetKeepsItsRowsThroughManyEditsDeletesAndInserts) {
     DataPacket p;
     p.fields = {{"ID", TFieldType::Integer, 0, false}, {"TXT", TFieldType::String, 0, false}};
