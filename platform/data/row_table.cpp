@@ -150,13 +150,16 @@ void ValueBuffer::positions(uint64_t at, std::vector<size_t>& out) const {
 
 void ValueBuffer::positions(uint64_t at, std::vector<size_t>& out, size_t n) const {
     const char* p = rowBytes(at);
-    size_t pos = 0;
-    n = std::min(n, static_cast<size_t>(getVarint(p, pos)));
+    codec::Trusted in{p};
+    n = std::min(n, static_cast<size_t>(codec::GetVarint(in)));
     if (out.size() >= n) return;
-    if (!out.empty()) pos = skip(p, out.back());
+    if (!out.empty()) {
+        in.p = p + out.back();
+        codec::SkipValue<Arrays::Aside>(in);
+    }
     while (out.size() < n) {
-        out.push_back(pos);
-        pos = skip(p, pos);
+        out.push_back(static_cast<size_t>(in.p - p));
+        codec::SkipValue<Arrays::Aside>(in);
     }
 }
 
