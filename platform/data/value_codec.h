@@ -16,9 +16,9 @@
 // Bytes are read in one of two modes. Trusted bytes (written by this process) are read without a
 // check. Checked bytes (from outside) are checked as they are read: every length against the bytes
 // left, no variable-length integer longer than ten bytes, every kind byte known, a small integer or
-// an integer within its kind's range, an array's bounds within an integer's and arrays at most
-// kMaxDepth deep; a fault raises rtl::EOleException, "Valor mal formado recibido del servidor de
-// aplicaciones".
+// an integer within its kind's range, an array's bounds (and its low bound less one) within an
+// integer's and arrays at most kMaxDepth deep; a fault raises rtl::EOleException, "Valor mal formado
+// recibido del servidor de aplicaciones".
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -241,7 +241,8 @@ template <Arrays A, class In, class To> inline decltype(auto) Visit(In& in, To& 
             Expect(in, in.depth < kMaxDepth);
             const int64_t low = Unzigzag(GetVarint(in));
             const size_t n = GetCount(in);
-            Expect(in, low >= INT32_MIN && low + static_cast<int64_t>(n) - 1 <= INT32_MAX);
+            // Both bounds integers, an empty array's high bound (its low bound less one) among them.
+            Expect(in, low > INT32_MIN && low + static_cast<int64_t>(n) - 1 <= INT32_MAX);
             return to.Array(static_cast<int>(low), n, in);
         }
     }

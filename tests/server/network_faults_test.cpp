@@ -360,6 +360,7 @@ TEST(NetworkRows, MalformedBytesAreRefusedWhetherReadOrKept) {
              std::string("\x01\x09\x05" "ab", 5),                   // a text longer than the bytes
              std::string("\x03\x00", 2),                            // more values than bytes
              std::string("\x01\x0b\xfe\xff\xff\xff\x0f\x02\x00\x00", 10), // bounds past an integer's
+             std::string("\x01\x0b\xff\xff\xff\xff\x0f\x00", 8),         // no items below the lowest integer
          })
         refused(bytes);
 }
