@@ -266,6 +266,26 @@ PangoContext* measureContext() {
     return ctx;
 }
 
+// A PDF surface writes a stroke made under a scaled transformation inside a save, a transformation of
+// its own and a restore ("q 1 0 0 1 0 0 cm ... S Q"), a dozen numbers for each line. The path is held in
+// device units already: stroked there, with the line's width scaled alike, the page shows the same
+// stroke without them.
+void stroke(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_PDF || m.xy != 0 || m.yx != 0 ||
+        m.xx != m.yy || m.xx <= 0) {
+        cairo_stroke(cr);
+        return;
+    }
+    const double width = cairo_get_line_width(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_line_width(cr, width * m.xx);
+    cairo_stroke(cr);
+    cairo_set_matrix(cr, &m);
+    cairo_set_line_width(cr, width);
+}
+
 void drawFrame(cairo_t* cr, const PageItem& it) {
     if (!it.frame.any()) return;
     setColor(cr, it.frame.color);
@@ -287,7 +307,7 @@ void drawFrame(cairo_t* cr, const PageItem& it) {
         cairo_move_to(cr, r, t);
         cairo_line_to(cr, r, b);
     }
-    cairo_stroke(cr);
+    stroke(cr);
 }
 
 // The union of the logical extents of a text's lines (pango units), down to the first line that starts
@@ -311,14 +331,14 @@ LinesExtents linesExtents(PiecewiseLayout& lines, int stopBelow = INT_MAX) {
     return e;
 }
 
+// `layout` is set up for the item (setUpLayout); none for an empty text.
 void drawText(cairo_t* cr, PangoLayout* layout, const PageItem& it) {
     if (it.fill) {
         setColor(cr, *it.fill);
         cairo_rectangle(cr, it.left, it.top, it.width, it.height);
         cairo_fill(cr);
     }
-    if (!it.text.empty()) {
-        setUpLayout(layout, it);
+    if (layout) {
         double x = it.left + kTextGapX, y = it.top + kTextGapY;
         double aw = it.width - 2 * kTextGapX, ah = it.height - 2 * kTextGapY;
         std::optional<PiecewiseLayout> pieces;
@@ -388,8 +408,13 @@ cairo_surface_t* imageSurface(const Image& img) {
     return s;
 }
 
-void drawPicture(cairo_t* cr, const PageItem& it) {
-    if (it.image && it.image->width > 0 && it.image->height > 0 && it.width > 0 && it.height > 0) {
+bool drawsPicture(const PageItem& it) {
+    return it.image && it.image->width > 0 && it.image->height > 0 && it.width > 0 && it.height > 0;
+}
+
+// `s` holds the item's picture (imageSurface) when drawsPicture(it).
+void drawPicture(cairo_t* cr, const PageItem& it, cairo_surface_t* s) {
+    if (drawsPicture(it)) {
         const Image& img = *it.image;
         double sx = it.width / img.width, sy = it.height / img.height;
         if (it.keepAspectRatio) sx = sy = std::min(sx, sy);
@@ -399,7 +424,6 @@ void drawPicture(cairo_t* cr, const PageItem& it) {
             x += (it.width - w) / 2;
             y += (it.height - h) / 2;
         }
-        cairo_surface_t* s = imageSurface(img);
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_scale(cr, sx, sy);
@@ -411,7 +435,6 @@ void drawPicture(cairo_t* cr, const PageItem& it) {
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
         cairo_paint(cr);
         cairo_restore(cr);
-        cairo_surface_destroy(s);
     }
     drawFrame(cr, it);
 }
@@ -581,23 +604,136 @@ void fitTextToBox(PageItem& item) {
     }
 }
 
-void drawPage(cairo_t* cr, const PreparedPage& page) {
-    PangoContext* ctx = pango_cairo_create_context(cr);
-    configureContext(ctx);
-    PangoLayout* layout = pango_layout_new(ctx);
+namespace {
+
+struct GObjectUnref {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+struct SurfaceDestroy {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, GObjectUnref>;
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
+
+// What the page being drawn and the one before it used, by key: older entries are dropped.
+template <typename Key, typename Value> class TwoPageCache {
+public:
+    Value* find(const Key& key) {
+        if (auto it = current_.find(key); it != current_.end()) return &it->second;
+        auto it = previous_.find(key);
+        if (it == previous_.end()) return nullptr;
+        return &current_.insert(previous_.extract(it)).position->second;
+    }
+    Value& add(Key key, Value value) { return current_.insert_or_assign(std::move(key), std::move(value)).first->second; }
+    void nextPage() {
+        previous_ = std::move(current_);
+        current_.clear();
+    }
+
+private:
+    std::unordered_map<Key, Value> current_, previous_;
+};
+
+// Everything setUpLayout reads from an item: items with equal keys get equal layouts.
+std::string layoutKey(const PageItem& it) {
+    const int size = static_cast<int>(std::lround(it.font.size * PANGO_SCALE));
+    const int width = it.wordWrap ? pango_units_from_double(std::max(0.0, it.width - 2 * kTextGapX)) : -1;
+    const char flags = static_cast<char>((it.font.bold ? 1 : 0) | (it.font.italic ? 2 : 0) |
+                                         (it.font.underline ? 4 : 0) | (it.html ? 8 : 0) | (it.wordWrap ? 16 : 0));
+    std::string key;
+    key.reserve(it.font.family.size() + it.text.size() + 2 * sizeof(int) + 3);
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(reinterpret_cast<const char*>(&width), sizeof width);
+    key += flags;
+    key += static_cast<char>(it.hAlign);
+    key += it.font.family;
+    key += '\0';
+    key += it.text;
+    return key;
+}
+
+struct Picture {
+    std::shared_ptr<const Image> image; // keeps the key's address from being reused
+    SurfacePtr surface;
+};
+
+} // namespace
+
+struct PageDrawer::State {
+    // The pango context of the pages drawn so far, and what it was made for: the transformation and the
+    // font options of the surface (see sameSetting).
+    std::unique_ptr<PangoContext, GObjectUnref> context;
+    cairo_matrix_t matrix{};
+    cairo_surface_type_t surfaceType{};
+    std::unique_ptr<cairo_font_options_t, void (*)(cairo_font_options_t*)> fontOptions{nullptr,
+                                                                                        cairo_font_options_destroy};
+    LayoutPtr scratch; // a long text's layout, laid out in pieces and not kept
+    TwoPageCache<std::string, LayoutPtr> layouts;
+    TwoPageCache<const Image*, Picture> pictures;
+
+    bool sameSetting(cairo_t* cr, const cairo_font_options_t* options) const {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        return context && std::memcmp(&m, &matrix, sizeof m) == 0 &&
+               cairo_surface_get_type(cairo_get_target(cr)) == surfaceType &&
+               cairo_font_options_equal(options, fontOptions.get());
+    }
+
+    void setUp(cairo_t* cr) {
+        std::unique_ptr<cairo_font_options_t, void (*)(cairo_font_options_t*)> options(cairo_font_options_create(),
+                                                                                       cairo_font_options_destroy);
+        cairo_surface_get_font_options(cairo_get_target(cr), options.get());
+        if (sameSetting(cr, options.get())) return;
+        layouts = {};
+        context.reset(pango_cairo_create_context(cr));
+        configureContext(context.get());
+        cairo_get_matrix(cr, &matrix);
+        surfaceType = cairo_surface_get_type(cairo_get_target(cr));
+        fontOptions = std::move(options);
+        scratch.reset(pango_layout_new(context.get()));
+    }
+
+    PangoLayout* layout(const PageItem& it) {
+        if (it.text.empty()) return nullptr;
+        if (laidOutInPieces(it)) {
+            setUpLayout(scratch.get(), it);
+            return scratch.get();
+        }
+        std::string key = layoutKey(it);
+        if (LayoutPtr* kept = layouts.find(key)) return kept->get();
+        LayoutPtr made(pango_layout_new(context.get()));
+        setUpLayout(made.get(), it);
+        return layouts.add(std::move(key), std::move(made)).get();
+    }
+
+    cairo_surface_t* picture(const PageItem& it) {
+        if (!drawsPicture(it)) return nullptr;
+        if (Picture* kept = pictures.find(it.image.get())) return kept->surface.get();
+        return pictures.add(it.image.get(), Picture{it.image, SurfacePtr(imageSurface(*it.image))}).surface.get();
+    }
+};
+
+PageDrawer::PageDrawer() : state_(std::make_unique<State>()) {}
+PageDrawer::~PageDrawer() = default;
+
+void PageDrawer::draw(cairo_t* cr, const PreparedPage& page) {
+    State& s = *state_;
+    s.setUp(cr);
+    s.layouts.nextPage();
+    s.pictures.nextPage();
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
     for (const PageItem& it : page.items) {
         if (!it.visible) continue;
         switch (it.kind) {
         case ItemKind::Text:
-            drawText(cr, layout, it);
+            drawText(cr, s.layout(it), it);
             break;
         case ItemKind::Line:
             setColor(cr, it.lineColor);
             cairo_set_line_width(cr, it.lineWidth);
             cairo_move_to(cr, it.left, it.top);
             cairo_line_to(cr, it.left + it.width, it.top + it.height);
-            cairo_stroke(cr);
+            stroke(cr);
             break;
         case ItemKind::Rectangle:
             cairo_rectangle(cr, it.left, it.top, it.width, it.height);
@@ -607,40 +743,66 @@ void drawPage(cairo_t* cr, const PreparedPage& page) {
             }
             setColor(cr, it.lineColor);
             cairo_set_line_width(cr, it.lineWidth);
-            cairo_stroke(cr);
+            stroke(cr);
             break;
         case ItemKind::Picture:
-            drawPicture(cr, it);
+            drawPicture(cr, it, s.picture(it));
             break;
         }
     }
-    g_object_unref(layout);
-    g_object_unref(ctx);
+}
+
+void drawPage(cairo_t* cr, const PreparedPage& page) {
+    PageDrawer().draw(cr, page);
 }
 
 namespace {
 
-// Receives cairo's output into a pending file; the first failure is kept for the message.
-struct StreamTarget {
-    rtl::PendingFile* file;
-    std::string error;
+// Receives cairo's output into a pending file. cairo hands its output over in many small pieces (an
+// operator, a number): they are gathered and written in large blocks. The first failure is kept for the
+// message.
+class StreamTarget {
+public:
+    explicit StreamTarget(rtl::PendingFile& file) : file_(&file) {}
+    rtl::PendingFile& file() const { return *file_; }
+    const std::string& error() const { return error_; }
+
+    bool write(std::string_view bytes) {
+        if (!error_.empty()) return false;
+        buffer_.append(bytes);
+        return buffer_.size() < kBlock || flush();
+    }
+    // Writes what is gathered; false when the file refused it.
+    bool flush() {
+        if (!error_.empty()) return false;
+        try {
+            file_->Write(buffer_);
+            buffer_.clear();
+            return true;
+        } catch (const std::exception& e) {
+            error_ = e.what();
+            return false;
+        }
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    rtl::PendingFile* file_;
+    std::string buffer_;
+    std::string error_;
 };
 
 cairo_status_t writeToPending(void* closure, const unsigned char* data, unsigned int length) {
     auto* target = static_cast<StreamTarget*>(closure);
-    try {
-        target->file->Write(std::string_view(reinterpret_cast<const char*>(data), length));
-        return CAIRO_STATUS_SUCCESS;
-    } catch (const std::exception& e) {
-        if (target->error.empty()) target->error = e.what();
-        return CAIRO_STATUS_WRITE_ERROR;
-    }
+    return target->write(std::string_view(reinterpret_cast<const char*>(data), length)) ? CAIRO_STATUS_SUCCESS
+                                                                                          : CAIRO_STATUS_WRITE_ERROR;
 }
 
-// Raises the failure of a cairo output: the write's own message, else cairo's status.
-void checkCairo(cairo_status_t status, const StreamTarget& target) {
-    if (!target.error.empty()) throw rtl::EInOutError(target.error);
-    if (status != CAIRO_STATUS_SUCCESS) target.file->Fail(cairo_status_to_string(status));
+// Writes the rest of a cairo output and raises its failure: the write's own message, else cairo's status.
+void finishCairo(cairo_status_t status, StreamTarget& target) {
+    target.flush();
+    if (!target.error().empty()) throw rtl::EInOutError(target.error());
+    if (status != CAIRO_STATUS_SUCCESS) target.file().Fail(cairo_status_to_string(status));
 }
 
 } // namespace
@@ -648,7 +810,7 @@ void checkCairo(cairo_status_t status, const StreamTarget& target) {
 void writePdf(const PreparedReport& report, const PdfExportSettings& settings, rtl::PendingFile& file) {
     double w = report.pages.empty() ? 210 : report.pages.front().width;
     double h = report.pages.empty() ? 297 : report.pages.front().height;
-    StreamTarget target{&file, {}};
+    StreamTarget target(file);
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(writeToPending, &target, w * kPtPerMm, h * kPtPerMm);
     std::string title = settings.title.empty() ? report.title : settings.title;
@@ -658,12 +820,13 @@ void writePdf(const PreparedReport& report, const PdfExportSettings& settings, r
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, settings.creator.c_str());
     cairo_t* cr = cairo_create(surface);
     rtl::Progress progress("Exportando a PDF", static_cast<int>(report.pages.size()));
+    PageDrawer drawer;
     for (const PreparedPage& p : report.pages) {
         progress.Step(static_cast<int>(&p - report.pages.data()));
         cairo_pdf_surface_set_size(surface, p.width * kPtPerMm, p.height * kPtPerMm);
         cairo_save(cr);
         cairo_scale(cr, kPtPerMm, kPtPerMm);
-        drawPage(cr, p);
+        drawer.draw(cr, p);
         cairo_restore(cr);
         cairo_show_page(cr);
     }
@@ -673,7 +836,7 @@ void writePdf(const PreparedReport& report, const PdfExportSettings& settings, r
     cairo_surface_finish(surface);
     if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    checkCairo(st, target);
+    finishCairo(st, target);
 }
 
 void writePdf(const PreparedReport& report, const PdfExportSettings& settings, const fs::path& file) {
@@ -699,6 +862,7 @@ std::vector<fs::path> writeImages(const PreparedReport& report, int dpi, bool bm
     // Every page is written whole before any takes its name, so a failure leaves none behind.
     std::vector<std::unique_ptr<rtl::PendingFile>> files;
     rtl::Progress progress(bmp ? "Exportando a BMP" : "Exportando a PNG", static_cast<int>(report.pages.size()));
+    PageDrawer drawer;
     for (size_t i = 0; i < report.pages.size(); ++i) {
         progress.Step(static_cast<int>(i));
         const PreparedPage& p = report.pages[i];
@@ -711,7 +875,7 @@ std::vector<fs::path> writeImages(const PreparedReport& report, int dpi, bool bm
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         cairo_scale(cr, k, k);
-        drawPage(cr, p);
+        drawer.draw(cr, p);
         cairo_destroy(cr);
         cairo_surface_flush(s.get());
         files.push_back(std::make_unique<rtl::PendingFile>(targets[i].string()));
@@ -726,8 +890,8 @@ std::vector<fs::path> writeImages(const PreparedReport& report, int dpi, bool bm
             };
             file.Write(rtl::EncodeBmp24(w, h, pixel, static_cast<uint32_t>(std::lround(dpi / 0.0254))));
         } else {
-            StreamTarget target{&file, {}};
-            checkCairo(cairo_surface_write_to_png_stream(s.get(), writeToPending, &target), target);
+            StreamTarget target(file);
+            finishCairo(cairo_surface_write_to_png_stream(s.get(), writeToPending, &target), target);
         }
         file.Finish();
     }

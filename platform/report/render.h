@@ -43,6 +43,23 @@ void fitTextToBox(PageItem& item);
 // Draws one page on a cairo context whose user unit is the millimetre.
 void drawPage(cairo_t* cr, const PreparedPage& page);
 
+// Draws the pages of one document one after another, as drawPage does. A text that comes again with the
+// same settings (a page's header, a figure that repeats) is drawn from the layout made for it the first
+// time, and a picture from the same surface (which a PDF then holds once); what the page being drawn and
+// the one before it used is kept.
+class PageDrawer {
+public:
+    PageDrawer();
+    ~PageDrawer();
+    PageDrawer(const PageDrawer&) = delete;
+    PageDrawer& operator=(const PageDrawer&) = delete;
+    void draw(cairo_t* cr, const PreparedPage& page);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The PDF and RTF documents, written into a pending file, or whole to a path (replacing a file there).
 void writePdf(const PreparedReport& report, const PdfExportSettings& settings, rtl::PendingFile& file);
 void writePdf(const PreparedReport& report, const PdfExportSettings& settings,

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "platform/report/render.h"
+#include "canvas.h"
 
 namespace {
 
 using report::HAlign;
 using report::PageItem;
 using report::VAlign;
+using report_test::pixels;
+using report_test::Surface;
 
 constexpr double kPxPerMm = 4;
 
@@ -55,24 +58,8 @@ struct WholeLayout {
     PangoLayout* layout;
 };
 
-using Surface = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
-
 Surface canvas(double widthMm, double heightMm) {
-    Surface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(widthMm * kPxPerMm),
-                                         static_cast<int>(heightMm * kPxPerMm)),
-              cairo_surface_destroy);
-    cairo_t* cr = cairo_create(s.get());
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return s;
-}
-
-std::vector<unsigned char> pixels(cairo_surface_t* s) {
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    return {data, data + static_cast<size_t>(cairo_image_surface_get_stride(s)) *
-                             static_cast<size_t>(cairo_image_surface_get_height(s))};
+    return report_test::canvas(widthMm, heightMm, kPxPerMm);
 }
 
 // The item drawn as a page by the renderer.
