@@ -567,20 +567,15 @@ void TDataSet::loadPacket(DataPacket&& packet) {
     std::vector<uint64_t> offsets;
     values_ = packet.rows.takeBuffer(offsets);
     rows_.reserve(offsets.size());
-    // The fields whose column may hold a value of another kind than the one the field keeps: every
-    // field when the packet does not know its columns' kinds, otherwise only those with such a kind
-    // among the column's. Rows are looked at only when there is one.
+    // The fields whose column may hold a value of another kind than the one the field keeps (the
+    // packet knows its columns' kinds). Rows are looked at only when there is one.
     std::vector<size_t> suspect;
-    const std::vector<uint16_t>* columnKinds = values_.columnKinds();
+    const std::vector<uint16_t>& columnKinds = values_.columnKinds();
     for (size_t f = 0; f < fields_.size(); ++f) {
         const int c = column_[f];
         if (c < 0) continue;
-        if (!columnKinds) {
-            suspect.push_back(f);
-            continue;
-        }
-        if (static_cast<size_t>(c) >= columnKinds->size()) continue;
-        uint16_t seen = (*columnKinds)[static_cast<size_t>(c)];
+        if (static_cast<size_t>(c) >= columnKinds.size()) continue;
+        uint16_t seen = columnKinds[static_cast<size_t>(c)];
         seen &= static_cast<uint16_t>(~(1u << static_cast<unsigned>(rtl::VarType::Null)));
         for (unsigned k = 0; seen; ++k, seen >>= 1)
             if ((seen & 1) && !IsStoredKind(static_cast<rtl::VarType>(k), fields_[f]->DataType)) {

@@ -66,12 +66,14 @@ uint64_t ValueBuffer::appendChecked(codec::Checked& in) {
     const char* start = in.p;
     const size_t n = codec::GetCount(in);
     bool arrays = false;
-    for (size_t i = 0; i < n; ++i)
+    if (kinds_.size() < n) kinds_.resize(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const char* value = in.p;
         arrays |= codec::SkipValue<Arrays::Inline>(in);
-    if (!arrays) {
-        kindsKnown_ = false;
-        return appendBytes(start, static_cast<size_t>(in.p - start));
+        // Read and checked by the step over it: a known kind byte.
+        kinds_[i] |= static_cast<uint16_t>(1u << static_cast<unsigned char>(*value));
     }
+    if (!arrays) return appendBytes(start, static_cast<size_t>(in.p - start));
     codec::Checked row(start, in.p); // its arrays go aside
     return append(codec::GetList(row));
 }
@@ -218,7 +220,6 @@ void ValueBuffer::clear() {
     used_ = 0;
     std::vector<Variant>().swap(arrays_);
     std::vector<uint16_t>().swap(kinds_);
-    kindsKnown_ = true;
 }
 
 ValueBuffer ValueBuffer::compacted(std::vector<uint64_t>& offsets) const {
@@ -227,7 +228,6 @@ ValueBuffer ValueBuffer::compacted(std::vector<uint64_t>& offsets) const {
         at = out.appendBytes(rowBytes(at), rowSize(at));
     out.arrays_ = arrays_; // rows refer to their arrays by position
     out.kinds_ = kinds_;
-    out.kindsKnown_ = kindsKnown_;
     return out;
 }
 

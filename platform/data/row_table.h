@@ -52,10 +52,9 @@ public:
     void retag(uint64_t at, size_t index, rtl::VarType kind);
 
     // The kinds each column's values may have, one bit (1 << VarType) per kind, column by column, kept
-    // as values are appended (a reader checks the kinds of a column without walking its rows); null
-    // when not known, after a row kept as it came from the network (appendChecked). A column past the
-    // vector's end has no values.
-    const std::vector<uint16_t>* columnKinds() const { return kindsKnown_ ? &kinds_ : nullptr; }
+    // as values are appended, encoded or kept as they came from the network (a reader checks the
+    // kinds of a column without walking its rows). A column past the vector's end has no values.
+    const std::vector<uint16_t>& columnKinds() const { return kinds_; }
 
     size_t bytes() const { return used_; } // the bytes the rows take
     void clear();
@@ -71,7 +70,6 @@ private:
     size_t used_ = 0;
     std::vector<rtl::Variant> arrays_;
     std::vector<uint16_t> kinds_;
-    bool kindsKnown_ = true;
 
     uint64_t appendBytes(const char* data, size_t n);
     // The row's bytes, from its start to the end of its block.

@@ -91,8 +91,7 @@ TEST(DataSet, PersistentFieldsTakeTheirColumnsAndTypes) {
 }
 
 // A packet's values take the kinds their fields keep: only the rows that hold another kind are
-// converted, whether the packet knows its columns' kinds (rows made from values) or not (rows that
-// came encoded, as from the network).
+// converted, whether the rows were made from values or came encoded, as from the network.
 TEST(DataSet, PacketValuesTakeTheKindsOfTheirFields) {
     auto packet = [](bool needsConverting) {
         DataPacket p;
@@ -120,12 +119,12 @@ TEST(DataSet, PacketValuesTakeTheKindsOfTheirFields) {
         return p;
     };
     for (bool needsConverting : {false, true})
-        for (bool known : {true, false}) {
+        for (bool fromValues : {true, false}) {
             SCOPED_TRACE(std::string(needsConverting ? "converted" : "as is") +
-                         (known ? ", kinds known" : ""));
+                         (fromValues ? ", made from values" : ", encoded"));
             DataPacket p = packet(needsConverting);
             TClientDataSet ds("Cds");
-            ds.LoadFromPacket(known ? p : encoded(p));
+            ds.LoadFromPacket(fromValues ? p : encoded(p));
             std::vector<std::vector<Variant>> got;
             for (ds.First(); !ds.Eof(); ds.Next())
                 got.push_back({ds.Fields(0).Value(), ds.Fields(1).Value(), ds.Fields(2).Value()});

@@ -116,33 +116,42 @@ TEST(RowTable, ColumnUpdatesInPlaceAndRewritten) {
 }
 
 // A reader trusts the kinds a buffer says its columns hold: every kind a column's values have must
-// be among them, through in-place renames and copies; rows appended encoded leave them unknown.
+// be among them, through in-place renames, copies and rows kept as they came from the network.
 TEST(RowTable, ColumnKindsCoverEveryValueTheyHold) {
     auto bit = [](VarType k) { return static_cast<uint16_t>(1u << static_cast<unsigned>(k)); };
     RowTable t{{Variant(1LL), Variant("a")}, {Variant::Null()}, {Variant(3LL), Variant(2.5)}};
-    ASSERT_NE(t.buffer().columnKinds(), nullptr);
-    EXPECT_EQ(*t.buffer().columnKinds(),
+    EXPECT_EQ(t.buffer().columnKinds(),
               (std::vector<uint16_t>{static_cast<uint16_t>(bit(VarType::Int64) | bit(VarType::Null)),
                                      static_cast<uint16_t>(bit(VarType::String) | bit(VarType::Double))}));
     t.updateColumn(0, [](Variant& v) {
         if (!v.IsEmptyOrNull()) v = Variant(static_cast<int>(v.AsInt64()));
     });
-    EXPECT_TRUE((*t.buffer().columnKinds())[0] & bit(VarType::Integer));
+    EXPECT_TRUE(t.buffer().columnKinds()[0] & bit(VarType::Integer));
 
     std::vector<uint64_t> offsets;
     ValueBuffer taken = t.takeBuffer(offsets);
     ValueBuffer copy = taken.compacted(offsets);
-    ASSERT_NE(copy.columnKinds(), nullptr);
-    EXPECT_EQ(*copy.columnKinds(), *taken.columnKinds());
+    EXPECT_EQ(copy.columnKinds(), taken.columnKinds());
 
-    size_t n = 0;
-    const char* bytes = copy.plainRow(offsets[0], n);
+    // Rows from the network, one of them holding an array (kept aside): the kinds of what they hold.
     RowTable wire;
-    codec::Checked in(bytes, bytes + n);
-    wire.push_back_checked(in);
-    EXPECT_EQ(wire.buffer().columnKinds(), nullptr);
+    for (const std::vector<Variant>& row :
+         {std::vector<Variant>{Variant(1LL), Variant("a")}, std::vector<Variant>{Variant::Null()},
+          std::vector<Variant>{Variant(true), Variant::Null(), Variant::FromDateTime(45000.0)},
+          std::vector<Variant>{Variant::Null(), Variant::ArrayOf({Variant(1), Variant("x")})}}) {
+        std::string bytes;
+        codec::Writer<codec::Arrays::Inline>(bytes).List(row);
+        codec::Checked in(bytes);
+        wire.push_back_checked(in);
+    }
+    EXPECT_EQ(wire.buffer().columnKinds(),
+              (std::vector<uint16_t>{static_cast<uint16_t>(bit(VarType::Int64) | bit(VarType::Null) |
+                                                           bit(VarType::Boolean)),
+                                     static_cast<uint16_t>(bit(VarType::String) | bit(VarType::Null) |
+                                                           bit(VarType::Array)),
+                                     bit(VarType::Date)}));
     wire.clear();
-    EXPECT_NE(wire.buffer().columnKinds(), nullptr);
+    EXPECT_TRUE(wire.buffer().columnKinds().empty());
 }
 
 // The places of a row's values found as far as asked, then further, are those of the whole row.
