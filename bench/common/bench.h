@@ -121,16 +121,20 @@ public:
     // Creates the folder (and for pg the schema); `create` then fills it through InitDatabase.
     Database(const Options& o, const std::string& tag) : options_(o) {
         keep_ = !o.keep.empty();
-        dir_ = keep_ ? o.keep : fs::temp_directory_path() / (tag + "-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        const std::string run = std::to_string(::getpid());
         if (o.engine == "pg") {
             const char* dsn = std::getenv("TOLVEX_PG_DSN");
             if (!dsn || !*dsn) throw Skip("--engine pg necesita TOLVEX_PG_DSN");
             baseDsn_ = dsn;
-            schema_ = "bench_" + tag + "_" + std::to_string(o.employees) + "_" + std::to_string(o.months);
+            // A run that does not keep its database names it apart from a kept one, so that dropping
+            // its own at the end never drops the kept one of the same benchmark and size.
+            schema_ = "bench_" + tag + "_" + std::to_string(o.employees) + "_" + std::to_string(o.months) +
+                      (keep_ ? "" : "_tmp");
             for (char& c : schema_)
                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         }
+        dir_ = keep_ ? o.keep : fs::temp_directory_path() / (tag + "-" + run);
+        fs::create_directories(dir_);
     }
     ~Database() {
         if (keep_) return;
@@ -149,8 +153,14 @@ public:
     const fs::path& dir() const { return dir_; }
     fs::path settingsPath() const { return dir_ / "server.json"; }
 
-    // True when a kept database of an earlier run is there to reuse.
-    bool reusable() const { return keep_ && fs::exists(settingsPath()); }
+    // True when a kept database of an earlier run is there to reuse (for pg, its schema too).
+    bool reusable() {
+        if (!keep_ || !fs::exists(settingsPath())) return false;
+        if (schema_.empty()) return true;
+        data::TParams p;
+        p.CreateParam(data::TFieldType::String, "S").SetAsString(schema_);
+        return !admin().Query("SELECT 1 FROM pg_namespace WHERE nspname = lower(:S)", p).rows.empty();
+    }
 
     // Removes what an earlier run left and creates the database afresh: InitDatabase.
     server::ServerSettings create() {
