@@ -116,7 +116,11 @@ public:
 
     void Connect(const ConnectionSettings& settings) override {
         Disconnect();
-        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+        // Multi-thread mode: SQLite takes no lock of the connection's own. A connection and its
+        // statements are used by one thread at a time: the application server's own connection only
+        // under its service mutex, each providers' connection only by the call that took it from the
+        // reader's pool, every other connection by the thread that opened it.
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
         if (settings.createMissing) {
             flags |= SQLITE_OPEN_CREATE;
             createPrivately(settings.database);
