@@ -57,7 +57,8 @@ const std::vector<DemoUser>& DemoUsers();
 // Country code of the companies that get the country-6 variant (provisions, CTS).
 inline constexpr int kCountryWithProvisions = 6;
 
-// On PostgreSQL, VACUUM (ANALYZE) of the schema's tables after a load; runs outside a transaction.
+// After a load, on PostgreSQL: VACUUM (ANALYZE) of the schema's tables, outside a transaction (on
+// SQLite nothing: the load's ANALYZE ran inside its transaction).
 void VacuumAnalyze(sql::TConnection& connection);
 // Fills the demo data through the connection, in one transaction, appended in bulk, then gathers the
 // planner statistics (ANALYZE; on PostgreSQL VacuumAnalyze, left to the caller when the connection

@@ -81,7 +81,7 @@ void bulkLoad(sql::TConnection& connection, const std::function<void()>& steps) 
         throw;
     }
     // A load inside a caller's transaction leaves VACUUM to the caller (InitDatabase), after its commit.
-    if (!sqlite && !connection.InTransaction()) VacuumAnalyze(connection);
+    if (!connection.InTransaction()) VacuumAnalyze(connection);
 }
 
 void fill(sql::TConnection& connection, const DemoOptions& options) {
@@ -93,6 +93,7 @@ void fill(sql::TConnection& connection, const DemoOptions& options) {
 } // namespace
 
 void VacuumAnalyze(sql::TConnection& connection) {
+    if (connection.DriverName() == "SQLITE") return; // ANALYZE ran inside the load's transaction
     // VACUUM (ANALYZE): the statistics, and the visibility map without which every index-only scan of
     // the new rows reads their heap pages too, until autovacuum comes by at a moment of its own. A
     // bare VACUUM would visit every table of the database, other schemas' too; the program's own

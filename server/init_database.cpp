@@ -49,7 +49,7 @@ ServerSettings InitDatabase(const InitOptions& options) {
             connection.Rollback();
             throw;
         }
-        if (settings.engine != "SQLITE") VacuumAnalyze(connection);
+        VacuumAnalyze(connection);
         connection.Disconnect();
         WriteServerSettings(settings, options.settingsPath);
     } catch (...) {

@@ -197,13 +197,16 @@ public:
             "BEGIN READ ONLY", "SELECT set_config('tolvex.sesion', '" + digest +
                                    "', true), set_config('statement_timeout', '" +
                                    std::to_string(timeoutSeconds_ * 1000) + "', true)"};
-        try {
-            return runtime::TimedQuery(connection_, statement, params, before, {"ROLLBACK"});
-        } catch (const rtl::EDatabaseError& e) {
+        auto rollback = [&] {
             try {
                 connection_.ExecScript("ROLLBACK");
             } catch (...) {
             }
+        };
+        try {
+            return runtime::TimedQuery(connection_, statement, params, before, {"ROLLBACK"});
+        } catch (const rtl::EDatabaseError& e) {
+            rollback();
             const std::string m = rtl::LowerCase(e.Message());
             if (m.find("permission denied") != std::string::npos ||
                 m.find("read-only transaction") != std::string::npos)
@@ -212,10 +215,7 @@ public:
                 throw rtl::EDatabaseError(timedOut(timeoutSeconds_));
             throw;
         } catch (...) {
-            try {
-                connection_.ExecScript("ROLLBACK");
-            } catch (...) {
-            }
+            rollback();
             throw;
         }
     }

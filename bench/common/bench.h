@@ -121,7 +121,6 @@ public:
     // Creates the folder (and for pg the schema); `create` then fills it through InitDatabase.
     Database(const Options& o, const std::string& tag) : options_(o) {
         keep_ = !o.keep.empty();
-        const std::string run = std::to_string(::getpid());
         if (o.engine == "pg") {
             const char* dsn = std::getenv("TOLVEX_PG_DSN");
             if (!dsn || !*dsn) throw Skip("--engine pg necesita TOLVEX_PG_DSN");
@@ -133,7 +132,7 @@ public:
             for (char& c : schema_)
                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         }
-        dir_ = keep_ ? o.keep : fs::temp_directory_path() / (tag + "-" + run);
+        dir_ = keep_ ? o.keep : fs::temp_directory_path() / (tag + "-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
     ~Database() {

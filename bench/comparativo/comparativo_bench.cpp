@@ -16,6 +16,7 @@
 
 #include "bench/common/heap_meter.h"
 #include "bench/common/program.h"
+#include "data/reescritura.h"
 #include "platform/data/params.h"
 #include "platform/report/output.h"
 #include "platform/runtime/yprovider.h"
@@ -27,7 +28,6 @@ constexpr double kRatioTarget = 1.5, kMemoryTarget = 2.0;
 // The memory target is judged on a payroll table of about a million rows and more: on smaller data the
 // caches that do not grow with it (SQLite's pages, the fonts) weigh as much as the rows.
 constexpr int64_t kMemoryJudgedFrom = 1000000;
-const char* const kOrder = "\norder by a.TIP_CONC, p.cod_conc, p.cod_empl, p.nro_cont, p.fec_acum";
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -145,7 +145,7 @@ int benchmark(const bench::Options& o) {
     f.DBQbe1->QbeRun();
 
     // The statement the click opens: the saved selection in the report's order.
-    const std::string sentencia = gStSentencia + kOrder;
+    const std::string sentencia = gStSentencia + "\n" + qelvan::kOrdenGeneral;
     if (std::getenv("BENCH_SHOW_STATEMENT")) std::cout << sentencia << "\n";
     data::TParams params;
     params.ParseSQL(sentencia);
@@ -193,7 +193,7 @@ int benchmark(const bench::Options& o) {
                 q.Close();
                 q.SetCommandText(gStSentencia);
                 dm.GenerarFiltro();
-                q.SQL().Add(kOrder + 1);
+                q.SQL().Add(qelvan::kOrdenGeneral);
                 q.Open();
             }));
             counts.push_back(bench::timed([&] { f.ContarEmpleadosLiquidados(); }));

@@ -98,13 +98,7 @@ private:
     // Whether the concept's type, trimmed, is "I" (an income); a text is looked at in place.
     static bool isIncome(const rtl::Variant& v) {
         if (!v.IsString() && v.Type() != rtl::VarType::Blob) return rtl::Trim(rtl::VarToStr(v)) == "I";
-        const std::string& t = v.AsBlob();
-        size_t b = 0, e = t.size();
-        while (b < e && static_cast<unsigned char>(t[b]) <= ' ')
-            ++b;
-        while (e > b && static_cast<unsigned char>(t[e - 1]) <= ' ')
-            --e;
-        return e - b == 1 && t[b] == 'I';
+        return rtl::Trim(v.AsBlob()) == "I";
     }
 
     void sumRow() {

@@ -415,10 +415,15 @@ void TDataSet::compactValues() {
     garbage_ = 0;
 }
 
+bool TDataSet::holds(const Row* row) const {
+    return currentId_ == (row ? row->id : 0) && currentAt_ == (row ? row->at : 0) &&
+           current_.size() == fields_.size();
+}
+
 void TDataSet::holdCurrent(const Row* row) const {
+    if (holds(row)) return;
     const int64_t id = row ? row->id : 0;
     const uint64_t at = row ? row->at : 0;
-    if (currentId_ == id && currentAt_ == at && current_.size() == fields_.size()) return;
     current_.resize(fields_.size());
     currentRead_.assign(fields_.size(), 0);
     currentPos_.clear();
@@ -668,7 +673,7 @@ void TDataSet::calculate() {
     if (calculated_.empty() || !row) return;
     // The calculated fields start null: unread, they read as null. Another row than the one held
     // starts with every field unread when it is first read.
-    if (currentId_ == row->id && currentAt_ == row->at && current_.size() == fields_.size())
+    if (holds(row))
         for (size_t i : calculated_)
             currentRead_[i] = 0;
     if (!OnCalcFields) return;

@@ -235,6 +235,7 @@ private:
     const rtl::Variant& currentValue(size_t field) const;    // one, with a current row
     const rtl::Variant& currentValue(size_t field, const Row* row) const; // `row` is the current one
     // current_ belongs to the row (the current one; nothing read when it changes).
+    bool holds(const Row* row) const; // the values held are those of `row`
     void holdCurrent(const Row* row) const;
     void holdCurrent() const { holdCurrent(currentRow()); }
     void forgetCurrent() const { currentId_ = -1; }

@@ -133,13 +133,6 @@ Variant ValueBuffer::value(uint64_t at, size_t index) const {
     return index < count ? read(p, pos) : Variant::Null();
 }
 
-VarType ValueBuffer::kind(uint64_t at, size_t index) const {
-    const char* p = rowBytes(at);
-    size_t count;
-    const size_t pos = valuePos(p, index, count);
-    return index < count ? static_cast<VarType>(p[pos]) : VarType::Null;
-}
-
 void ValueBuffer::positions(uint64_t at, std::vector<size_t>& out) const {
     const char* p = rowBytes(at);
     codec::Trusted in{p};

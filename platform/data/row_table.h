@@ -38,7 +38,6 @@ public:
     void positions(uint64_t at, std::vector<size_t>& out, size_t n) const;
     rtl::Variant valueAt(uint64_t at, size_t pos) const { return read(rowBytes(at), pos); }
     // The kind of one value (Null past the row's end), and the kinds of all (replacing `out`'s).
-    rtl::VarType kind(uint64_t at, size_t index) const;
     void kinds(uint64_t at, std::vector<rtl::VarType>& out) const;
     // The bytes the row takes.
     size_t rowSize(uint64_t at) const;

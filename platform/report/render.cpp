@@ -441,8 +441,27 @@ void drawPicture(cairo_t* cr, const PageItem& it, cairo_surface_t* s) {
 
 } // namespace
 
-double measureTextHeight(const PageItem& item) {
-    if (item.text.empty()) return 0;
+namespace {
+
+// Everything setUpLayout reads from an item: items with equal keys get equal layouts.
+std::string layoutKey(const PageItem& it) {
+    const int size = static_cast<int>(std::lround(it.font.size * PANGO_SCALE));
+    const int width = it.wordWrap ? pango_units_from_double(std::max(0.0, it.width - 2 * kTextGapX)) : -1;
+    const char flags = static_cast<char>((it.font.bold ? 1 : 0) | (it.font.italic ? 2 : 0) |
+                                         (it.font.underline ? 4 : 0) | (it.html ? 8 : 0) | (it.wordWrap ? 16 : 0));
+    std::string key;
+    key.reserve(it.font.family.size() + it.text.size() + 2 * sizeof(int) + 3);
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(reinterpret_cast<const char*>(&width), sizeof width);
+    key += flags;
+    key += static_cast<char>(it.hAlign);
+    key += it.font.family;
+    key += '\0';
+    key += it.text;
+    return key;
+}
+
+double measureOnce(const PageItem& item) {
     PangoLayout* layout = pango_layout_new(measureContext());
     setUpLayout(layout, item);
     int height;
@@ -456,6 +475,32 @@ double measureTextHeight(const PageItem& item) {
     }
     g_object_unref(layout);
     return pango_units_to_double(height) + 2 * kTextGapY;
+}
+
+} // namespace
+
+// The last few heights measured on this thread are kept, so a growing memo that prints the same text
+// on every page and in every run (the company's name in a page header) is measured once.
+double measureTextHeight(const PageItem& item) {
+    if (item.text.empty()) return 0;
+    struct Measured {
+        std::string key;
+        double height;
+    };
+    constexpr size_t kKept = 16;
+    thread_local std::vector<Measured> kept;
+    thread_local size_t oldest = 0;
+    std::string key = layoutKey(item);
+    for (const Measured& m : kept)
+        if (m.key == key) return m.height;
+    const double height = measureOnce(item);
+    if (kept.size() < kKept) {
+        kept.push_back({std::move(key), height});
+    } else {
+        kept[oldest] = {std::move(key), height};
+        oldest = (oldest + 1) % kKept;
+    }
+    return height;
 }
 
 namespace {
@@ -633,24 +678,6 @@ public:
 private:
     std::unordered_map<Key, Value> current_, previous_;
 };
-
-// Everything setUpLayout reads from an item: items with equal keys get equal layouts.
-std::string layoutKey(const PageItem& it) {
-    const int size = static_cast<int>(std::lround(it.font.size * PANGO_SCALE));
-    const int width = it.wordWrap ? pango_units_from_double(std::max(0.0, it.width - 2 * kTextGapX)) : -1;
-    const char flags = static_cast<char>((it.font.bold ? 1 : 0) | (it.font.italic ? 2 : 0) |
-                                         (it.font.underline ? 4 : 0) | (it.html ? 8 : 0) | (it.wordWrap ? 16 : 0));
-    std::string key;
-    key.reserve(it.font.family.size() + it.text.size() + 2 * sizeof(int) + 3);
-    key.append(reinterpret_cast<const char*>(&size), sizeof size);
-    key.append(reinterpret_cast<const char*>(&width), sizeof width);
-    key += flags;
-    key += static_cast<char>(it.hAlign);
-    key += it.font.family;
-    key += '\0';
-    key += it.text;
-    return key;
-}
 
 struct Picture {
     std::shared_ptr<const Image> image; // keeps the key's address from being reused

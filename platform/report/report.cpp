@@ -18,35 +18,6 @@ namespace {
 // Stands for [TOTALPAGES#] until the last page is known.
 const std::string kTotalPagesMark = "\x01TOTALPAGES\x01";
 
-// The height of a growing text depends on nothing but what is compared here: the last few measured
-// on this thread are kept, so a memo that prints the same text on every page and in every run (the
-// company's name in a page header) is measured once.
-double grownTextHeight(const PageItem& it) {
-    struct Measured {
-        std::string text;
-        Font font;
-        double width;
-        bool wordWrap, html;
-        HAlign hAlign;
-        double height;
-    };
-    constexpr size_t kKept = 16;
-    thread_local std::vector<Measured> kept;
-    thread_local size_t oldest = 0;
-    for (const Measured& m : kept)
-        if (m.text == it.text && m.font == it.font && m.width == it.width && m.wordWrap == it.wordWrap &&
-            m.html == it.html && m.hAlign == it.hAlign)
-            return m.height;
-    Measured m{it.text, it.font, it.width, it.wordWrap, it.html, it.hAlign, measureTextHeight(it)};
-    const double height = m.height;
-    if (kept.size() < kKept) {
-        kept.push_back(std::move(m));
-    } else {
-        kept[oldest] = std::move(m);
-        oldest = (oldest + 1) % kKept;
-    }
-    return height;
-}
 } // namespace
 
 // One preparation of a layout: the run-time view of its bands and the pages being filled. Also the
@@ -99,9 +70,10 @@ private:
     const Script::Handler* resolveHandler(const std::string& name);
     void setUp();
     void runSection(SectionRt& s);
-    rtl::Variant groupValue(GroupRt& g) {
-        if (g.fastLink) return g.fastLink->fieldValue(g.fastField);
-        return g.cond->eval(*this).v;
+    // The group's value for the current record: a field's where its link holds it, else in `scratch`.
+    const rtl::Variant& groupValue(GroupRt& g, rtl::Variant& scratch) {
+        if (g.fastLink) return g.fastLink->fieldValueRef(g.fastField, scratch);
+        return scratch = g.cond->eval(*this).v;
     }
     void fire(const Script::Handler* h, ReportComponent& sender) {
         if (h) (*h)(sender);
@@ -344,7 +316,7 @@ void RunState::runSection(SectionRt& s) {
     const size_t n = s.groups.size();
     std::vector<rtl::Variant> next(n);
     for (size_t i = 0; i < n; ++i)
-        s.groups[i].value = groupValue(s.groups[i]);
+        s.groups[i].value = groupValue(s.groups[i], next[i]);
     for (size_t i = 0; i < n; ++i) {
         s.groups[i].countAtStart = s.count;
         currentGroup_ = &s.groups[i];
@@ -372,14 +344,9 @@ void RunState::runSection(SectionRt& s) {
         size_t changed = n;
         for (size_t i = 0; i < n; ++i) {
             GroupRt& g = s.groups[i];
-            if (g.fastLink) {
-                const rtl::Variant& v = g.fastLink->fieldValueRef(g.fastField, next[i]);
-                if (changed == n && v != g.value) changed = i;
-                if (changed != n && &v != &next[i]) next[i] = v;
-            } else {
-                next[i] = g.cond->eval(*this).v;
-                if (changed == n && next[i] != g.value) changed = i;
-            }
+            const rtl::Variant& v = groupValue(g, next[i]);
+            if (changed == n && v != g.value) changed = i;
+            if (changed != n && &v != &next[i]) next[i] = v;
         }
         if (changed == n) continue;
         // The footers see the group's last record, the headers the new group's first.
@@ -474,7 +441,7 @@ double RunState::buildItems(BandRt& b, std::vector<PageItem>& items) {
                 if (m.highlight->fill) it.fill = m.highlight->fill;
                 if (m.highlight->fontColor) it.font.color = *m.highlight->fontColor;
             }
-            if (m.growToFit) it.height = std::max(it.height, grownTextHeight(it));
+            if (m.growToFit) it.height = std::max(it.height, measureTextHeight(it));
             fitTextToBox(it);
             break;
         }

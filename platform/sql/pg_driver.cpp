@@ -100,12 +100,16 @@ public:
         return tuples && *tuples ? std::atoll(tuples) : 0;
     }
 
+    // Sends the statement with its parameters bound; false when it could not be sent.
+    static bool sendBound(PGconn* c, const std::string& sql, const data::TParams& params) {
+        const Bound b(sql, params);
+        return PQsendQueryParams(c, b.sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                                 b.formats.data(), 0) == 1;
+    }
+
     data::DataPacket Query(const std::string& sql, const data::TParams& params) override {
         PGconn* c = conn();
-        const Bound b(sql, params);
-        if (PQsendQueryParams(c, b.sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
-                              b.formats.data(), 0) != 1)
-            throw rtl::EDatabaseError(errorText(nullptr));
+        if (!sendBound(c, sql, params)) throw rtl::EDatabaseError(errorText(nullptr));
         PQsetSingleRowMode(c);
         data::DataPacket packet;
         const std::string error = readRows(c, packet);
@@ -126,11 +130,7 @@ public:
         bool sent = true;
         for (const std::string& s : before)
             sent = sent && sendPlain(s);
-        if (sent) {
-            const Bound b(sql, params);
-            sent = PQsendQueryParams(c, b.sql.c_str(), b.count(), b.types.data(), b.values.data(),
-                                     b.lengths.data(), b.formats.data(), 0) == 1;
-        }
+        sent = sent && sendBound(c, sql, params);
         for (const std::string& s : after)
             sent = sent && sendPlain(s);
         sent = sent && PQpipelineSync(c) == 1;
@@ -138,22 +138,12 @@ public:
         data::DataPacket packet;
         if (sent) {
             const size_t statements = before.size() + 1 + after.size();
+            data::DataPacket ignored; // what the statements before and after return
             for (size_t i = 0; i < statements; ++i) {
-                if (i == before.size()) {
-                    // Single-row mode holds for the statement whose results come next.
-                    PQsetSingleRowMode(c);
-                    const std::string failed = readRows(c, packet);
-                    if (error.empty()) error = failed;
-                    continue;
-                }
-                while (PGresult* r = PQgetResult(c)) {
-                    Result res;
-                    res.r = r;
-                    const ExecStatusType st = PQresultStatus(r);
-                    if (st == PGRES_PIPELINE_ABORTED) continue;
-                    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
-                        if (error.empty()) error = errorText(r);
-                }
+                // Single-row mode holds for the statement whose results come next.
+                if (i == before.size()) PQsetSingleRowMode(c);
+                const std::string failed = readRows(c, i == before.size() ? packet : ignored);
+                if (error.empty()) error = failed;
             }
             // The sync's own result; a lost connection ends the wait.
             for (;;) {
@@ -788,13 +778,8 @@ private:
     static int64_t timestampMicroseconds(rtl::TDateTime dt, bool milliseconds) {
         int y, m, d, h, mi, s, ms;
         rtl::DecodeDateTime(dt, y, m, d, h, mi, s, ms);
-        // Days from the civil date (proleptic Gregorian calendar).
-        const int64_t yy = y - (m <= 2 ? 1 : 0);
-        const int64_t era = (yy >= 0 ? yy : yy - 399) / 400;
-        const int64_t yoe = yy - era * 400;
-        const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-        const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        const int64_t days = era * 146097 + doe - 719468 - 10957; // from 1970-01-01, then from 2000-01-01
+        constexpr int64_t k2000 = 36526; // 2000-01-01 among the days from 1899-12-30
+        const int64_t days = static_cast<int64_t>(rtl::EncodeDate(y, m, d)) - k2000;
         return ((days * 24 + h) * 60 + mi) * 60 * 1000000LL + static_cast<int64_t>(s) * 1000000LL +
                (milliseconds ? static_cast<int64_t>(ms) * 1000 : 0);
     }
