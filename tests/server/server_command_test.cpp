@@ -4,9 +4,12 @@
 // report; an unreachable server, or one that stops in the middle of a report, is a clear failure that
 // leaves no file. Each test starts its server and stops it. Both engines (PostgreSQL when
 // TOLVEX_PG_DSN is set, in a schema of its own).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,11 +228,38 @@ TEST_P(ServerCommand, ConcurrentClientsGetIdenticalReports) {
     EXPECT_EQ(server.Stop(), 0);
 }
 
+// A loopback port that this test holds (bound, not listening): a connection to it is refused, and no
+// server of a test running beside this one can be started on it meanwhile, as on the port of a server
+// that was stopped.
+class RefusingPort {
+public:
+    RefusingPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), n) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        address_ = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    }
+    ~RefusingPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    const std::string& Address() const { return address_; }
+
+private:
+    int fd_ = -1;
+    std::string address_;
+};
+
 TEST_P(ServerCommand, UnreachableServerIsAClearFailure) {
-    ServerProcess server(tolvex_, settings_, dir_);
-    ASSERT_FALSE(server.Address().empty()) << server.Log();
-    const std::string address = server.Address();
-    server.Stop();
+    const RefusingPort port;
+    ASSERT_FALSE(port.Address().empty());
+    const std::string& address = port.Address();
     std::string output;
     int status = 0;
     EXPECT_EQ(demo("caido", (dir_ / "client-home").string(), "--protocol DCOM --server " + address, output,
