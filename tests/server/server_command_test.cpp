@@ -95,6 +95,7 @@ public:
     }
     const std::string& Address() const { return address_; }
     std::string Log() const { return readAll(log_); }
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;
@@ -186,6 +187,25 @@ TEST_P(ServerCommand, DemoOverTheNetworkWritesTheSameReportAsInProcess) {
     EXPECT_NE(log.find("usuario=ADMIN llamada=ProgramLogin"), std::string::npos) << log;
     EXPECT_NE(log.find("usuario=ADMIN llamada=DtsGnEmpre filas=1"), std::string::npos) << log;
     EXPECT_EQ(log.find("demo\n"), std::string::npos) << log;
+}
+
+// `tolvex server` loads no form code: after serving a report, none of the libraries of the forms, the
+// screen, the session or the program is mapped in its process.
+TEST_P(ServerCommand, TheServerLoadsNoFormCode) {
+    ServerProcess server(tolvex_, settings_, dir_);
+    ASSERT_FALSE(server.Address().empty()) << server.Log();
+    std::string output;
+    int status = 0;
+    EXPECT_FALSE(demo("dcom", (dir_ / "client-home").string(), "--protocol DCOM --server " + server.Address(),
+                      output, status)
+                     .empty())
+        << output;
+    const std::string maps = readAll("/proc/" + std::to_string(server.Pid()) + "/maps");
+    ASSERT_NE(maps.find("libtolvex_server.so"), std::string::npos) << maps;
+    for (const char* library : {"libtolvex_vcl.so", "libtolvex_runtime.so", "libtolvex_screen.so",
+                                "libtolvex_host.so", "libtolvex_report.so", "CQelvan.yarq", "libQt6"})
+        EXPECT_TRUE(maps.find(library) == std::string::npos) << library << " is loaded";
+    EXPECT_EQ(server.Stop(), 0);
 }
 
 TEST_P(ServerCommand, ConcurrentClientsGetIdenticalReports) {
