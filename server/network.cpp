@@ -1,6 +1,11 @@
 #include "server/network.h"
 
 #include <grpcpp/grpcpp.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdint>
@@ -77,6 +82,30 @@ std::string readFile(const std::string& path, const char* what) {
     return s.str();
 }
 
+// True when a socket cannot be bound to HOST:PORT because another one holds it.
+bool addressInUse(const std::string& hostAndPort) {
+    const size_t colon = hostAndPort.rfind(':');
+    if (colon == std::string::npos) return false;
+    std::string host = hostOf(hostAndPort);
+    if (host == "localhost") host = "127.0.0.1";
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), hostAndPort.substr(colon + 1).c_str(), &hints,
+                      &found) != 0)
+        return false;
+    bool inUse = false;
+    for (addrinfo* a = found; a && !inUse; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (fd < 0) continue;
+        inUse = ::bind(fd, a->ai_addr, a->ai_addrlen) != 0 && errno == EADDRINUSE;
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    return inUse;
+}
+
 // The client's address as the transport names it ("ipv4:127.0.0.1:5000" gives "127.0.0.1").
 std::string peerAddress(const grpc::ServerContext& context) {
     std::string peer = context.peer();
@@ -86,6 +115,32 @@ std::string peerAddress(const grpc::ServerContext& context) {
     for (auto& c : host)
         if (c == '%') c = '_';
     return host;
+}
+
+// A client's text as a log line shows it: control characters escaped (\n, \t, \r, \xNN) and a
+// backslash doubled, so that no text of the client's choosing starts a line or reads as an escape.
+std::string escapedForLog(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -217,12 +272,13 @@ public:
     int port = 0;
 
 private:
-    // One line per call: who, what, how many rows, how long; never a secret nor a value.
+    // One line per call: who, what, how many rows, how long; never a secret nor a value. The user
+    // code and the method or provider name come from the client and are written escaped.
     void note(const std::string& user, const std::string& what, size_t rows, Clock::time_point t0,
               const std::string& extra) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
         std::lock_guard lock(logMutex_);
-        log_ << "tolvex server: usuario=" << (user.empty() ? "-" : user) << " llamada=" << what
+        log_ << "tolvex server: usuario=" << (user.empty() ? "-" : escapedForLog(user)) << " llamada=" << escapedForLog(what)
              << " filas=" << rows << " ms=" << ms << (extra.empty() ? "" : " " + extra) << std::endl;
     }
 
@@ -249,12 +305,16 @@ NetworkServer::NetworkServer(std::shared_ptr<Service> service, const ListenOptio
         credentials = grpc::InsecureServerCredentials();
     }
     grpc::ServerBuilder builder;
+    // The port is this server's alone: a second server on it fails rather than sharing its clients.
+    builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     builder.AddListeningPort(options.address, credentials, &impl_->port);
     builder.RegisterService(impl_.get());
     impl_->server = builder.BuildAndStart();
-    if (!impl_->server || impl_->port == 0)
-        throw rtl::Exception("No se pudo escuchar en " + options.address +
-                             ": la dirección no es válida o el puerto está ocupado");
+    if (!impl_->server || impl_->port == 0) {
+        if (addressInUse(options.address))
+            throw rtl::Exception("La dirección " + options.address + " ya está en uso");
+        throw rtl::Exception("No se pudo escuchar en " + options.address + ": la dirección no es válida");
+    }
 }
 
 NetworkServer::~NetworkServer() {

@@ -73,6 +73,8 @@ public:
         : connection_("LectorProveedores"), timeoutSeconds_(settings.statementTimeoutSeconds) {
         connection_.Connect(DatabaseConnectionSettings(settings));
         db_ = static_cast<sqlite3*>(connection_.driver().NativeHandle());
+        // No full-text tokenizer can be read or registered through fts3_tokenizer().
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
         for (const TableDef& t : SchemaTables())
             if (IsCompanyTable(t)) companyTables_.push_back(rtl::UpperCase(t.name));
         // The call's company, as the views read it.
@@ -123,6 +125,17 @@ private:
         return std::chrono::steady_clock::now() > self->deadline_ ? 1 : 0;
     }
 
+    // The SQL functions that the program's statements use (and the views' company function): no
+    // other is called, so none that reaches outside the statement (fts3_tokenizer, load_extension)
+    // or makes a value of any size (randomblob, zeroblob).
+    static bool allowedFunction(const char* name) {
+        static const char* const allowed[] = {"EMPRESA_SESION", "COUNT", "SUM", "MAX", "MIN", "UPPER", "TRIM",
+                                              "RTRIM", "LTRIM", "SUBSTR", "LENGTH", "LIKE", "CHR"};
+        for (const char* a : allowed)
+            if (same(name, a)) return true;
+        return false;
+    }
+
     bool isCompanyTable(const char* table) const {
         for (const std::string& t : companyTables_)
             if (same(table, t.c_str())) return true;
@@ -138,7 +151,7 @@ private:
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
         case SQLITE_FUNCTION:
-            return same(b, "load_extension") ? SQLITE_DENY : SQLITE_OK;
+            return allowedFunction(b) ? SQLITE_OK : SQLITE_DENY;
         case SQLITE_READ:
             if (same(a, kSessionsTable)) return SQLITE_DENY;
             if (same(a, "GN_USUAR") && same(b, "HAS_CLAV")) return SQLITE_DENY;

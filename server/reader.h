@@ -3,7 +3,8 @@
 // read is decided by the database, not by looking at the statement text:
 //
 // SQLite: a connection of its own with an authorizer that allows reading only: no write, no schema
-// change, no pragma, no attach, no transaction. The users' secrets (GN_USUAR.HAS_CLAV) and the
+// change, no pragma, no attach, no transaction, and only the SQL functions that the program's
+// statements use (fts3_tokenizer() is off as well). The users' secrets (GN_USUAR.HAS_CLAV) and the
 // sessions table are never readable. Every table with a company column (COD_EMPR) is shadowed by a
 // temporary view of this connection that keeps the rows of the call's company; the authorizer
 // refuses a read of such a table other than through its view (main.BI_EMPLE, for instance).

@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/rtl/classes.h"
@@ -210,29 +211,69 @@ const std::vector<std::string>& CleanUpStatements() {
 
 // --- Login throttle --------------------------------------------------------------------------------
 
-void LoginThrottle::prune(std::deque<Clock::time_point>& times, Clock::time_point now) const {
-    while (!times.empty() && now - times.front() >= limits_.window)
-        times.pop_front();
+LoginThrottle::Count& LoginThrottle::count(std::map<std::string, Count>& counts, const std::string& key,
+                                           Clock::time_point now) {
+    Count& c = counts[key];
+    while (!c.failures.empty() && now - c.failures.front() >= limits_.window)
+        c.failures.pop_front();
+    return c;
 }
 
 bool LoginThrottle::Allowed(const std::string& user, const std::string& address, Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    auto& u = users_[user];
-    auto& a = addresses_[address];
-    prune(u, now);
-    prune(a, now);
-    return static_cast<int>(u.size()) < limits_.perUser && static_cast<int>(a.size()) < limits_.perAddress;
+    const Count& u = count(users_, user, now);
+    const Count& a = count(addresses_, address, now);
+    return static_cast<int>(u.failures.size()) + u.inProgress < limits_.perUser &&
+           static_cast<int>(a.failures.size()) + a.inProgress < limits_.perAddress;
+}
+
+bool LoginThrottle::Reserve(const std::string& user, const std::string& address, Clock::time_point now) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        Count& u = count(users_, user, now);
+        Count& a = count(addresses_, address, now);
+        const int userFailures = static_cast<int>(u.failures.size());
+        const int addressFailures = static_cast<int>(a.failures.size());
+        if (userFailures >= limits_.perUser || addressFailures >= limits_.perAddress) {
+            // Nothing kept for a code or an address that has no count (a client sends any codes).
+            if (u.failures.empty() && u.inProgress == 0) users_.erase(user);
+            if (a.failures.empty() && a.inProgress == 0) addresses_.erase(address);
+            return false;
+        }
+        if (userFailures + u.inProgress < limits_.perUser && addressFailures + a.inProgress < limits_.perAddress) {
+            ++u.inProgress;
+            ++a.inProgress;
+            return true;
+        }
+        released_.wait(lock);
+    }
+}
+
+void LoginThrottle::release(const std::string& user, const std::string& address) {
+    for (auto [counts, key] : {std::pair{&users_, &user}, std::pair{&addresses_, &address}}) {
+        auto it = counts->find(*key);
+        if (it == counts->end()) continue;
+        if (--it->second.inProgress <= 0 && it->second.failures.empty()) counts->erase(it);
+    }
+    released_.notify_all();
 }
 
 void LoginThrottle::Failed(const std::string& user, const std::string& address, Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    users_[user].push_back(now);
-    addresses_[address].push_back(now);
+    users_[user].failures.push_back(now);
+    addresses_[address].failures.push_back(now);
+    release(user, address);
 }
 
-void LoginThrottle::Succeeded(const std::string& user) {
+void LoginThrottle::Succeeded(const std::string& user, const std::string& address) {
     std::lock_guard lock(mutex_);
-    users_.erase(user);
+    users_[user].failures.clear();
+    release(user, address);
+}
+
+void LoginThrottle::Abandoned(const std::string& user, const std::string& address) {
+    std::lock_guard lock(mutex_);
+    release(user, address);
 }
 
 // --- The service -----------------------------------------------------------------------------------
@@ -245,6 +286,24 @@ Service::Service(ServerSettings settings, LoginThrottle::Limits limits, SessionS
 }
 
 Service::~Service() = default;
+
+void Service::SetSessionClock(SessionClock clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+}
+
+rtl::TDateTime Service::now() const {
+    return clock_ ? clock_() : rtl::Now();
+}
+
+rtl::TDateTime Service::endAfterUse(rtl::TDateTime starts, rtl::TDateTime when) const {
+    return std::min(starts + kSessionDays, when + settings_.sessionIdleMinutes / (24.0 * 60.0));
+}
+
+bool Service::worthMoving(rtl::TDateTime stored, rtl::TDateTime end) const {
+    const double step = std::min(1.0, settings_.sessionIdleMinutes / 10.0) / (24.0 * 60.0);
+    return end - stored > step;
+}
 
 sql::TConnection& Service::owner() {
     if (!owner_.Connected()) {
@@ -300,16 +359,18 @@ std::optional<Service::Found> Service::session(const std::string& token, std::st
     if (store_ == SessionStore::Process) {
         auto it = kept_.find(digest);
         if (it == kept_.end()) return std::nullopt;
-        if (it->second.ends <= rtl::Now()) {
+        const rtl::TDateTime when = now();
+        if (it->second.ends <= when) {
             why = kSessionExpired;
             kept_.erase(it);
             return std::nullopt;
         }
+        it->second.ends = endAfterUse(it->second.starts, when);
         if (user) *user = it->second.info.user;
         return Found{it->second.info, digest};
     }
     const std::string find = std::string("SELECT COD_USUA, TIP_USUA, PER_SESI, COD_EMPR, IND_PERM, COD_PROG, "
-                                         "FEC_VENC FROM ") +
+                                         "FEC_VENC, FEC_CREA FROM ") +
                              kSessionsTable + " WHERE HAS_SESI = :HAS_SESI";
     data::TParams p = paramsOf(find);
     p.ParamByName("HAS_SESI").SetAsString(digest);
@@ -322,10 +383,20 @@ std::optional<Service::Found> Service::session(const std::string& token, std::st
     }
     if (rows.rows.size() != 1) return std::nullopt;
     const auto& r = rows.rows[0];
-    if (r[6].AsDateTime() <= rtl::Now()) {
+    const rtl::TDateTime when = now();
+    if (r[6].AsDateTime() <= when) {
         why = kSessionExpired;
         deleteSession(digest);
         return std::nullopt;
+    }
+    // A call keeps the session from ending idle.
+    if (const rtl::TDateTime end = endAfterUse(r[7].AsDateTime(), when); worthMoving(r[6].AsDateTime(), end)) {
+        const std::string move = std::string("UPDATE ") + kSessionsTable +
+                                 " SET FEC_VENC = :FEC_VENC WHERE HAS_SESI = :HAS_SESI";
+        data::TParams mp = paramsOf(move);
+        mp.ParamByName("FEC_VENC").SetAsDateTime(end);
+        mp.ParamByName("HAS_SESI").SetAsString(digest);
+        executeWrite(owner(), move, mp);
     }
     Found f;
     f.digest = digest;
@@ -407,8 +478,18 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
     }
     const std::string from = address.empty() ? rtl::Trim(rtl::VarToStr(r[6])) : address;
     const std::string who = upper(userCode);
-    const auto now = LoginThrottle::Clock::now();
-    if (!throttle_.Allowed(who, from, now)) return fail(kTooManyLogins);
+    const auto attempted = LoginThrottle::Clock::now();
+    // The attempt is counted before its secret is checked; whatever ends it gives its place back
+    // unless it failed.
+    if (!throttle_.Reserve(who, from, attempted)) return fail(kTooManyLogins);
+    struct Place {
+        LoginThrottle& throttle;
+        const std::string &who, &from;
+        bool open = true;
+        ~Place() {
+            if (open) throttle.Abandoned(who, from);
+        }
+    } place{throttle_, who, from};
 
     try {
         const std::string findUser =
@@ -426,10 +507,12 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
         const std::string storedHash = known ? rtl::VarToStr(users.rows[0][1]) : decoyHash();
         const bool matches = VerifySecret(storedHash, secret);
         if (!known || !matches) {
-            throttle_.Failed(who, from, now);
+            place.open = false;
+            throttle_.Failed(who, from, attempted);
             return fail(kBadLogin);
         }
-        throttle_.Succeeded(who);
+        place.open = false;
+        throttle_.Succeeded(who, from);
 
         const std::vector<Variant>& u = users.rows[0];
         const std::string code = rtl::Trim(rtl::VarToStr(u[0]));
@@ -487,8 +570,8 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
         a[14] = Variant(static_cast<int16_t>(1));
         a[15] = Variant(false);
 
+        const rtl::TDateTime when = now();
         if (!blocked && store_ == SessionStore::Process) {
-            const rtl::TDateTime when = rtl::Now();
             std::erase_if(kept_, [&](const auto& k) { return k.second.ends <= when; });
             Kept k;
             k.info.user = code;
@@ -497,10 +580,10 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
             k.info.company = sessionCompany;
             k.info.programAllowed = programAllowed(type, flags);
             k.info.program = rtl::Trim(rtl::VarToStr(r[5])).substr(0, 8);
-            k.ends = when + kSessionDays;
+            k.starts = when;
+            k.ends = endAfterUse(when, when);
             kept_[SessionDigest(token)] = k;
         } else if (!blocked) {
-            const rtl::TDateTime when = rtl::Now();
             const std::string purge = std::string("DELETE FROM ") + kSessionsTable + " WHERE FEC_VENC <= :NOW";
             data::TParams pp = paramsOf(purge);
             pp.ParamByName("NOW").SetAsDateTime(when);
@@ -524,7 +607,7 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
             ip.ParamByName("IND_PERM").SetAsString(programAllowed(type, flags) ? "S" : "N");
             ip.ParamByName("COD_PROG").SetAsString(rtl::Trim(rtl::VarToStr(r[5])).substr(0, 8));
             ip.ParamByName("FEC_CREA").SetAsDateTime(when);
-            ip.ParamByName("FEC_VENC").SetAsDateTime(when + kSessionDays);
+            ip.ParamByName("FEC_VENC").SetAsDateTime(endAfterUse(when, when));
             executeWrite(c, insert, ip);
         }
         result.answer = a;

@@ -7,20 +7,23 @@
 // database (GN_SESIO): the user, the user type, the permission string of the answer, the current
 // company and whether the program may be used. The client holds the session's token (256 random
 // bits, in hexadecimal); the database holds only a digest of it. Every later call carries the
-// token; a token that is absent, unknown, malformed or past its end is refused. Because the
-// sessions live in the database, any server process in front of it serves any session, and a
-// restarted server goes on serving them.
+// token; a token that is absent, unknown, malformed or past its end is refused. A session ends when
+// the client ends it, after `sessionIdleMinutes` of the settings without a call, or 12 hours after
+// its login, whichever comes first. Because the sessions live in the database, any server process
+// in front of it serves any session, and a restarted server goes on serving them.
 //
 // Login. An unknown user and a wrong secret cost the same work (one Argon2id verification against
 // the stored hash or against a decoy hash made when the service is created) and read the same.
-// Failed attempts are counted per user code and per client address; past the limit, attempts are
-// refused for a while without checking the secret.
+// Attempts are counted per user code and per client address before the secret is checked (see
+// LoginThrottle); past the limit, attempts are refused for a while without checking the secret.
 //
 // Providers run only for a session whose user may use the program (the permission check of the
 // program's start-up, made here with the server's own user type and flags), through the reader of
 // reader.h: read-only, only the session's company, never the secrets.
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "platform/data/data_packet.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/variant.h"
 #include "platform/runtime/app_server.h"
 #include "platform/sql/connection.h"
@@ -63,28 +67,45 @@ struct SessionInfo {
     std::string program;
 };
 
-// Counts failed logins per user code and per address in a sliding window.
+// Counts login attempts per user code and per address in a sliding window. An attempt takes its
+// place in the counts before its secret is checked (Reserve) and keeps it when it fails; a success
+// gives it back and clears the user's failures. So at most `perUser` secrets of one user code and
+// `perAddress` from one address are checked in the window, however many attempts arrive at once:
+// while the places are held by attempts in progress, a further attempt waits for them to end.
 class LoginThrottle {
 public:
     using Clock = std::chrono::steady_clock;
     struct Limits {
         int perUser = 5;
         int perAddress = 20;
-        std::chrono::seconds window{15 * 60};
+        std::chrono::milliseconds window{15 * 60 * 1000};
     };
     LoginThrottle() = default;
     explicit LoginThrottle(Limits limits) : limits_(limits) {}
 
+    // Whether an attempt at `now` would be checked (failures and attempts in progress under the limits).
     bool Allowed(const std::string& user, const std::string& address, Clock::time_point now);
+    // Takes a place for an attempt: false when the failures in the window reach a limit; while
+    // attempts in progress fill the limit, waits for them.
+    bool Reserve(const std::string& user, const std::string& address, Clock::time_point now);
+    // The reserved attempt's end: its secret was wrong (the place stays counted, at `now`), it was
+    // right, or no secret was checked.
     void Failed(const std::string& user, const std::string& address, Clock::time_point now);
-    void Succeeded(const std::string& user);
+    void Succeeded(const std::string& user, const std::string& address);
+    void Abandoned(const std::string& user, const std::string& address);
 
 private:
-    void prune(std::deque<Clock::time_point>& times, Clock::time_point now) const;
+    struct Count {
+        std::deque<Clock::time_point> failures;
+        int inProgress = 0;
+    };
+    Count& count(std::map<std::string, Count>& counts, const std::string& key, Clock::time_point now);
+    void release(const std::string& user, const std::string& address); // the caller holds the mutex
 
     Limits limits_;
     std::mutex mutex_;
-    std::map<std::string, std::deque<Clock::time_point>> users_, addresses_;
+    std::condition_variable released_;
+    std::map<std::string, Count> users_, addresses_;
 };
 
 // Where the sessions are kept: in the database (any server process over it serves them), or in this
@@ -140,8 +161,12 @@ public:
     // Ends the session of a token (nothing when there is none); returns its user code ("" when none).
     std::string EndSession(const std::string& token);
 
-    // How long a session lasts after its login.
+    // How long a session lasts after its login at most.
     static constexpr double kSessionDays = 12.0 / 24.0;
+
+    // The clock of the sessions' times (rtl::Now unless replaced, for tests that age sessions).
+    using SessionClock = std::function<rtl::TDateTime()>;
+    void SetSessionClock(SessionClock clock);
 
 private:
     struct Found {
@@ -161,13 +186,21 @@ private:
 
     struct Kept {
         SessionInfo info;
+        rtl::TDateTime starts = 0;
         rtl::TDateTime ends = 0;
     };
+    rtl::TDateTime now() const;
+    // When a session used at `now` ends: after the idle time, and never past its 12 hours.
+    rtl::TDateTime endAfterUse(rtl::TDateTime starts, rtl::TDateTime now) const;
+    // Whether a session's stored end is to be moved on to `end` (it moved by more than a tenth of the
+    // idle time, a minute at most, so that a busy session is not written at every call).
+    bool worthMoving(rtl::TDateTime stored, rtl::TDateTime end) const;
 
     ServerSettings settings_;
     LoginThrottle throttle_;
     SessionStore store_;
     std::map<std::string, Kept> kept_; // SessionStore::Process; key: digest
+    SessionClock clock_;
     std::mutex mutex_; // the server's own connection
     sql::TConnection owner_{"ServidorVQelvan"};
     ProviderReader reader_;

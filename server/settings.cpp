@@ -59,6 +59,7 @@ void ValidateServerSettings(const ServerSettings& s) {
     }
     for (const std::string& guid : s.classGuids)
         if (rtl::Trim(guid).empty()) fail("Hay un GUID de clase vacío en \"classGuids\"");
+    if (!(s.sessionIdleMinutes > 0)) fail("El valor \"sessionIdleMinutes\" debe ser un número de minutos mayor que cero");
 }
 
 ServerSettings ReadServerSettings(const std::string& path) {
@@ -91,6 +92,11 @@ ServerSettings ReadServerSettings(const std::string& path) {
             fail("El valor \"statementTimeoutSeconds\" de " + path + " debe ser un número entero de segundos");
         s.statementTimeoutSeconds = it->get<int>();
     }
+    if (auto it = j.find("sessionIdleMinutes"); it != j.end() && !it->is_null()) {
+        if (!it->is_number() || !(it->get<double>() > 0))
+            fail("El valor \"sessionIdleMinutes\" de " + path + " debe ser un número de minutos mayor que cero");
+        s.sessionIdleMinutes = it->get<double>();
+    }
     if (auto it = j.find("classGuids"); it != j.end() && !it->is_null()) {
         if (!it->is_array()) fail("El valor \"classGuids\" de " + path + " debe ser una lista de textos");
         for (const json& g : *it) {
@@ -121,6 +127,8 @@ void WriteServerSettings(const ServerSettings& settings, const std::string& path
     if (!settings.tlsKey.empty()) j["tlsKey"] = settings.tlsKey;
     if (settings.statementTimeoutSeconds != ServerSettings{}.statementTimeoutSeconds)
         j["statementTimeoutSeconds"] = settings.statementTimeoutSeconds;
+    if (settings.sessionIdleMinutes != ServerSettings{}.sessionIdleMinutes)
+        j["sessionIdleMinutes"] = settings.sessionIdleMinutes;
 
     const fs::path target(path);
     std::error_code ec;

@@ -6,7 +6,8 @@
 //
 // Optional: "classGuids": ["{...}", ...], further class GUIDs under which the server answers besides
 // its program IDs; "tlsCertificate" and "tlsKey", PEM files with which `tolvex server` speaks TLS;
-// "statementTimeoutSeconds", the longest a provider's statement may run (120 by default).
+// "statementTimeoutSeconds", the longest a provider's statement may run (120 by default);
+// "sessionIdleMinutes", how long a session lasts without a call (60 by default, a fraction allowed).
 // A database password never stands in the file: it is read from "passwordFile"
 // (a file that only its owner may read, mode 0600) or, without one, from the environment variable
 // TOLVEX_DB_PASSWORD. A "password" key, or a connection string with a password in it, is refused.
@@ -39,6 +40,8 @@ struct ServerSettings {
     std::string tlsKey;
     // The longest a provider's statement may run before the server cancels it.
     int statementTimeoutSeconds = 120;
+    // How long a session lasts without a call before the server ends it.
+    double sessionIdleMinutes = 60;
 };
 
 // $TOLVEX_HOME, or ~/.tolvex when it is not set.

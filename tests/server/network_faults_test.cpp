@@ -163,7 +163,7 @@ protected:
         const std::string n = std::to_string(rows);
         return GetParam() == "PG" ? "SELECT N, lpad(N::text, 200, '0') AS T FROM generate_series(1, " + n + ") N"
                                   : "WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R WHERE N < " + n +
-                                        ") SELECT N, printf('%0200d', N) AS T FROM R";
+                                        ") SELECT N, substr('" + std::string(200, '0') + "' || N, -200) AS T FROM R";
     }
 
     server_test::DemoServer* demo = nullptr;

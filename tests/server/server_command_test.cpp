@@ -23,26 +23,16 @@
 #include <vector>
 
 #include "pg_schema.h"
+#include "server_process.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string shellQuoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using server_test::readAll;
+using server_test::ServerProcess;
+using server_test::shellQuoted;
 
 // The time of day printed on the pages is not part of a comparison.
 std::string withoutTimes(const std::string& text) {
@@ -53,56 +43,6 @@ int shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-// A `tolvex server` of its own, on a free loopback port; stopped with SIGTERM.
-class ServerProcess {
-public:
-    ServerProcess(const std::string& tolvex, const fs::path& settings, const fs::path& dir) {
-        log_ = dir / "server.log";
-        const fs::path out = dir / "server.out";
-        const std::string command = "exec " + shellQuoted(tolvex) + " server --listen 127.0.0.1:0 --settings " +
-                                    shellQuoted(settings.string()) + " >" + shellQuoted(out.string()) + " 2>" +
-                                    shellQuoted(log_.string());
-        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-        if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
-        std::smatch m;
-        for (int i = 0; i < 200 && pid_ > 0; ++i) {
-            const std::string text = readAll(out);
-            if (std::regex_search(text, m, std::regex("escuchando en (127\\.0\\.0\\.1:[0-9]+)"))) {
-                address_ = m[1].str();
-                break;
-            }
-            ::usleep(50 * 1000);
-        }
-    }
-    ~ServerProcess() { Stop(); }
-    int Stop() {
-        if (pid_ <= 0) return status_;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = 0;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return status_;
-    }
-    // Stops it at once, as a crash or a power cut would: SIGSTOP freezes it, SIGKILL ends it.
-    void Freeze() { ::kill(pid_, SIGSTOP); }
-    void Kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-    const std::string& Address() const { return address_; }
-    std::string Log() const { return readAll(log_); }
-    pid_t Pid() const { return pid_; }
-
-private:
-    pid_t pid_ = 0;
-    int status_ = -1;
-    std::string address_;
-    fs::path log_;
-};
 
 class ServerCommand : public ::testing::TestWithParam<std::string> {
 protected:

@@ -275,6 +275,83 @@ TEST_P(ServiceTest, LoginAttemptsAreLimited) {
     EXPECT_EQ(attempt("ADMIN", "demo", "10.0.0.6").code, kLoginOk);
 }
 
+// A session kept in the process or in the database ends after its idle time without a call, and 12
+// hours after its login however busy; a call in between keeps it. The sessions' clock is moved by
+// the test.
+TEST_P(ServiceTest, SessionsEndIdleOrAfterTheirHours) {
+    const std::vector<SessionStore> stores = GetParam() == "PG"
+                                                 ? std::vector<SessionStore>{SessionStore::Database}
+                                                 : std::vector<SessionStore>{SessionStore::Process, SessionStore::Database};
+    for (SessionStore store : stores) {
+        SCOPED_TRACE(store == SessionStore::Process ? "en el proceso" : "en la base de datos");
+        Service aged(demo->settings, {}, store); // 60 minutes idle
+        rtl::TDateTime clock = rtl::Now();
+        aged.SetSessionClock([&clock] { return clock; });
+        const double minute = 1.0 / (24 * 60);
+        auto open = [&] { return aged.Login(loginRequest("NOMINA", "demo"), "10.9.0.1", "").token; };
+        auto refusal = [&](const std::string& token) {
+            try {
+                aged.AsignaEmpresa(token, Variant::ArrayOf({Variant(1)}));
+                return std::string();
+            } catch (const rtl::EOleException& e) {
+                return e.Message();
+            }
+        };
+        // Idle for 59 minutes: served; then 61 minutes without a call: ended.
+        const std::string idle = open();
+        clock += 59 * minute;
+        EXPECT_EQ(refusal(idle), "");
+        clock += 59 * minute;
+        EXPECT_EQ(refusal(idle), "");
+        clock += 61 * minute;
+        EXPECT_EQ(refusal(idle), kSessionExpired);
+        EXPECT_EQ(refusal(idle), kNotLoggedIn);
+        // Used every 50 minutes: served until 12 hours after its login, not a moment longer.
+        const std::string busy = open();
+        for (int i = 0; i < 14; ++i) {
+            clock += 50 * minute;
+            EXPECT_EQ(refusal(busy), "") << i;
+        }
+        clock += 20 * minute - 1.0 / (24 * 3600); // one second before its end
+        EXPECT_EQ(refusal(busy), "");
+        clock += 2.0 / (24 * 3600);
+        EXPECT_EQ(refusal(busy), kSessionExpired);
+    }
+}
+
+// The login limits' window slides: the failures of t0 count until t0 + window and no longer.
+TEST(LoginThrottleWindow, FailuresCountForTheirWindowOnly) {
+    LoginThrottle::Limits limits;
+    limits.perUser = 2;
+    limits.perAddress = 3;
+    limits.window = std::chrono::minutes(15);
+    LoginThrottle throttle(limits);
+    const auto t0 = LoginThrottle::Clock::now();
+    const auto ms = std::chrono::milliseconds(1);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(throttle.Reserve("U", "A1", t0));
+        throttle.Failed("U", "A1", t0);
+    }
+    EXPECT_FALSE(throttle.Allowed("U", "A2", t0 + limits.window - ms));
+    EXPECT_FALSE(throttle.Reserve("U", "A2", t0 + limits.window - ms));
+    EXPECT_TRUE(throttle.Allowed("U", "A2", t0 + limits.window));
+    // Per address alike, with failures of several users.
+    const auto t1 = t0 + limits.window;
+    for (const char* user : {"V1", "V2", "V3"}) {
+        ASSERT_TRUE(throttle.Reserve(user, "B", t1));
+        throttle.Failed(user, "B", t1);
+    }
+    EXPECT_FALSE(throttle.Allowed("W", "B", t1 + limits.window - ms));
+    EXPECT_TRUE(throttle.Allowed("W", "B", t1 + limits.window));
+    // An attempt in progress holds its place; one that checked no secret gives it back.
+    ASSERT_TRUE(throttle.Reserve("X", "C", t1));
+    ASSERT_TRUE(throttle.Reserve("X", "C", t1));
+    EXPECT_FALSE(throttle.Allowed("X", "D", t1));
+    throttle.Abandoned("X", "C");
+    EXPECT_TRUE(throttle.Allowed("X", "D", t1));
+    throttle.Succeeded("X", "C");
+}
+
 // The permission string keeps the layout of the host's text, so a code with leading zeros logs in.
 TEST_P(ServiceTest, PermissionStringKeepsTheHostsLayout) {
     const struct {
