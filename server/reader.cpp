@@ -332,20 +332,29 @@ ProviderReader::~ProviderReader() = default;
 
 void ProviderReader::Connect(sql::TConnection& owner) {
     std::lock_guard lock(mutex_);
-    if (prepared_) return;
+    if (pool_) return;
     pg_ = owner.DriverName() == "PG";
     if (pg_) {
         password_ = randomHex(24);
         role_ = PgReader::Prepare(owner, password_);
     }
-    idle_.push_back(make());
-    made_ = 1;
-    prepared_ = true;
+    auto pool = std::make_unique<Pool<Impl>>(
+        size_, size_,
+        [this] {
+            try {
+                return make();
+            } catch (const rtl::EDatabaseError& e) {
+                throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
+            }
+        },
+        [](Impl& reader) { return reader.connected(); });
+    pool->Acquire(); // the first connection, made now: a database that cannot be reached fails here
+    pool_ = std::move(pool);
 }
 
 bool ProviderReader::Connected() const {
     std::lock_guard lock(mutex_);
-    return prepared_;
+    return pool_ != nullptr;
 }
 
 std::unique_ptr<ProviderReader::Impl> ProviderReader::make() const {
@@ -353,38 +362,10 @@ std::unique_ptr<ProviderReader::Impl> ProviderReader::make() const {
     return std::make_unique<SqliteReader>(settings_);
 }
 
-std::unique_ptr<ProviderReader::Impl> ProviderReader::take() {
-    std::unique_lock lock(mutex_);
-    if (!prepared_) throw rtl::EDatabaseError("El servidor de aplicaciones no está conectado a la base de datos");
-    available_.wait(lock, [&] { return !idle_.empty() || made_ < size_; });
-    if (!idle_.empty()) {
-        std::unique_ptr<Impl> r = std::move(idle_.back());
-        idle_.pop_back();
-        return r;
-    }
-    ++made_;
-    lock.unlock();
-    try {
-        return make();
-    } catch (const rtl::EDatabaseError& e) {
-        lock.lock();
-        --made_;
-        available_.notify_one();
-        throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
-    }
-}
-
-void ProviderReader::giveBack(std::unique_ptr<Impl> reader) {
+Pool<ProviderReader::Impl>& ProviderReader::pool() const {
     std::lock_guard lock(mutex_);
-    if (reader->connected()) {
-        idle_.push_back(std::move(reader));
-    } else {
-        // Its connection was lost, and so, most likely, were those of the idle ones: new ones are made
-        // as calls need them.
-        made_ -= 1 + static_cast<int>(idle_.size());
-        idle_.clear();
-    }
-    available_.notify_all();
+    if (!pool_) throw rtl::EDatabaseError("El servidor de aplicaciones no está conectado a la base de datos");
+    return *pool_;
 }
 
 data::DataPacket ProviderReader::Query(const std::string& sessionDigest, int company,
@@ -392,15 +373,11 @@ data::DataPacket ProviderReader::Query(const std::string& sessionDigest, int com
     // A connection lost while idle (the database restarted) is found at its next statement, which
     // only reads: it runs once more on a new connection.
     for (int attempt = 1;; ++attempt) {
-        std::unique_ptr<Impl> reader = take();
+        Pool<Impl>::Lease reader = pool().Acquire(sessionDigest);
         try {
-            data::DataPacket rows = reader->query(sessionDigest, company, statement, params);
-            giveBack(std::move(reader));
-            return rows;
+            return reader->query(sessionDigest, company, statement, params);
         } catch (const rtl::EDatabaseError& e) {
-            const bool lost = !reader->connected();
-            giveBack(std::move(reader));
-            if (!lost) throw;
+            if (reader->connected()) throw;
             if (attempt == 2) throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
         }
     }

@@ -18,14 +18,13 @@
 // session whose token digest the call sets in "tolvex.sesion" (a function owned by the server
 // reads it from the sessions table, which the role cannot read). Each call runs in a read-only
 // transaction that is rolled back.
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <string>
 
 #include "platform/data/data_packet.h"
 #include "platform/data/params.h"
+#include "server/pool.h"
 #include "server/schema.h"
 #include "server/settings.h"
 
@@ -74,18 +73,14 @@ public:
 
 private:
     std::unique_ptr<Impl> make() const;
-    std::unique_ptr<Impl> take();
-    void giveBack(std::unique_ptr<Impl> reader);
+    Pool<Impl>& pool() const;
 
     ServerSettings settings_;
     int size_;
     bool pg_ = false;
     std::string role_, password_; // PostgreSQL: the role of least privilege, in memory only
-    mutable std::mutex mutex_;
-    std::condition_variable available_;
-    std::vector<std::unique_ptr<Impl>> idle_;
-    int made_ = 0; // connections idle or running a statement
-    bool prepared_ = false;
+    mutable std::mutex mutex_;    // the preparation
+    std::unique_ptr<Pool<Impl>> pool_;
 };
 
 } // namespace server

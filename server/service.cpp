@@ -340,16 +340,10 @@ void Service::Connect() {
 }
 
 std::string Service::failureText(const rtl::Exception& e) {
-    if (e.Message().rfind(kDatabaseDown, 0) == 0 || owner_.Connected()) return e.Message();
+    if (!dynamic_cast<const rtl::EDatabaseError*>(&e) || e.Message().rfind(kDatabaseDown, 0) == 0 ||
+        owner_.Connected())
+        return e.Message();
     return DatabaseDownText(e.Message());
-}
-
-std::optional<Service::Found> Service::methodSession(const std::string& token, std::string& why, std::string* user) {
-    try {
-        return session(token, why, user);
-    } catch (const rtl::Exception& e) {
-        throw rtl::EOleException(failureText(e));
-    }
 }
 
 std::optional<Service::Found> Service::session(const std::string& token, std::string& why, std::string* user) {
@@ -439,8 +433,7 @@ void Service::deleteSession(const std::string& digest) {
     executeWrite(owner(), end, p);
 }
 
-bool Service::companyAllowed(const SessionInfo& s, int company) {
-    sql::TConnection& c = owner();
+bool Service::companyAllowed(sql::TConnection& c, const SessionInfo& s, int company) {
     data::TParams p;
     std::string statement;
     if (s.type == 'A') {
@@ -620,182 +613,179 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
     }
 }
 
-void Service::AsignaEmpresa(const std::string& token, const Variant& company, std::string* user) {
-    const Variant value =
-        company.IsArray() ? (company.ArrayCount() > 0 ? company[company.LowBound()] : Variant()) : company;
-    std::lock_guard lock(mutex_);
-    std::string why;
-    auto s = methodSession(token, why, user);
-    if (!s) throw rtl::EOleException(why);
-    const int code = companyCode(value);
-    if (!companyAllowed(s->info, code))
-        throw rtl::EOleException("El usuario " + s->info.user + " no tiene acceso a la empresa " +
-                                 rtl::IntToStr(code));
-    if (store_ == SessionStore::Process) {
-        kept_[s->digest].info.company = code;
-        return;
+template <typename Failure, typename Body>
+auto Service::serve(const std::string& token, std::string* user, Body&& body) {
+    std::string text;
+    {
+        std::lock_guard lock(mutex_);
+        try {
+            std::optional<Found> s = session(token, text, user);
+            if (s) return body(*s, owner());
+        } catch (const rtl::Exception& e) {
+            text = failureText(e);
+        }
     }
-    const std::string update = std::string("UPDATE ") + kSessionsTable +
-                               " SET COD_EMPR = :COD_EMPR WHERE HAS_SESI = :HAS_SESI";
-    data::TParams p = paramsOf(update);
-    p.ParamByName("COD_EMPR").SetAsSmallInt(code);
-    p.ParamByName("HAS_SESI").SetAsString(s->digest);
+    throw Failure(text);
+}
+
+namespace {
+
+// A method that answers 1 and the failure's text in its error argument, 0 when it succeeded.
+template <typename Body> int answered(Variant& errorText, Body&& body) {
+    errorText = Variant(std::string());
     try {
-        executeWrite(owner_, update, p);
+        body();
+        return 0;
     } catch (const rtl::Exception& e) {
-        throw rtl::EOleException(failureText(e));
+        errorText = Variant(e.Message());
+        return 1;
     }
 }
 
-void Service::ActualizarSalidas(const std::string& token, const Variant& programCode, std::string* user) {
-    std::lock_guard lock(mutex_);
-    std::string why;
-    auto s = methodSession(token, why, user);
-    if (!s) throw rtl::EOleException(why);
-    std::string program = rtl::Trim(rtl::VarToStr(programCode));
-    if (program.empty()) program = s->info.program;
-    if (program.empty() || program.size() > 8)
-        throw rtl::EOleException("Código de programa inválido: \"" + program + "\"");
-    const std::string insert = "INSERT INTO GN_SALPR (COD_USUA, COD_PROG, COD_EMPR, FEC_SALI)"
-                               " VALUES (:COD_USUA, :COD_PROG, :COD_EMPR, :FEC_SALI)";
-    data::TParams p = paramsOf(insert);
-    p.ParamByName("COD_USUA").SetAsString(s->info.user);
-    p.ParamByName("COD_PROG").SetAsString(program);
-    if (s->info.company != 0) {
-        p.ParamByName("COD_EMPR").SetAsSmallInt(s->info.company);
+template <typename Param> void setCompany(Param&& param, int company) {
+    if (company != 0) {
+        param.SetAsSmallInt(company);
     } else {
-        p.ParamByName("COD_EMPR").SetDataType(data::TFieldType::SmallInt);
-        p.ParamByName("COD_EMPR").Clear();
+        param.SetDataType(data::TFieldType::SmallInt);
+        param.Clear();
     }
-    p.ParamByName("FEC_SALI").SetAsDateTime(rtl::Now());
-    try {
-        executeWrite(owner_, insert, p);
-    } catch (const rtl::Exception& e) {
-        throw rtl::EOleException(failureText(e));
-    }
+}
+
+} // namespace
+
+void Service::AsignaEmpresa(const std::string& token, const Variant& company, std::string* user) {
+    const Variant value =
+        company.IsArray() ? (company.ArrayCount() > 0 ? company[company.LowBound()] : Variant()) : company;
+    serve<rtl::EOleException>(token, user, [&](const Found& s, sql::TConnection& c) {
+        const int code = companyCode(value);
+        if (!companyAllowed(c, s.info, code))
+            throw rtl::EOleException("El usuario " + s.info.user + " no tiene acceso a la empresa " +
+                                     rtl::IntToStr(code));
+        if (store_ == SessionStore::Process) {
+            kept_[s.digest].info.company = code;
+            return;
+        }
+        const std::string update = std::string("UPDATE ") + kSessionsTable +
+                                   " SET COD_EMPR = :COD_EMPR WHERE HAS_SESI = :HAS_SESI";
+        data::TParams p = paramsOf(update);
+        p.ParamByName("COD_EMPR").SetAsSmallInt(code);
+        p.ParamByName("HAS_SESI").SetAsString(s.digest);
+        executeWrite(c, update, p);
+    });
+}
+
+void Service::ActualizarSalidas(const std::string& token, const Variant& programCode, std::string* user) {
+    serve<rtl::EOleException>(token, user, [&](const Found& s, sql::TConnection& c) {
+        std::string program = rtl::Trim(rtl::VarToStr(programCode));
+        if (program.empty()) program = s.info.program;
+        if (program.empty() || program.size() > 8)
+            throw rtl::EOleException("Código de programa inválido: \"" + program + "\"");
+        const std::string insert = "INSERT INTO GN_SALPR (COD_USUA, COD_PROG, COD_EMPR, FEC_SALI)"
+                                   " VALUES (:COD_USUA, :COD_PROG, :COD_EMPR, :FEC_SALI)";
+        data::TParams p = paramsOf(insert);
+        p.ParamByName("COD_USUA").SetAsString(s.info.user);
+        p.ParamByName("COD_PROG").SetAsString(program);
+        setCompany(p.ParamByName("COD_EMPR"), s.info.company);
+        p.ParamByName("FEC_SALI").SetAsDateTime(rtl::Now());
+        executeWrite(c, insert, p);
+    });
 }
 
 int Service::EjecutarSQL(const std::string& token, const Variant& request, Variant& answer,
                          Variant& errorText, std::string* user) {
-    errorText = Variant(std::string());
-    auto refuse = [&](const std::string& why) {
-        errorText = Variant(why);
-        return 1;
-    };
-    std::lock_guard lock(mutex_);
-    try {
-        std::string why;
-        auto s = session(token, why, user);
-        if (!s) return refuse(why);
-        const std::vector<Variant> r = elements(request);
-        if (r.empty())
-            return refuse("Solicitud inválida: se esperaba la sentencia y los valores de sus parámetros");
-        const std::string asked = NormalizeBlanks(rtl::VarToStr(r[0]));
-        const std::string* statement = nullptr;
-        for (const std::string& st : CleanUpStatements())
-            if (NormalizeBlanks(st) == asked) statement = &st;
-        if (!statement) return refuse("Sentencia no permitida en el servidor de aplicaciones");
+    return answered(errorText, [&] {
+        serve<rtl::EOleException>(token, user, [&](const Found& s, sql::TConnection& c) {
+            const std::vector<Variant> r = elements(request);
+            if (r.empty())
+                throw rtl::EOleException(
+                    "Solicitud inválida: se esperaba la sentencia y los valores de sus parámetros");
+            const std::string asked = NormalizeBlanks(rtl::VarToStr(r[0]));
+            const std::string* statement = nullptr;
+            for (const std::string& st : CleanUpStatements())
+                if (NormalizeBlanks(st) == asked) statement = &st;
+            if (!statement) throw rtl::EOleException("Sentencia no permitida en el servidor de aplicaciones");
 
-        data::TParams p = paramsOf(*statement);
-        if (static_cast<size_t>(p.Count()) != r.size() - 1)
-            return refuse("La sentencia tiene " + std::to_string(p.Count()) + " parámetros y se recibieron " +
-                          std::to_string(r.size() - 1) + " valores");
-        for (int i = 0; i < p.Count(); ++i)
-            p[i].SetValue(r[static_cast<size_t>(i) + 1]);
+            data::TParams p = paramsOf(*statement);
+            if (static_cast<size_t>(p.Count()) != r.size() - 1)
+                throw rtl::EOleException("La sentencia tiene " + std::to_string(p.Count()) +
+                                         " parámetros y se recibieron " + std::to_string(r.size() - 1) +
+                                         " valores");
+            for (int i = 0; i < p.Count(); ++i)
+                p[i].SetValue(r[static_cast<size_t>(i) + 1]);
 
-        // Only the session's own records: its user, in a company the user may use.
-        int company = 0;
-        try {
-            company = p.ParamByName("PSM_COD_EMPR").AsInteger();
-        } catch (const rtl::Exception&) {
-            return refuse("Código de empresa inválido: " +
-                          rtl::VarToStr(p.ParamByName("PSM_COD_EMPR").Value()));
-        }
-        if (company < -32768 || company > 32767 || !companyAllowed(s->info, company))
-            return refuse("El usuario " + s->info.user + " no tiene acceso a la empresa " +
-                          rtl::IntToStr(company));
-        if (upper(p.ParamByName("PST_COD_USUA").AsString()) != upper(s->info.user))
-            return refuse("Solo se pueden borrar los registros del usuario de la sesión");
-        answer = Variant(executeWrite(owner_, *statement, p));
-    } catch (const rtl::Exception& e) {
-        return refuse(failureText(e));
-    }
-    return 0;
+            // Only the session's own records: its user, in a company the user may use.
+            int company = 0;
+            try {
+                company = p.ParamByName("PSM_COD_EMPR").AsInteger();
+            } catch (const rtl::Exception&) {
+                throw rtl::EOleException("Código de empresa inválido: " +
+                                         rtl::VarToStr(p.ParamByName("PSM_COD_EMPR").Value()));
+            }
+            if (company < -32768 || company > 32767 || !companyAllowed(c, s.info, company))
+                throw rtl::EOleException("El usuario " + s.info.user + " no tiene acceso a la empresa " +
+                                         rtl::IntToStr(company));
+            if (upper(p.ParamByName("PST_COD_USUA").AsString()) != upper(s.info.user))
+                throw rtl::EOleException("Solo se pueden borrar los registros del usuario de la sesión");
+            answer = Variant(executeWrite(c, *statement, p));
+        });
+    });
 }
 
 int Service::DiviPol(const std::string& token, const Variant& codes, Variant& names, Variant& errorText,
                      std::string* user) {
-    errorText = Variant(std::string());
-    auto refuse = [&](const std::string& why) {
-        errorText = Variant(why);
-        return 1;
-    };
-    std::lock_guard lock(mutex_);
-    try {
-        std::string why;
-        if (!session(token, why, user)) return refuse(why);
+    return answered(errorText, [&] {
         const std::vector<Variant> in = elements(codes);
-        if (in.empty() || in.size() > 4)
-            return refuse("Se esperaban de 1 a 4 códigos: país, departamento, municipio y localidad");
-        std::vector<int> code;
-        for (const Variant& v : in) {
-            try {
-                const int c = v.IsEmptyOrNull() ? 0 : v.AsInteger();
-                if (c < -32768 || c > 32767) throw rtl::EConvertError("fuera de rango");
-                code.push_back(c);
-            } catch (const rtl::Exception&) {
-                return refuse("Código de división política inválido: " + rtl::VarToStr(v));
+        serve<rtl::EOleException>(token, user, [&](const Found&, sql::TConnection& c) {
+            if (in.empty() || in.size() > 4)
+                throw rtl::EOleException("Se esperaban de 1 a 4 códigos: país, departamento, municipio y localidad");
+            std::vector<int> code;
+            for (const Variant& v : in) {
+                try {
+                    const int n = v.IsEmptyOrNull() ? 0 : v.AsInteger();
+                    if (n < -32768 || n > 32767) throw rtl::EConvertError("fuera de rango");
+                    code.push_back(n);
+                } catch (const rtl::Exception&) {
+                    throw rtl::EOleException("Código de división política inválido: " + rtl::VarToStr(v));
+                }
             }
-        }
-        // One statement per level; a row with a zero code at its own level never matches.
-        static const char* const statements[] = {
-            "SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS = :P0 AND COD_PAIS > 0",
-            "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = 0 AND "
-            "COD_DPTO > 0",
-            "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = :P2 AND "
-            "COD_LOCA = 0 AND COD_MPIO > 0",
-            "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = :P2"
-            " AND COD_LOCA = :P3 AND COD_LOCA > 0",
-        };
-        std::vector<Variant> out;
-        sql::TConnection& c = owner();
-        for (size_t level = 0; level < code.size(); ++level) {
-            // A locality of code 0 (or none) has no name rather than a missing one.
-            if (level == 3 && code[3] == 0) {
-                out.emplace_back(std::string());
-                continue;
+            // One statement per level; a row with a zero code at its own level never matches.
+            static const char* const statements[] = {
+                "SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS = :P0 AND COD_PAIS > 0",
+                "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = 0 AND "
+                "COD_DPTO > 0",
+                "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = :P2 AND "
+                "COD_LOCA = 0 AND COD_MPIO > 0",
+                "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = :P2"
+                " AND COD_LOCA = :P3 AND COD_LOCA > 0",
+            };
+            std::vector<Variant> out;
+            for (size_t level = 0; level < code.size(); ++level) {
+                // A locality of code 0 (or none) has no name rather than a missing one.
+                if (level == 3 && code[3] == 0) {
+                    out.emplace_back(std::string());
+                    continue;
+                }
+                data::TParams p = paramsOf(statements[level]);
+                for (size_t k = 0; k <= level; ++k)
+                    p.ParamByName("P" + std::to_string(k)).SetAsSmallInt(code[k]);
+                const data::DataPacket rows = runQuery(c, statements[level], p);
+                out.emplace_back(rows.rows.empty() ? std::string("NO EXISTE")
+                                                   : rtl::Trim(rtl::VarToStr(rows.rows[0][0])));
             }
-            data::TParams p = paramsOf(statements[level]);
-            for (size_t k = 0; k <= level; ++k)
-                p.ParamByName("P" + std::to_string(k)).SetAsSmallInt(code[k]);
-            const data::DataPacket rows = runQuery(c, statements[level], p);
-            out.emplace_back(rows.rows.empty() ? std::string("NO EXISTE")
-                                               : rtl::Trim(rtl::VarToStr(rows.rows[0][0])));
-        }
-        names = Variant::ArrayOf(std::move(out));
-    } catch (const rtl::Exception& e) {
-        return refuse(failureText(e));
-    }
-    return 0;
+            names = Variant::ArrayOf(std::move(out));
+        });
+    });
 }
 
 data::DataPacket Service::ProviderData(const std::string& token, const runtime::ProviderRequest& request,
                                        std::string* user) {
-    Found s;
-    {
-        std::lock_guard lock(mutex_);
-        std::string why;
-        std::optional<Found> found;
-        try {
-            found = session(token, why, user);
-            if (found && found->info.programAllowed && !reader_.Connected()) reader_.Connect(owner_);
-        } catch (const rtl::EDatabaseError& e) {
-            throw rtl::EDatabaseError(failureText(e));
-        }
-        if (!found) throw rtl::EDatabaseError(why);
-        if (!found->info.programAllowed) throw rtl::EDatabaseError(kNoProgramPermission);
-        s = *found;
-    }
+    // The session and the program's permission; then the statement, on the reader, outside the
+    // server's connection.
+    const Found s = serve<rtl::EDatabaseError>(token, user, [&](const Found& found, sql::TConnection& c) {
+        if (!found.info.programAllowed) throw rtl::EDatabaseError(kNoProgramPermission);
+        if (!reader_.Connected()) reader_.Connect(c);
+        return found;
+    });
     const std::string name = upper(request.provider);
     // The session's company stands in for a company parameter that the client left unset.
     auto companyParam = [&](const std::string& param) {

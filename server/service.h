@@ -175,14 +175,18 @@ private:
     };
     // The session or the refusal's text (the caller holds the mutex); `user` as in the methods.
     std::optional<Found> session(const std::string& token, std::string& why, std::string* user = nullptr);
-    // The session for a one-argument method: a failure of the database raises rtl::EOleException.
-    std::optional<Found> methodSession(const std::string& token, std::string& why, std::string* user);
+    // Every method's opening and end: the server's connection, the session of the token, then
+    // `body(session, connection)`, whose result it returns. No session, a refusal of the body and a
+    // failure of the database all raise Failure (rtl::EOleException for the methods,
+    // rtl::EDatabaseError for the providers) with the text for the client.
+    template <typename Failure, typename Body>
+    auto serve(const std::string& token, std::string* user, Body&& body);
     // A failure's text for the client: a lost or unreachable database as DatabaseDownText (the
     // caller holds the mutex).
     std::string failureText(const rtl::Exception& e);
     sql::TConnection& owner();
     void deleteSession(const std::string& digest); // the caller holds the mutex
-    bool companyAllowed(const SessionInfo& s, int company);
+    bool companyAllowed(sql::TConnection& c, const SessionInfo& s, int company);
 
     struct Kept {
         SessionInfo info;
