@@ -9,6 +9,7 @@
 #include "host/commands.h"
 #include "host/run_options.h"
 #include "host/secret.h"
+#include "platform/os/library.h"
 #include "server/settings.h"
 
 namespace host {
@@ -22,12 +23,14 @@ int runSession(const RunOptions& o) {
         std::cerr << "tolvex: " << error << "\n";
         return kNotStarted;
     }
-    // Found by the command's run path, which names the folder of the platform libraries.
-    void* library = ::dlopen(TOLVEX_SESSION_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    // Loaded from the command's own folder by its full path: a bare name would be looked up in the run
+    // path of whoever calls dlopen, which is not this command when a sanitizer's runtime intercepts it.
+    const std::string path = os::ExecutableFolder() + "/" + TOLVEX_SESSION_LIBRARY;
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     void* entry = library ? ::dlsym(library, kRunSessionEntry) : nullptr;
     if (!entry) {
         const char* why = ::dlerror();
-        std::cerr << "tolvex: no se puede cargar la librería de sesiones " << TOLVEX_SESSION_LIBRARY << ": "
+        std::cerr << "tolvex: no se puede cargar la librería de sesiones " << path << ": "
                   << (why ? why : "sin la entrada de la sesión") << "\n";
         return kNotStarted;
     }
