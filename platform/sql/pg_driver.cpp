@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/statement_cache.h"
 
 namespace sql {
 
@@ -46,6 +48,8 @@ struct Result {
 void silentNotices(void*, const char*) {}
 
 class PgDriver : public Driver {
+    struct Bound;
+
 public:
     ~PgDriver() override { Disconnect(); }
 
@@ -89,60 +93,120 @@ public:
     void Disconnect() override {
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
+        prepared_.Forget(); // the server's statements went with the connection
+        seen_.Clear();
+        stale_.clear();
     }
 
     bool Connected() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
+    // A statement runs unnamed the first time its text (with its parameters' types) is seen; from
+    // the second time on it runs as a statement prepared on this connection, parsed and planned once.
     int64_t Execute(const std::string& sql, const data::TParams& params) override {
+        const Bound b(sql, params);
+        PGconn* c = conn();
+        dropStale();
         Result res;
-        run(sql, params, res);
+        const std::string* name = prepared_.Find(b.key);
+        std::string made;
+        if (!name && seen(b.key)) {
+            made = nextName();
+            Result prep;
+            prep.r = PQprepare(c, made.c_str(), b.sql.c_str(), b.count(), b.types.data());
+            check(prep.r);
+            prepared_.Put(b.key, made);
+            name = &made;
+        }
+        if (name)
+            res.r = PQexecPrepared(c, name->c_str(), b.count(), b.values.data(), b.lengths.data(), b.formats.data(), 0);
+        else
+            res.r = PQexecParams(c, b.sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                                 b.formats.data(), 0);
+        const ExecStatusType st = res.r ? PQresultStatus(res.r) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) fail(b, errorText(res.r));
         const char* tuples = PQcmdTuples(res.r);
         return tuples && *tuples ? std::atoll(tuples) : 0;
     }
 
-    // Sends the statement with its parameters bound; false when it could not be sent.
-    static bool sendBound(PGconn* c, const std::string& sql, const data::TParams& params) {
-        const Bound b(sql, params);
-        return PQsendQueryParams(c, b.sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
-                                 b.formats.data(), 0) == 1;
-    }
-
     data::DataPacket Query(const std::string& sql, const data::TParams& params) override {
+        const Bound b(sql, params);
         PGconn* c = conn();
-        if (!sendBound(c, sql, params)) throw rtl::EDatabaseError(errorText(nullptr));
+        dropStale();
+        if (const std::string* name = prepared_.Find(b.key)) {
+            if (PQsendQueryPrepared(c, name->c_str(), b.count(), b.values.data(), b.lengths.data(),
+                                    b.formats.data(), 0) != 1)
+                throw rtl::EDatabaseError(errorText(nullptr));
+        } else if (seen(b.key)) {
+            return pipelined({}, b, {}); // prepared and run in one round trip
+        } else if (PQsendQueryParams(c, b.sql.c_str(), b.count(), b.types.data(), b.values.data(),
+                                     b.lengths.data(), b.formats.data(), 0) != 1) {
+            throw rtl::EDatabaseError(errorText(nullptr));
+        }
         PQsetSingleRowMode(c);
         data::DataPacket packet;
         const std::string error = readRows(c, packet);
-        if (!error.empty()) throw rtl::EDatabaseError(error);
+        if (!error.empty()) fail(b, error);
         return packet;
     }
 
-    // In pipeline mode: every statement is sent, then one sync, then the results are read in order;
-    // after a failure the server skips the rest up to the sync (PGRES_PIPELINE_ABORTED).
     data::DataPacket QueryBetween(const std::vector<std::string>& before, const std::string& sql,
                                   const data::TParams& params, const std::vector<std::string>& after) override {
+        if (before.empty() && after.empty()) return Query(sql, params);
+        const Bound b(sql, params);
+        conn();
+        dropStale();
+        return pipelined(before, b, after);
+    }
+
+    // In pipeline mode: every statement is sent, then one sync, then the results are read in order;
+    // after a failure the server skips the rest up to the sync (PGRES_PIPELINE_ABORTED). The query
+    // runs as its prepared statement, prepared first in the same pipeline when its text is seen again.
+    data::DataPacket pipelined(const std::vector<std::string>& before, const Bound& b,
+                               const std::vector<std::string>& after) {
         PGconn* c = conn();
-        if ((before.empty() && after.empty()) || PQenterPipelineMode(c) != 1)
-            return Driver::QueryBetween(before, sql, params, after);
+        if (PQenterPipelineMode(c) != 1) throw rtl::EDatabaseError(errorText(nullptr));
         auto sendPlain = [&](const std::string& s) {
             return PQsendQueryParams(c, s.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
         };
+        const std::string* name = prepared_.Find(b.key);
+        std::string made;
+        if (!name && seen(b.key)) made = nextName();
         bool sent = true;
         for (const std::string& s : before)
             sent = sent && sendPlain(s);
-        sent = sent && sendBound(c, sql, params);
+        if (!made.empty()) sent = sent && PQsendPrepare(c, made.c_str(), b.sql.c_str(), b.count(), b.types.data()) == 1;
+        const std::string& run = made.empty() ? (name ? *name : std::string()) : made;
+        if (!run.empty())
+            sent = sent && PQsendQueryPrepared(c, run.c_str(), b.count(), b.values.data(), b.lengths.data(),
+                                               b.formats.data(), 0) == 1;
+        else
+            sent = sent && PQsendQueryParams(c, b.sql.c_str(), b.count(), b.types.data(), b.values.data(),
+                                             b.lengths.data(), b.formats.data(), 0) == 1;
         for (const std::string& s : after)
             sent = sent && sendPlain(s);
         sent = sent && PQpipelineSync(c) == 1;
         std::string error = sent ? "" : trimMessage(PQerrorMessage(c));
         data::DataPacket packet;
         if (sent) {
-            const size_t statements = before.size() + 1 + after.size();
             data::DataPacket ignored; // what the statements before and after return
-            for (size_t i = 0; i < statements; ++i) {
-                // Single-row mode holds for the statement whose results come next.
-                if (i == before.size()) PQsetSingleRowMode(c);
-                const std::string failed = readRows(c, i == before.size() ? packet : ignored);
+            for (size_t i = 0; i < before.size(); ++i) {
+                const std::string failed = readRows(c, ignored);
+                if (error.empty()) error = failed;
+            }
+            if (!made.empty()) {
+                bool done = false;
+                const std::string failed = readPrepare(c, done);
+                if (error.empty()) error = failed;
+                if (done) prepared_.Put(b.key, made);
+            }
+            // Single-row mode holds for the statement whose results come next.
+            PQsetSingleRowMode(c);
+            {
+                const std::string failed = readRows(c, packet);
+                if (error.empty()) error = failed;
+            }
+            for (size_t i = 0; i < after.size(); ++i) {
+                const std::string failed = readRows(c, ignored);
                 if (error.empty()) error = failed;
             }
             // The sync's own result; a lost connection ends the wait.
@@ -158,8 +222,16 @@ public:
             }
         }
         if (PQexitPipelineMode(c) != 1 && error.empty()) error = trimMessage(PQerrorMessage(c));
-        if (!error.empty()) throw rtl::EDatabaseError(error);
+        if (!error.empty()) fail(b, error);
         return packet;
+    }
+
+    // Raises the failure of a statement. A prepared statement whose tables changed their columns
+    // under it is dropped, so that its next run prepares it again.
+    [[noreturn]] void fail(const Bound& b, const std::string& error) {
+        if (error.find("cached plan must not change result type") != std::string::npos)
+            if (std::optional<std::string> name = prepared_.Take(b.key)) stale_.push_back(*name);
+        throw rtl::EDatabaseError(error);
     }
 
     // Reads the results of the statement whose results come next, in single-row mode: each row is
@@ -196,6 +268,25 @@ public:
             return error;
         }
         if (raised) std::rethrow_exception(raised);
+        return error;
+    }
+
+    // Reads the result of a statement's preparation: `done` when the server prepared it.
+    std::string readPrepare(PGconn* c, bool& done) const {
+        std::string error;
+        done = false;
+        bool any = false;
+        while (PGresult* r = PQgetResult(c)) {
+            Result res;
+            res.r = r;
+            any = true;
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_COMMAND_OK)
+                done = true;
+            else if (st != PGRES_PIPELINE_ABORTED && error.empty())
+                error = errorText(r);
+        }
+        if (!any) error = errorText(nullptr);
         return error;
     }
 
@@ -281,6 +372,35 @@ public:
 private:
     friend class PgBulkWriter;
     PGconn* conn_ = nullptr;
+    // The statements prepared on this connection by their bound text and types; a statement dropped
+    // from the cache is deallocated on the server before the next statement.
+    StatementCache<std::string> prepared_{kPreparedStatements,
+                                          [this](std::string& name) { stale_.push_back(name); }};
+    // The texts run once, unnamed: the next run of one of them prepares it.
+    StatementCache<bool> seen_{4 * kPreparedStatements, [](bool&) {}};
+    std::vector<std::string> stale_;
+    unsigned long long named_ = 0;
+
+    // Whether the text was run before; records it otherwise.
+    bool seen(const std::string& key) {
+        if (seen_.Find(key)) return true;
+        seen_.Put(key, true);
+        return false;
+    }
+
+    std::string nextName() { return "tolvex_" + std::to_string(++named_); }
+
+    // Deallocates the statements dropped from the cache. A failure leaves them on the server, where
+    // they only take room until the connection ends.
+    void dropStale() {
+        if (stale_.empty()) return;
+        std::string script;
+        for (const std::string& name : stale_)
+            script += "DEALLOCATE " + name + ";";
+        stale_.clear();
+        Result res;
+        res.r = PQexec(conn_, script.c_str());
+    }
     static constexpr size_t kCopyChunk = 1 << 16;
 
     // A value in COPY's text format: backslash, tab, newline and carriage return escaped.
@@ -345,9 +465,10 @@ private:
         return msg;
     }
 
-    // A statement's ":NAME" markers as $n with the values' types and texts, ready for libpq.
+    // A statement's ":NAME" markers as $n with the values' types and texts, ready for libpq; `key`
+    // names the statement with its parameters' types in the cache of prepared statements.
     struct Bound {
-        std::string sql;
+        std::string sql, key;
         std::vector<Oid> types;
         std::vector<std::string> texts;
         std::vector<const char*> values;
@@ -367,16 +488,13 @@ private:
                 values[i] = isNull ? nullptr : texts[i].data();
                 lengths[i] = static_cast<int>(texts[i].size());
             }
+            key = sql;
+            key += '\0';
+            for (size_t i = 0; i < n; ++i)
+                key += std::to_string(types[i]) + ",";
         }
         int count() const { return static_cast<int>(values.size()); }
     };
-
-    void run(const std::string& sql, const data::TParams& params, Result& res) {
-        const Bound b(sql, params);
-        res.r = PQexecParams(conn(), b.sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
-                             b.formats.data(), 0);
-        check(res.r);
-    }
 
     // The parameter's type, its text (or bytes, format 1) and whether it is null; a value of type
     // Unknown or Variant is sent in its own kind.

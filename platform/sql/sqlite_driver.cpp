@@ -16,6 +16,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/sql_text.h"
+#include "platform/sql/statement_cache.h"
 
 namespace sql {
 
@@ -164,6 +165,7 @@ public:
     }
 
     void Disconnect() override {
+        cache_.Clear();
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -171,7 +173,7 @@ public:
     bool Connected() const override { return db_ != nullptr; }
 
     int64_t Execute(const std::string& sql, const data::TParams& params) override {
-        Statement st;
+        Prepared st(*this);
         prepareBound(sql, params, st);
         const sqlite3_int64 before = sqlite3_total_changes64(db_);
         for (;;) {
@@ -183,22 +185,28 @@ public:
     }
 
     data::DataPacket Query(const std::string& sql, const data::TParams& params) override {
-        Statement st;
+        Prepared st(*this);
         prepareBound(sql, params, st);
         sqlite3_stmt* s = st.get();
-        const int n = sqlite3_column_count(s);
         data::DataPacket packet;
-        std::vector<data::TFieldType> declared(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            int size = 0;
-            declared[static_cast<size_t>(i)] = declaredType(sqlite3_column_decltype(s, i), size);
-            packet.fields.push_back(
-                {sqlite3_column_name(s, i), declared[static_cast<size_t>(i)], size, false});
-        }
-        for (;;) {
+        int n = 0;
+        std::vector<data::TFieldType> declared;
+        for (bool first = true;; first = false) {
             int rc = sqlite3_step(s);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(sql);
+            // The columns are read after the first step: a kept statement is prepared again there
+            // when the schema changed since, and its columns may then be others.
+            if (first) {
+                n = sqlite3_column_count(s);
+                declared.resize(static_cast<size_t>(n));
+                for (int i = 0; i < n; ++i) {
+                    int size = 0;
+                    declared[static_cast<size_t>(i)] = declaredType(sqlite3_column_decltype(s, i), size);
+                    packet.fields.push_back(
+                        {sqlite3_column_name(s, i), declared[static_cast<size_t>(i)], size, false});
+                }
+            }
             if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) fail(sql);
             std::vector<rtl::Variant> row(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
                 row[static_cast<size_t>(i)] = readColumn(s, i, declared[static_cast<size_t>(i)]);
@@ -231,6 +239,32 @@ private:
     friend class SqliteBulkWriter;
     sqlite3* db_ = nullptr;
     int busyTimeoutMs_ = 0;
+    // Statements by their bound text, kept reset and without bindings between uses. A statement is
+    // taken out of the cache while it runs.
+    StatementCache<sqlite3_stmt*> cache_{kPreparedStatements, [](sqlite3_stmt*& s) { sqlite3_finalize(s); }};
+
+    // A statement of the cache, or prepared now, for one run; given back to the cache reset.
+    class Prepared {
+    public:
+        explicit Prepared(SqliteDriver& driver) : driver_(driver) {}
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        ~Prepared() {
+            sqlite3_stmt* s = st_.get();
+            if (!s || key_.empty()) return;
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            st_.ref() = nullptr;
+            driver_.cache_.Put(key_, s);
+        }
+        sqlite3_stmt* get() const { return st_.get(); }
+        Statement& statement() { return st_; }
+        std::string key_; // the bound text once the statement is prepared
+
+    private:
+        SqliteDriver& driver_;
+        Statement st_;
+    };
 
     sqlite3* db() const {
         if (!db_) throw rtl::EDatabaseError("No hay conexión con la base de datos");
@@ -284,9 +318,13 @@ private:
         throw rtl::EDatabaseError(error);
     }
 
-    void prepareBound(const std::string& sql, const data::TParams& params, Statement& st) {
+    void prepareBound(const std::string& sql, const data::TParams& params, Prepared& st) {
         data::BoundStatement bound = params.Bind(sql, data::PlaceholderStyle::Question);
-        prepareStatement(bound.sql, st);
+        if (std::optional<sqlite3_stmt*> kept = cache_.Take(bound.sql))
+            st.statement().ref() = *kept;
+        else
+            prepareStatement(bound.sql, st.statement());
+        st.key_ = std::move(bound.sql);
         const int expected = sqlite3_bind_parameter_count(st.get());
         for (int i = 0; i < expected && i < static_cast<int>(bound.values.size()); ++i)
             bind(st.get(), i + 1, bound.values[static_cast<size_t>(i)]);

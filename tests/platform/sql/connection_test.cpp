@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "engine_fixture.h"
+#include "platform/sql/statement_cache.h"
 
 using data::TFieldType;
 
@@ -358,4 +361,82 @@ TEST_P(EngineTest, InsertOnlyCachedUpdates) {
     EXPECT_EQ(conn.ExecSQL(append, p), 1);
     EXPECT_EQ(conn.Query("SELECT TXT_ERRO FROM GN_DLOGE WHERE RMT_ERRO = 1").rows[0][0].AsString(),
               "<b>7:</b>  fallo\r\nsegunda");
+}
+
+namespace {
+// The statements the connection holds prepared: on the server (PostgreSQL) or in the connection
+// (SQLite).
+int preparedCount(sql::TConnection& conn, bool pg) {
+    if (pg) return conn.Query("SELECT COUNT(*) FROM pg_prepared_statements").rows.at(0).at(0).AsInteger();
+    int n = 0;
+    auto* db = static_cast<sqlite3*>(conn.driver().NativeHandle());
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        ++n;
+    return n;
+}
+} // namespace
+
+// A statement run again runs prepared: its results are those of its first run, whatever values it is
+// given; a failure while it runs leaves it usable; a table whose columns change under it is read
+// with its new columns; and the connection never holds more statements than its cache.
+TEST_P(EngineTest, RepeatedStatementsRunPreparedWithTheSameResults) {
+    const std::string byEmployee = "SELECT nom_empl, cod_empl FROM bi_emple WHERE cod_empl >= :DESDE ORDER BY cod_empl";
+    for (int round = 0; round < 4; ++round)
+        for (int desde : {101, 102, 103, 104}) {
+            data::TParams p;
+            p.ParseSQL(byEmployee);
+            p.ParamByName("DESDE").SetAsInteger(desde);
+            const auto r = conn.Query(byEmployee, p);
+            ASSERT_EQ(r.rows.size(), static_cast<size_t>(104 - desde)) << desde;
+            if (!r.rows.empty()) {
+                EXPECT_EQ(r.rows[0][1].AsInteger(), desde);
+            }
+        }
+    // The same text with a value of another type is a statement of its own.
+    data::TParams t;
+    t.ParseSQL(byEmployee);
+    t.ParamByName("DESDE").SetAsFloat(102.5);
+    EXPECT_EQ(conn.Query(byEmployee, t).rows.size(), 1u);
+
+    const std::string dividing = "SELECT cod_empl, 10 / (:D - cod_empl) AS q FROM bi_emple ORDER BY cod_empl";
+    for (int round = 0; round < 3; ++round) {
+        data::TParams p;
+        p.ParseSQL(dividing);
+        p.ParamByName("D").SetAsInteger(200);
+        EXPECT_EQ(conn.Query(dividing, p).rows.size(), 3u);
+        if (isPg()) {
+            p.ParamByName("D").SetAsInteger(102);
+            EXPECT_THROW(conn.Query(dividing, p), rtl::EDatabaseError);
+        }
+    }
+
+    const std::string update = "UPDATE bi_emple SET ape_empl = :APE WHERE cod_empl = :EMPL";
+    for (int empl : {101, 102, 103, 101}) {
+        data::TParams p;
+        p.ParseSQL(update);
+        p.ParamByName("APE").SetAsString("X" + std::to_string(empl));
+        p.ParamByName("EMPL").SetAsInteger(empl);
+        EXPECT_EQ(conn.ExecSQL(update, p), 1);
+    }
+    EXPECT_EQ(count(conn, "ape_empl = 'X101'"), 1);
+
+    const std::string all = "SELECT * FROM nm_bepro ORDER BY cod_prov";
+    EXPECT_EQ(conn.Query(all).fields.size(), 3u);
+    EXPECT_EQ(conn.Query(all).fields.size(), 3u);
+    conn.ExecScript("ALTER TABLE nm_bepro ADD COLUMN extra INTEGER");
+    // PostgreSQL refuses to run the prepared statement once, then prepares it again.
+    if (isPg()) {
+        EXPECT_THROW(conn.Query(all), rtl::EDatabaseError);
+    }
+    EXPECT_EQ(conn.Query(all).fields.size(), 4u);
+
+    for (int i = 0; i < static_cast<int>(sql::kPreparedStatements) + 40; ++i)
+        for (int twice = 0; twice < 2; ++twice)
+            EXPECT_EQ(conn.Query("SELECT " + std::to_string(i) + " AS n FROM bi_emple WHERE cod_empl = 101")
+                          .rows.at(0)
+                          .at(0)
+                          .AsInteger(),
+                      i);
+    EXPECT_LE(preparedCount(conn, isPg()), static_cast<int>(sql::kPreparedStatements) + 1);
+    EXPECT_GT(preparedCount(conn, isPg()), 10);
 }
