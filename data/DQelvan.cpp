@@ -79,6 +79,7 @@ void TRcEntidades::Reiniciar(int hasta) {
 TDtmQelvan::TDtmQelvan(vcl::TComponent* AOwner) : vcl::TDataModule(AOwner) {
     SetName("DtmQelvan");
     disenoDatasets();
+    disenoLotes();
     disenoReportes();
     AsignarManejadoresReportes();
     OnCreate = [this](vcl::TObject* Sender) { DataModuleCreate(Sender); };
@@ -464,6 +465,7 @@ void TDtmQelvan::SentenciaQryEmplAcum() {
 }
 
 void TDtmQelvan::QryAcumEmplsCalcFields(data::TDataSet& DataSet) {
+    if (calcularPorLote(DataSet)) return;
     const IParametrosReporte* f = ParametrosReporte();
     const rtl::TDateTime inicio = rtl::StrToDate(f ? f->TextoFecha(1, false) : std::string());
     const rtl::TDateTime fin = rtl::StrToDate(f ? f->TextoFecha(1, true) : std::string());

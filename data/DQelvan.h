@@ -6,9 +6,11 @@
 // Every dataset except CdsTotales is served by the parameters form's connection DCOMCnction
 // (AsignarConexion); none is opened before the form exists.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -49,6 +51,22 @@ private:
     std::vector<TRcEntidad> items_;
 };
 
+// A client dataset whose opens the report data module may answer from rows it read for every
+// employee of the report in one statement (TDtmQelvan::LeerPorLotes); any other open asks the provider.
+class YClientDataSetLote : public YClientDataSet {
+public:
+    using YClientDataSet::YClientDataSet;
+    // Fills the packet of an open in place of the provider and returns true, or returns false.
+    std::function<bool(YClientDataSetLote&, data::DataPacket&)> Responder;
+
+protected:
+    data::DataPacket fetchPacket() override {
+        data::DataPacket packet;
+        if (Responder && Responder(*this, packet)) return packet;
+        return YClientDataSet::fetchPacket();
+    }
+};
+
 // ---- unit globals
 // Written at every open of the main selection:
 extern std::string gStSentencia;   // the saved selection statement (upper case, filtered)
@@ -79,15 +97,15 @@ class TDtmQelvan : public vcl::TDataModule {
     YClientDataSet QryNmNcrcc{"QryNmNcrcc"};
     YClientDataSet QryNmParco{"QryNmParco"};
     YClientDataSet QryNmProto{"QryNmProto"};
-    YClientDataSet QryEmplAcum{"QryEmplAcum"};
-    YClientDataSet QryEmplProp{"QryEmplProp"};
+    YClientDataSetLote QryEmplAcum{"QryEmplAcum"};
+    YClientDataSetLote QryEmplProp{"QryEmplProp"};
     YClientDataSet QryAcumEmpls{"QryAcumEmpls"};
     YClientDataSet QryEntidades{"QryEntidades"};
     YClientDataSet QryGnPapai{"QryGnPapai"};
-    YClientDataSet QryAboEmpl{"QryAboEmpl"};
-    YClientDataSet QryNmAcumPren{"QryNmAcumPren"};
-    YClientDataSet QryNmCuent{"QryNmCuent"};
-    YClientDataSet QryNmBases{"QryNmBases"};
+    YClientDataSetLote QryAboEmpl{"QryAboEmpl"};
+    YClientDataSetLote QryNmAcumPren{"QryNmAcumPren"};
+    YClientDataSetLote QryNmCuent{"QryNmCuent"};
+    YClientDataSetLote QryNmBases{"QryNmBases"};
     YClientDataSet QryNmParen{"QryNmParen"};
     YClientDataSet QryNmPcesa{"QryNmPcesa"};
     YClientDataSet QryTemporal{"QryTemporal"};
@@ -95,7 +113,17 @@ class TDtmQelvan : public vcl::TDataModule {
     YClientDataSet QryBaseAporte{"QryBaseAporte"};
     YClientDataSet QryBaseAporte2{"QryBaseAporte2"};
     YClientDataSet QryGnEmpre{"QryGnEmpre"};
-    YClientDataSet QryBiCargo{"QryBiCargo"};
+    YClientDataSetLote QryBiCargo{"QryBiCargo"};
+    // The statements that read the rows of every employee of a report at once, on the provider of
+    // the dataset they stand for.
+    YClientDataSet QryLote{"QryLote"};
+
+    // The per-employee lookups of the employee list's calculated fields and the per-employee opens
+    // of QryEmplAcum, QryEmplProp, QryAboEmpl, QryNmAcumPren, QryNmCuent, QryNmBases and QryBiCargo
+    // are answered from rows read for all the employees of the open employee list QryAcumEmpls in
+    // one statement, grouped by employee and contract: the same rows, in the same order, as each
+    // employee's own statement returns. False asks the server once per employee and lookup.
+    bool LeerPorLotes = true;
     data::TClientDataSet CdsTotales{"CdsTotales"};
 
     // The served datasets, in module order (every one but CdsTotales).
@@ -251,6 +279,39 @@ private:
         data::TField *codEmpl, *nroCont, *codConc, *tipNomi, *nombreEmpleado, *nombreConcepto;
     };
     std::optional<CamposNmRpren> camposNmRpren_;
+
+    // ---- reading by batches (LeerPorLotes)
+    // A per-employee statement that can be read for every employee at once: the parameters that
+    // carry the employee (first) and the contract, with the columns they are compared with, and
+    // whether it gives one row whatever the rows it sums (an aggregate without GROUP BY).
+    struct DefinicionLote {
+        std::vector<std::pair<std::string, std::string>> claves;
+        bool unaFila = false;
+    };
+    // The rows of one batch, grouped by the employee's keys (their row numbers, in the order read).
+    struct Lote {
+        data::DataPacket filas;
+        size_t claves = 0;
+        bool unaFila = false;
+        std::map<std::string, std::vector<size_t>> grupos;
+    };
+    // The employees of the open employee list: the texts of their codes, and the open they belong to.
+    uint64_t aperturaEmpleados_ = 0;
+    uint64_t aperturaLista_ = ~0ULL;
+    std::vector<std::string> empleadosLote_;
+    std::set<std::string> conjuntoEmpleados_;
+    std::map<std::string, Lote> lotes_; // by dataset, statement and the values of the other parameters
+    bool empleadosDelListado();
+    // Reads the statement for every employee of the list (in parts of a bounded number of
+    // employees) with the key columns first; false when the statement does not take the keys.
+    bool leerLote(const YClientDataSet& origen, const std::string& sentencia, const data::TParams& params,
+                  const DefinicionLote& def, Lote& lote);
+    bool responderLote(YClientDataSetLote& ds, const DefinicionLote& def, data::DataPacket& out);
+    // The calculated fields' lookups, read for every employee at once.
+    struct CalculadosLote;
+    std::shared_ptr<CalculadosLote> calculados_;
+    bool calcularPorLote(data::TDataSet& DataSet);
+    void disenoLotes();
 
     void disenoDatasets();
     void disenoReportes();

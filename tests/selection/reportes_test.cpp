@@ -8,6 +8,8 @@
 #include <set>
 
 #include "data/layouts/layouts.h"
+#include "platform/vcl/handover.h"
+#include "selection/UNmRMenu.h"
 #include "platform/report/data_link.h"
 #include "platform/report/output.h"
 #include "tests/selection/programa_fixture.h"
@@ -467,6 +469,95 @@ TEST_P(Reportes, ControlPlanillaTotalsAreTheSumsOfTheSelection) {
         ASSERT_FALSE(grupos.rows.empty());
         EXPECT_EQ(dm().gStDescConpl, "PLANILLA NORMAL, VACACIONES - " + nombres);
     }
+}
+
+namespace {
+// The cells of a workbook's sheet as written in the file (its shared texts and its sheet).
+std::string contenidoLibro(const std::string& path) {
+    const std::string cmd = "/usr/bin/python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+                            "sys.stdout.buffer.write(z.read('xl/worksheets/sheet1.xml') + "
+                            "(z.read('xl/sharedStrings.xml') if 'xl/sharedStrings.xml' in z.namelist() else b''))\" '" +
+                            path + "' 2>/dev/null";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+} // namespace
+
+// Every report and workbook whose lookups go once per employee prints the same figures, texts and
+// order with those lookups read for all the employees at once as read employee by employee.
+TEST_P(Reportes, EveryReportIsTheSameWithTheEmployeesReadAtOnce) {
+    struct Caso {
+        const char* nombre;
+        const char* empresa;
+        vcl::TRadioButton* TFrmQelvan::*tipo;
+        bool excel;
+        int opcionCts = -1;
+        bool cesantias = false;
+    };
+    const Caso casos[] = {
+        {"resumen-abonos", "2", &TFrmQelvan::rbResAbonos, false},
+        {"control-planilla", "2", &TFrmQelvan::rbControlPlanilla, false},
+        {"control-planilla-cesantias", "2", &TFrmQelvan::rbControlPlanilla, false, -1, true},
+        {"cts-detallado", "1", &TFrmQelvan::rbCTS, false, 0},
+        {"cts-metas", "1", &TFrmQelvan::rbCTS, false, 1},
+        {"excel-control-planilla", "2", &TFrmQelvan::rbControlPlanilla, true},
+        {"excel-empleado", "2", &TFrmQelvan::rbEmpleado, true},
+        {"excel-cts", "1", &TFrmQelvan::rbCTS, true},
+    };
+    std::vector<std::string> escritos;
+    const vcl::TFileReceiver antes =
+        vcl::SetFileReceiver([&](const std::string& path, vcl::THandOverKind) { escritos.push_back(path); });
+    int opcion = 0;
+    vcl::SetModalDriver([&opcion](vcl::TCustomForm& f) {
+        FrmMenu->RdGrpOpciones->SetItemIndex(opcion);
+        f.SetModalResult(vcl::mrOk);
+    });
+    auto producir = [&](const Caso& c, bool lotes) {
+        dm().LeerPorLotes = lotes;
+        elegirEmpresa(c.empresa);
+        form().CmbBoxTabla->SetItemIndex(1);
+        form().CmbBoxTabla->OnChange(form().CmbBoxTabla);
+        form().EdtFecIni1->SetText("01/11/2024");
+        form().EdtFecFin1->SetText("31/12/2024");
+        form().EdtFecIni2->SetText("01/12/2024");
+        form().EdtFecFin2->SetText("31/12/2024");
+        form().chkCesantias->SetChecked(c.cesantias);
+        (form().*c.tipo)->UserClick();
+        if (c.tipo == &TFrmQelvan::rbEmpleado) form().grpRgrLlevarCant->UserChoose("Si");
+        opcion = c.opcionCts;
+        form().DBQbe1->QbeRun();
+        escritos.clear();
+        preparado = {};
+        (c.excel ? static_cast<vcl::TControl*>(form().BtnExcel) : form().BitBtnPrelimin)->UserClick();
+        std::string out;
+        if (c.excel) {
+            EXPECT_EQ(escritos.size(), 1u);
+            if (!escritos.empty()) out = contenidoLibro(escritos.back());
+        } else {
+            for (const auto& page : preparado.pages)
+                for (const auto& item : page.items)
+                    out += item.name + "@" + std::to_string(item.left) + "," + std::to_string(item.top) + "=" +
+                           item.plainText() + "\n";
+        }
+        return out;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const std::string unoPorUno = producir(c, false);
+        const std::string todos = producir(c, true);
+        EXPECT_GT(unoPorUno.size(), 500u);
+        EXPECT_TRUE(unoPorUno == todos) << unoPorUno.size() << " / " << todos.size();
+        EXPECT_TRUE(errorsShown().empty()) << errorsShown().front().message;
+    }
+    vcl::SetModalDriver({});
+    vcl::SetFileReceiver(antes);
+    dm().LeerPorLotes = true;
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Reportes, ::testing::Values("SQLITE", "PG"));
