@@ -108,7 +108,7 @@ class TDtmQelvan : public vcl::TDataModule {
     YClientDataSetLote QryNmBases{"QryNmBases"};
     YClientDataSet QryNmParen{"QryNmParen"};
     YClientDataSet QryNmPcesa{"QryNmPcesa"};
-    YClientDataSet QryTemporal{"QryTemporal"};
+    YClientDataSetLote QryTemporal{"QryTemporal"};
     YClientDataSet QryNmDiasn{"QryNmDiasn"};
     YClientDataSet QryBaseAporte{"QryBaseAporte"};
     YClientDataSet QryBaseAporte2{"QryBaseAporte2"};
@@ -284,9 +284,12 @@ private:
     // A per-employee statement that can be read for every employee at once: the parameters that
     // carry the employee (first) and the contract, with the columns they are compared with, and
     // whether it gives one row whatever the rows it sums (an aggregate without GROUP BY).
+    // A key without a parameter is a column compared with a literal (a number, a quoted text).
+    // `comienzo`, when given, is how the statement begins (a dataset that runs other statements too).
     struct DefinicionLote {
         std::vector<std::pair<std::string, std::string>> claves;
         bool unaFila = false;
+        std::string comienzo;
     };
     // The rows of one batch, grouped by the employee's keys (their row numbers, in the order read).
     struct Lote {
@@ -304,7 +307,7 @@ private:
     bool empleadosDelListado();
     // Reads the statement for every employee of the list (in parts of a bounded number of
     // employees) with the key columns first; false when the statement does not take the keys.
-    bool leerLote(const YClientDataSet& origen, const std::string& sentencia, const data::TParams& params,
+    bool leerLote(const YClientDataSet& origen, const std::string& plantilla, const data::TParams& params,
                   const DefinicionLote& def, Lote& lote);
     bool responderLote(YClientDataSetLote& ds, const DefinicionLote& def, data::DataPacket& out);
     // The calculated fields' lookups, read for every employee at once.

@@ -4,6 +4,8 @@
 // statement over the list of employees, with the key columns first; its rows keep the order of the
 // statement, so each employee's rows come in the order that the employee's own statement gives.
 #include <algorithm>
+#include <cctype>
+#include <optional>
 
 #include "data/DQelvan.h"
 #include "data/parametros_reporte.h"
@@ -104,18 +106,18 @@ bool TDtmQelvan::empleadosDelListado() {
     return !empleadosLote_.empty();
 }
 
-bool TDtmQelvan::leerLote(const YClientDataSet& origen, const std::string& sentencia, const data::TParams& params,
+bool TDtmQelvan::leerLote(const YClientDataSet& origen, const std::string& plantilla, const data::TParams& params,
                           const DefinicionLote& def, Lote& lote) {
     // The statement over a list of employees: the employee's condition becomes a list, the
     // contract's is dropped, the key columns come first and group the rows where the statement
     // groups or sums them.
-    std::string base = sentencia;
+    std::string base = plantilla;
     std::string columnas;
     for (size_t i = 0; i < def.claves.size(); ++i) {
-        const std::string condicion = def.claves[i].second + " = :" + def.claves[i].first;
-        const size_t at = buscarCondicion(base, condicion);
-        if (at == qelvan::kNoEncontrado) return false;
-        base.replace(at, condicion.size(), i == 0 ? def.claves[i].second + " IN (\x01)" : "1 = 1");
+        const std::string marca = {'\x02', static_cast<char>('0' + i)};
+        const size_t at = base.find(marca);
+        if (at == std::string::npos) return false;
+        base.replace(at, marca.size(), i == 0 ? def.claves[i].second + " IN (\x01)" : "1 = 1");
         columnas += (i ? ", " : "") + def.claves[i].second;
     }
     const size_t select = qelvan::findOutsideQuotes(base, "SELECT", 0, true);
@@ -164,17 +166,88 @@ bool TDtmQelvan::leerLote(const YClientDataSet& origen, const std::string& sente
     return lote.filas.fields.size() >= lote.claves;
 }
 
-bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def, data::DataPacket& out) {
-    if (!LeerPorLotes || !empleadosDelListado()) return false;
-    const data::TParams& params = ds.Params();
-    const data::TParam* empleado = params.FindParam(def.claves.front().first);
-    if (!empleado || empleado->IsNull() || !empleado->Value().IsNumeric()) return false;
-    if (!conjuntoEmpleados_.count(codigoEmpleado(empleado->Value()))) return false;
-    const data::TParam* contrato = def.claves.size() > 1 ? params.FindParam(def.claves[1].first) : nullptr;
-    if (def.claves.size() > 1 && !contrato) return false;
+namespace {
 
+// The literal at `at` (a number, or a quoted text with its quotes doubled inside) as a value, and
+// where it ends; nothing when there is none.
+std::optional<rtl::Variant> literal(const std::string& texto, size_t at, size_t& fin) {
+    while (at < texto.size() && texto[at] == ' ')
+        ++at;
+    if (at < texto.size() && texto[at] == '\'') {
+        std::string valor;
+        for (size_t i = at + 1; i < texto.size(); ++i) {
+            if (texto[i] != '\'') {
+                valor += texto[i];
+            } else if (i + 1 < texto.size() && texto[i + 1] == '\'') {
+                valor += '\'';
+                ++i;
+            } else {
+                fin = i + 1;
+                return rtl::Variant(valor);
+            }
+        }
+        return std::nullopt;
+    }
+    size_t i = at;
+    while (i < texto.size() && (std::isdigit(static_cast<unsigned char>(texto[i])) || texto[i] == '.' ||
+                                texto[i] == '-' || texto[i] == 'E' || texto[i] == 'e' || texto[i] == '+'))
+        ++i;
+    double d = 0;
+    if (i == at || !rtl::TryStrToFloat(texto.substr(at, i - at), d)) return std::nullopt;
+    fin = i;
+    return rtl::Variant(d);
+}
+
+// The statement with the condition of each key replaced by a mark ("\x02" and the key's number),
+// and the value each key is compared with; nothing when a condition is not there.
+std::optional<std::string> marcarClaves(const std::string& sentencia, const data::TParams& params,
+                                        const std::vector<std::pair<std::string, std::string>>& claves,
+                                        std::vector<rtl::Variant>& valores) {
+    std::string out = sentencia;
+    valores.clear();
+    for (size_t i = 0; i < claves.size(); ++i) {
+        const std::string marca = {'\x02', static_cast<char>('0' + i)};
+        const auto& [parametro, columna] = claves[i];
+        if (!parametro.empty()) {
+            const data::TParam* p = params.FindParam(parametro);
+            const std::string condicion = columna + " = :" + parametro;
+            const size_t at = buscarCondicion(out, condicion);
+            if (!p || at == qelvan::kNoEncontrado) return std::nullopt;
+            out.replace(at, condicion.size(), marca);
+            valores.push_back(p->Value());
+        } else {
+            const std::string condicion = columna + " = ";
+            const size_t at = buscarCondicion(out, columna);
+            size_t fin = 0;
+            if (at == qelvan::kNoEncontrado || !rtl::SameText(out.substr(at, condicion.size()), condicion))
+                return std::nullopt;
+            const std::optional<rtl::Variant> v = literal(out, at + condicion.size(), fin);
+            if (!v) return std::nullopt;
+            out.replace(at, fin - at, marca);
+            valores.push_back(*v);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def, data::DataPacket& out) {
+    if (!LeerPorLotes) return false;
     const std::string sentencia = ds.CommandText();
-    std::string identidad = ds.Name + '\x1f' + sentencia;
+    if (!def.comienzo.empty() && !rtl::SameText(rtl::TrimLeft(sentencia).substr(0, def.comienzo.size()), def.comienzo))
+        return false;
+    if (!empleadosDelListado()) return false;
+    const data::TParams& params = ds.Params();
+    std::vector<rtl::Variant> valores;
+    const std::optional<std::string> plantilla = marcarClaves(sentencia, params, def.claves, valores);
+    if (!plantilla) return false;
+    const rtl::Variant& empleado = valores.front();
+    if (empleado.IsEmptyOrNull() || !empleado.IsNumeric()) return false;
+    if (!conjuntoEmpleados_.count(codigoEmpleado(empleado))) return false;
+    const rtl::Variant contrato = valores.size() > 1 ? valores[1] : rtl::Variant::Null();
+
+    std::string identidad = ds.Name + '\x1f' + *plantilla;
     for (int i = 0; i < params.Count(); ++i) {
         const data::TParam& p = params.Items(i);
         bool clave = false;
@@ -188,7 +261,7 @@ bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def
     if (it == lotes_.end()) {
         if (lotes_.size() >= 16) lotes_.clear();
         Lote lote;
-        const bool leido = leerLote(ds, sentencia, params, def, lote);
+        const bool leido = leerLote(ds, *plantilla, params, def, lote);
         it = lotes_.emplace(identidad, std::move(lote)).first;
         if (!leido) it->second.claves = 0; // this statement is asked per employee
     }
@@ -197,8 +270,7 @@ bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def
 
     out = data::DataPacket();
     out.fields.assign(lote.filas.fields.begin() + static_cast<std::ptrdiff_t>(lote.claves), lote.filas.fields.end());
-    const auto grupo =
-        lote.grupos.find(claveContrato(empleado->Value(), contrato ? contrato->Value() : rtl::Variant::Null()));
+    const auto grupo = lote.grupos.find(claveContrato(empleado, contrato));
     if (grupo != lote.grupos.end()) {
         for (size_t r : grupo->second) {
             const std::vector<rtl::Variant> fila = lote.filas.rows[r].values();
@@ -220,17 +292,26 @@ void TDtmQelvan::disenoLotes() {
         YClientDataSetLote& ds;
         DefinicionLote def;
     } lotes[] = {
-        {QryEmplAcum, {{empleadoA, contratoA}, false}},
-        {QryEmplProp, {{empleado, contrato}, false}},
-        {QryAboEmpl, {{empleadoA, contratoA}, true}},
-        {QryNmAcumPren, {{empleado, contrato}, false}},
-        {QryNmCuent, {{empleadoA, contratoA}, false}},
-        {QryNmBases, {{empleado, contrato}, true}},
-        {QryBiCargo, {{{"P_COD_EMPL", "A.COD_EMPL"}, {"P_NRO_CONT", "A.NRO_CONT"}}, false}},
+        {QryEmplAcum, {{empleadoA, contratoA}, false, ""}},
+        {QryEmplProp, {{empleado, contrato}, false, ""}},
+        {QryAboEmpl, {{empleadoA, contratoA}, true, ""}},
+        {QryNmAcumPren, {{empleado, contrato}, false, ""}},
+        {QryNmCuent, {{empleadoA, contratoA}, false, ""}},
+        {QryNmBases, {{empleado, contrato}, true, ""}},
+        {QryBiCargo, {{{"P_COD_EMPL", "A.COD_EMPL"}, {"P_NRO_CONT", "A.NRO_CONT"}}, false, ""}},
+        // The scratch dataset, for the per-contract statements of the non-worked days.
+        {QryTemporal, {{{"", "a.cod_empl"}, {"", "a.nro_cont"}}, false, "SELECT c.dia_toma"}},
+        {QryTemporal, {{{"CODEMPL", "A.COD_EMPL"}, {"NROCONT", "A.NRO_CONT"}}, false, "SELECT A.COD_EMPR, A.RMT_DIAS"}},
+        {QryTemporal, {{empleado, contrato}, false, "SELECT * FROM NM_CONTR WHERE"}},
     };
+    std::map<YClientDataSetLote*, std::vector<DefinicionLote>> porDataset;
     for (const auto& l : lotes)
-        l.ds.Responder = [this, def = l.def](YClientDataSetLote& ds, data::DataPacket& out) {
-            return responderLote(ds, def, out);
+        porDataset[&l.ds].push_back(l.def);
+    for (auto& [ds, defs] : porDataset)
+        ds->Responder = [this, defs = defs](YClientDataSetLote& d, data::DataPacket& out) {
+            for (const DefinicionLote& def : defs)
+                if (responderLote(d, def, out)) return true;
+            return false;
         };
 }
 
