@@ -214,10 +214,12 @@ void handOver(AppState& app) {
         const std::string firstName =
             book->path.empty() ? (fs::path(app.folder) / fileNameFor(app.settings, book->number)).string()
                                : book->path;
+        // Texts are read with the separators that the program writes numbers with.
+        const NumberSpelling spelling{rtl::FormatSettings().DecimalSeparator, rtl::FormatSettings().ThousandSeparator};
         std::optional<rtl::PendingFile> file;
         try {
             file.emplace(firstName);
-            file->WriteByName([&](const std::string& temp) { WriteXlsx(sheets, app.settings.Locale, temp); });
+            file->WriteByName([&](const std::string& temp) { WriteXlsx(sheets, app.settings.Locale, spelling, temp); });
             file->Finish();
         } catch (const rtl::EOleException&) {
             throw;

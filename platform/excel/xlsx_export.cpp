@@ -2,10 +2,12 @@
 
 #include <xlsxwriter.h>
 
+#include <charconv>
 #include <map>
 #include <tuple>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
 
 namespace excel {
 
@@ -77,10 +79,70 @@ void check(lxw_error err, const std::string& path) {
         throw rtl::EOleException("No se pudo escribir el libro \"" + path + "\": " + lxw_strerror(err));
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 } // namespace
 
+std::optional<double> NumberOfText(std::string_view text, std::string_view numberFormat,
+                                   const NumberSpelling& spelling, const FormatLocale& locale) {
+    std::string plain; // the number as from_chars reads it
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') plain += '-';
+        ++i;
+    }
+    // Digits, either not grouped at all or in groups of three after a first group of one to three.
+    std::string whole;
+    bool grouped = false;
+    size_t run = 0;
+    const bool grouping = spelling.ThousandSeparator != spelling.DecimalSeparator;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            whole += c;
+            ++run;
+        } else if (grouping && c == spelling.ThousandSeparator && run > 0 && (grouped ? run == 3 : run <= 3)) {
+            grouped = true;
+            run = 0;
+        } else {
+            break;
+        }
+    }
+    if (whole.empty() || (grouped && run != 3)) return std::nullopt;
+    std::string fraction;
+    if (i < text.size() && text[i] == spelling.DecimalSeparator) {
+        for (++i; i < text.size() && isDigit(text[i]); ++i)
+            fraction += text[i];
+        if (fraction.empty()) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+
+    // A spreadsheet keeps 15 significant digits; a longer number (an account, an identifier) stays text.
+    const std::string digits = whole + fraction;
+    const size_t first = digits.find_first_not_of('0');
+    const size_t kept = first == std::string::npos ? 0 : digits.find_last_not_of('0') - first + 1;
+    if (kept > 15) return std::nullopt;
+
+    plain += whole;
+    if (!fraction.empty()) plain += "." + fraction;
+    double value = 0;
+    auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (ec != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
+    if (value == 0) value = 0; // no negative zero
+
+    // "General" shows no leading zeros; any other format must show the text as it was written.
+    if (rtl::SameText(numberFormat, "General")) {
+        if (whole.size() > 1 && whole[0] == '0') return std::nullopt;
+    } else if (FormatCellValue(numberFormat, CellValue{ValueType::Number, value, ""}, locale) != text) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 void WriteXlsx(const std::vector<const SheetData*>& sheets, const FormatLocale& locale,
-               const std::string& path) {
+               const NumberSpelling& spelling, const std::string& path) {
     lxw_workbook_options options{};
     lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
     if (!book) throw rtl::EOleException("No se pudo crear el libro \"" + path + "\"");
@@ -106,7 +168,10 @@ void WriteXlsx(const std::vector<const SheetData*>& sheets, const FormatLocale& 
                     check(worksheet_write_number(ws, row, col, cell.Value.Number, f), path);
                     break;
                 case ValueType::Text:
-                    check(worksheet_write_string(ws, row, col, cell.Value.Text.c_str(), f), path);
+                    if (auto number = NumberOfText(cell.Value.Text, cell.NumberFormat, spelling, locale))
+                        check(worksheet_write_number(ws, row, col, *number, f), path);
+                    else
+                        check(worksheet_write_string(ws, row, col, cell.Value.Text.c_str(), f), path);
                     break;
                 case ValueType::Boolean:
                     check(worksheet_write_boolean(ws, row, col, cell.Value.Number != 0, f), path);

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "platform/excel/object_model.h"
+#include "platform/excel/xlsx_export.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/file_size_limit.h"
@@ -239,6 +242,17 @@ TEST_F(HandOverTest, OpenpyxlReadsBackValuesMergesFillsAndBold) {
     ws.Range("C4", "C4").SetValue2(1234.5);
     ws.Range("D4", "D4").SetValue2(rtl::Variant::FromDateTime(rtl::EncodeDate(2024, 1, 31)));
     ws.Range("E4", "E4").SetValue2("=1+1");
+    // Texts that stand for numbers, as the program writes them, and texts that only look close.
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"4128600.00", "General"}, {"8,426.25", "General"}, {"-7,021.88", "General"}, {"+5", "General"},
+        {"007", "General"},        {"-x", "General"},       {"@a", "General"},        {"+", "General"},
+        {"12345678901234567", "00000000000000000"}, {"0099004000041401", "0000000000000000"},
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string ref = "H" + std::to_string(i + 1);
+        if (texts[i].second != "General") ws.Range(ref, ref).SetNumberFormat(texts[i].second);
+        ws.Range(ref, ref).SetValue2(texts[i].first);
+    }
     ws.Range("F4", "F4").Font().SetColor(0x0000FF); // red in the low byte
     ws.Range("F4", "F4").SetValue2(true);
     app.SetVisible(true);
@@ -247,7 +261,10 @@ TEST_F(HandOverTest, OpenpyxlReadsBackValuesMergesFillsAndBold) {
     std::string script = (fs::path(folder) / "read_back.py").string();
     std::ofstream(script) << kReadBack;
     int status = 0;
-    std::string out = run(python + " " + script + " " + announced[0] + " B2 C2 B4 C4 D4 E4 F4", status);
+    std::string refs;
+    for (size_t i = 0; i < texts.size(); ++i)
+        refs += " H" + std::to_string(i + 1);
+    std::string out = run(python + " " + script + " " + announced[0] + " B2 C2 B4 C4 D4 E4 F4" + refs, status);
     ASSERT_EQ(status, 0) << out;
     std::map<std::string, std::string> got;
     std::istringstream lines(out);
@@ -261,14 +278,79 @@ TEST_F(HandOverTest, OpenpyxlReadsBackValuesMergesFillsAndBold) {
     EXPECT_EQ(got["B2"], "str|Control Planilla|General|FFC0C0C0|FF000080|True|center");
     EXPECT_EQ(got["C2"].substr(0, 9), "NoneType|");
     EXPECT_EQ(got["D2styled"], "True");
-    EXPECT_EQ(got["B4"], "str|00123|00000|none|none|False|None");
+    // A code written as text under its run of zeros is the number that shows the same digits.
+    EXPECT_EQ(got["B4"], "int|123|00000|none|none|False|None");
+    EXPECT_EQ(ws.Range("B4").Text().AsString(), "00123"); // the model keeps what the program set
     EXPECT_EQ(got["C4"], "float|1234.5|#,##0.00|FFFFFFFF|none|False|None");
     EXPECT_EQ(got["D4"], "datetime|2024-01-31|dd/mm/yyyy|none|none|False|None");
     EXPECT_EQ(got["E4"], "str|=1+1|General|none|none|False|None");
     EXPECT_EQ(got["E4.type"], "s"); // a text, never a formula
-    EXPECT_EQ(got["B4.type"], "s");
+    EXPECT_EQ(got["B4.type"], "n");
     EXPECT_EQ(got["formulas"], "0");
+    const std::vector<std::string> stored = {
+        "int|4128600", "float|8426.25", "float|-7021.88", "int|5", "str|007", "str|-x", "str|@a", "str|+",
+        "str|12345678901234567", "int|99004000041401",
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string ref = "H" + std::to_string(i + 1);
+        EXPECT_EQ(got[ref].substr(0, got[ref].find('|', got[ref].find('|') + 1)), stored[i]) << texts[i].first;
+        EXPECT_EQ(got[ref + ".type"], stored[i][0] == 's' ? "s" : "n") << texts[i].first;
+    }
     EXPECT_EQ(got["F4"], "bool|True|General|none|FFFF0000|False|None");
+}
+
+TEST(NumberOfText, ReadsTheNumbersThatTheProgramWrites) {
+    const FormatLocale locale = FormatLocale::Spanish();
+    const NumberSpelling dot{'.', ','}, comma{',', '.'};
+    struct Case {
+        const char* text;
+        const char* format;
+        const NumberSpelling& spelling;
+        std::optional<double> number;
+    };
+    const Case cases[] = {
+        {"1680000", "General", dot, 1680000},
+        {"4128600.00", "General", dot, 4128600},
+        {"8,426.25", "General", dot, 8426.25},
+        {"-7,021.88", "General", dot, -7021.88},
+        {"+12", "General", dot, 12},
+        {"0", "General", dot, 0},
+        {"-0", "General", dot, 0},
+        {"0.50", "General", dot, 0.5},
+        {"1,234,567.5", "General", dot, 1234567.5},
+        {"1.234.567,5", "General", comma, 1234567.5},
+        {"4128600,00", "General", comma, 4128600},
+        {"999999999999999", "General", dot, 999999999999999},
+        {"00123", "00000", dot, 123},
+        {"1010005052", "0000000000", dot, 1010005052},
+        // Not numbers, or numbers that would not keep what the text shows.
+        {"4128600.00", "General", comma, std::nullopt},
+        {"1,23", "General", dot, std::nullopt},
+        {"12,3456", "General", dot, std::nullopt},
+        {",123", "General", dot, std::nullopt},
+        {"1234,567", "General", dot, std::nullopt},
+        {"1.", "General", dot, std::nullopt},
+        {".5", "General", dot, std::nullopt},
+        {" 12", "General", dot, std::nullopt},
+        {"12 ", "General", dot, std::nullopt},
+        {"1e5", "General", dot, std::nullopt},
+        {"--1", "General", dot, std::nullopt},
+        {"=1+1", "General", dot, std::nullopt},
+        {"-", "General", dot, std::nullopt},
+        {"", "General", dot, std::nullopt},
+        {"E00001", "000000", dot, std::nullopt},
+        {"007", "General", dot, std::nullopt},
+        {"1234567890123456", "General", dot, std::nullopt},
+        {"0099004000041401", "0000000000000000", dot, 99004000041401},
+        {"-5", "00", dot, std::nullopt},
+        {"12.5", "0000", dot, std::nullopt},
+        {"123", "00000", dot, std::nullopt},
+        {"5", "dd/mm/yyyy", dot, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " | " + c.format);
+        EXPECT_EQ(NumberOfText(c.text, c.format, c.spelling, locale), c.number);
+    }
 }
 
 } // namespace
