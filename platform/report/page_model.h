@@ -49,6 +49,7 @@ struct PageItem {
 
 struct PreparedPage {
     double width = 0, height = 0;
+    Margins margins; // the layout page's: the printable area lies within them
     std::vector<PageItem> items;
     // The first visible item printed by the named object (case ignored), or nullptr.
     const PageItem* find(const std::string& name) const;

@@ -488,6 +488,7 @@ void RunState::startPage() {
     PreparedPage p;
     p.width = page_->width;
     p.height = page_->height;
+    p.margins = page_->margins;
     out_.pages.push_back(std::move(p));
     ++pageNo;
     cursorY_ = page_->margins.top;
