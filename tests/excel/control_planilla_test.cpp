@@ -232,13 +232,14 @@ TEST_P(ArchivoTest, ControlPlanillaFileReadsBackWithOpenpyxl) {
         lineas.push_back(l);
     const std::vector<std::string> esperadas = {
         "B3|str|'EMPRESA DEMO'|General|FFC0C0C0|True",
-        "O7|str|'100'|General|FFC0C0C0|True",
+        // Texts that read as numbers are numbers in the file, under the format the cell has.
+        "O7|int|100|General|FFC0C0C0|True",
         "X8|str|'NETO A PAGAR'|General|FFC0C0C0|True",
-        "A10|str|'1'|0|FFFFFFFF|True",
+        "A10|int|1|0|FFFFFFFF|True",
         "I10|datetime|'2020-01-15'|dd/mm/yyyy|FFFFFFFF|True",
         "N10|int|30|#,##0.00|FFFFFFFF|True",
-        "O10|str|'3000'|General|FFFFFFFF|True",
-        "X10|str|'3100,50'|General|FFFFFFFF|True",
+        "O10|int|3000|General|FFFFFFFF|True",
+        "X10|float|3100.5|General|FFFFFFFF|True",
         "R13|float|5500.5|#,##0.00|FFC0C0C0|True",
         "Y18|str|'TOTAL'|General|FFC0C0C0|True",
     };
