@@ -119,6 +119,9 @@ void TFrmQelvan::crearControles() {
             j->Hint = "Fecha";
             j->ShowHint = true;
         }
+        // Each calendar opens on the date in its edit.
+        ji->EditFecha = ei;
+        jf->EditFecha = ef;
     };
     intervalo("GrpBoxPrimerIntervalo", " Primer Intervalo", "LblFecIni1", "LblFecFin1", "EdtFecIni1",
               "EdtFecFin1", "JxFecIni1", "JxFecFin1", GrpBoxPrimerIntervalo, LblFecIni1, LblFecFin1,
@@ -235,6 +238,8 @@ void TFrmQelvan::crearControles() {
     LblCantidadRegistros->SetBounds(8, 266, 300, 16);
     DBGFrm->SetBounds(8, 284, 790, 142);
     BtnExcel->SetBounds(716, 434, 82, 28);
+    // "Excel" keeps to the bottom right corner, beside the command panel.
+    BtnExcel->Anchors = vcl::akRight | vcl::akBottom;
 }
 
 std::vector<vcl::TCheckBox*> TFrmQelvan::CajasTiposNomina() const {

@@ -287,6 +287,19 @@ void TfrmFormaReporte::crearComponentes() {
     pnlMotor = crear<TPanel>(this, PnlStatus, "pnlMotor");
     pnlMotor->SetBounds(730, 0, 76, 24);
 
+    // The frame follows the window as a desktop form does: the logo and the notes button keep to the
+    // top right corner, the grid grows with the window, the command panel keeps to the bottom (its
+    // left edge is FormResize's), the status bar is docked at the bottom with its fixed panels at the
+    // right and the hint panel taking the rest.
+    ImgTolvex->Anchors = akTop | akRight;
+    NotasTolvex->Anchors = akTop | akRight;
+    DBGFrm->Anchors = akLeft | akTop | akRight | akBottom;
+    PnlOkCancel->Anchors = akLeft | akBottom;
+    PnlStatus->Anchors = akLeft | akRight | akBottom;
+    PnlHint->Anchors = akLeft | akTop | akRight;
+    for (TControl* c : std::initializer_list<TControl*>{pnlEmpresa, pnlUsuario, pnlPrograma, pnlMotor})
+        c->Anchors = akTop | akRight;
+
     // The main menu.
     MnPrincipal = crear<TMainMenu>(this, nullptr, "MnPrincipal");
     Menu = MnPrincipal;

@@ -484,6 +484,11 @@ void TJXDBQbe::QbeClear() {
     orders_.clear();
 }
 
+void TJXDBQbe::QbeRemoveCondition(int index) {
+    if (index >= 0 && index < static_cast<int>(conditions_.size()))
+        conditions_.erase(conditions_.begin() + index);
+}
+
 std::string TJXDBQbe::compose(const std::vector<std::string>& lines,
                               const std::vector<QbeOrder>& orders) const {
     requireInitialised(base_);

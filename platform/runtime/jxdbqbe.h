@@ -95,6 +95,8 @@ class TJXDBQbe : public vcl::TSpeedButton, public vcl::IQbeTarget {
     // OnSetupParametros and opens.
     void QbeRun() override;
     void QbeClear() override;
+    // Forgets one condition (0-based, in the order added); an index out of range changes nothing.
+    void QbeRemoveCondition(int index);
 
     const std::vector<QbeCondition>& Condiciones() const { return conditions_; }
     const std::vector<QbeOrder>& Ordenamientos() const { return orders_; }

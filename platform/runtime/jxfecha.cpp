@@ -42,7 +42,8 @@ void TJxFecha::Click() {
         fecha_ = answer_;
     } else if (calendarDriver()) {
         rtl::TDateTime start = 0;
-        if (fecha_ != kFechaDesconocida && !rtl::TryStrToDate(fecha_, start)) start = 0;
+        const bool fromEdit = EditFecha && rtl::TryStrToDate(rtl::Trim(EditFecha->Text()), start);
+        if (!fromEdit && (fecha_ == kFechaDesconocida || !rtl::TryStrToDate(fecha_, start))) start = 0;
         rtl::TDateTime picked = start;
         TCalendarDriver driver = calendarDriver();
         fecha_ = driver(*this, picked) ? rtl::DateToStr(picked) : std::string(kFechaDesconocida);

@@ -15,7 +15,7 @@ namespace runtime {
 inline constexpr const char* kFechaDesconocida = "Unknown";
 
 class TJxFecha;
-// The calendar on screen: shows a calendar for the picker (starting at `date`, 0 when none) and
+// The calendar on screen: shows a calendar for the picker (starting at `date`, 0 for today) and
 // returns true with the picked date, false when the user dismissed it.
 using TCalendarDriver = std::function<bool(TJxFecha& picker, rtl::TDateTime& date)>;
 // Installs a driver and returns the one it replaces (an empty function removes it).
@@ -27,6 +27,10 @@ class TJxFecha : public vcl::TSpeedButton, public vcl::IDatePickTarget {
 
     // The last pick's date text, or "Unknown". Starts as "Unknown".
     const std::string& Fecha() const { return fecha_; }
+
+    // The edit beside the button, not owned: the calendar opens on its date when it holds one,
+    // otherwise on the last pick (or today).
+    vcl::TControl* EditFecha = nullptr;
 
     // The calendar answers `dateText` ("Unknown", or a date in the short date format, which is then
     // written back in that format) and the click runs. A text that is not a date raises

@@ -1,8 +1,12 @@
 // Peers of the buttons unit: bitmap buttons (a push button with its glyph) and speed buttons (a tool
 // button with its glyph and caption; the query-by-example, date-picker and notes buttons are such).
+// The date and notes glyphs show as pictures of the desktop's icon theme, or the project's own.
 #include <QIcon>
+#include <QPainter>
 #include <QStyle>
 #include <QToolButton>
+
+#include "platform/rtl/sysutils.h"
 
 #include "platform/screen/peer_base.h"
 #include "platform/screen/stdctrls_peers.h"
@@ -38,6 +42,27 @@ QString kindCaption(vcl::TBitBtnKind kind) {
     default:
         return {};
     }
+}
+
+// The picture of a package glyph that has one ("Fecha", "NOTAS" and "NOTASB", notes there): the
+// theme's icon, else the project's; a null icon for the others.
+QIcon glyphIcon(const vcl::TBitmap& glyph) {
+    const std::string& name = glyph.ResourceName;
+    if (rtl::SameText(name, "Fecha"))
+        return QIcon::fromTheme(QStringLiteral("x-office-calendar"), QIcon(QStringLiteral(":/tolvex/icons/fecha.png")));
+    const QIcon note =
+        QIcon::fromTheme(QStringLiteral("accessories-text-editor"), QIcon(QStringLiteral(":/tolvex/icons/notas.png")));
+    if (rtl::SameText(name, "NOTAS")) return note;
+    if (!rtl::SameText(name, "NOTASB")) return {};
+    // Notes there: the note with a red mark in its corner.
+    QPixmap marked = note.pixmap(48, 48);
+    QPainter p(&marked);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 3));
+    p.setBrush(QColor(0xC6, 0x28, 0x28));
+    p.drawEllipse(QRectF(26, 26, 20, 20));
+    p.end();
+    return QIcon(marked);
 }
 
 class BitBtnPeer : public ButtonPeer {
@@ -103,9 +128,14 @@ protected:
     }
     void update(vcl::TPeerChange change) override {
         if (change != vcl::TPeerChange::Picture) return;
-        QPixmap glyph = toPixmap(button_.Glyph(), button_.NumGlyphs);
-        tool()->setIcon(glyph.isNull() ? QIcon() : QIcon(glyph));
-        if (!glyph.isNull()) tool()->setIconSize(glyph.size());
+        if (QIcon picture = glyphIcon(button_.Glyph()); !picture.isNull()) {
+            tool()->setIcon(picture);
+            tool()->setIconSize(QSize(22, 22));
+        } else {
+            QPixmap glyph = toPixmap(button_.Glyph(), button_.NumGlyphs);
+            tool()->setIcon(glyph.isNull() ? QIcon() : QIcon(glyph));
+            if (!glyph.isNull()) tool()->setIconSize(glyph.size());
+        }
         styleButton();
     }
     void styleButton() {

@@ -1,10 +1,14 @@
 // Peer of the data grid: a table over the rows of the grid's dataset, with the grid's columns, its
-// row and focus colours, the current record as the dataset's, and Tab kept by the grid itself.
+// row and focus colours, the current record as the dataset's, and Tab kept by the grid itself. The
+// columns keep their titles while the dataset is closed and are sized to their title and data.
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/data/dataset.h"
@@ -15,6 +19,13 @@ namespace screen {
 
 namespace {
 
+// `preferred` when it reads on `back`, otherwise black or white, whichever reads.
+QColor readableOn(const QColor& back, const QColor& preferred) {
+    auto luma = [](const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
+    if (std::abs(luma(preferred) - luma(back)) >= 100) return preferred;
+    return luma(back) < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 class GridModel : public QAbstractTableModel {
 public:
     explicit GridModel(vcl::TCustomDBGrid& grid) : grid_(grid) {}
@@ -24,7 +35,8 @@ public:
         return source ? source->DataSet() : nullptr;
     }
 
-    // Takes the columns and the row count again and forgets the texts read so far.
+    // Takes the columns and the row count again and forgets the texts read so far. A closed dataset
+    // keeps the columns of its persistent fields, with no rows.
     void reload() {
         beginResetModel();
         rows_.clear();
@@ -33,7 +45,7 @@ public:
         widths_.clear();
         rowCount_ = 0;
         data::TDataSet* ds = dataset();
-        if (ds && ds->Active()) {
+        if (ds) {
             vcl::TDBGridColumns& columns = grid_.Columns();
             if (columns.Count() > 0) {
                 for (int i = 0; i < columns.Count(); ++i) {
@@ -54,7 +66,7 @@ public:
                     widths_.push_back(0);
                 }
             }
-            rowCount_ = ds->RecordCount();
+            if (ds->Active()) rowCount_ = ds->RecordCount();
         }
         endResetModel();
     }
@@ -90,13 +102,16 @@ public:
         case Qt::ForegroundRole: {
             QColor back = toQColor(grid_.RowColor(recNo, focused));
             if (!back.isValid()) back = QColor(Qt::white);
-            return back.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+            const QPalette palette = QApplication::palette();
+            // A brush: the item delegate takes the text colour only as one.
+            return QBrush(readableOn(back, palette.color(focused ? QPalette::HighlightedText : QPalette::Text)));
         }
         default:
             return {};
         }
     }
 
+    const std::vector<std::string>& fields() const { return fields_; }
     int designedWidth(int column) const {
         return column < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(column)] : 0;
     }
@@ -166,6 +181,8 @@ public:
         table()->verticalHeader()->setDefaultSectionSize(18);
         table()->verticalHeader()->setVisible((grid.Options & vcl::dgIndicator) != 0);
         table()->horizontalHeader()->setVisible((grid.Options & vcl::dgTitles) != 0);
+        // Sizing a column to its data reads the rows in view and some around them, not the whole set.
+        table()->horizontalHeader()->setResizeContentsPrecision(200);
         QObject::connect(table(), &QTableView::pressed, guard(), [this](const QModelIndex& index) {
             data::TDataSet* ds = model_->dataset();
             if (updating_ || !ds || !ds->Active() || ds->State() != data::TDataSetState::Browse) return;
@@ -227,8 +244,22 @@ private:
     void reload() {
         if (!table()) return;
         model_->reload();
-        for (int c = 0; c < model_->columnCount({}); ++c)
-            if (int w = model_->designedWidth(c); w > 0) table()->setColumnWidth(c, w);
+        // The columns are sized to their titles and data when they change and when rows come after
+        // none, as a data grid does; a designed width wins; a resize by the user stays meanwhile.
+        const bool rows = model_->rowCount({}) > 0;
+        if (model_->fields() != sizedFields_ || (rows && !sizedWithRows_)) {
+            for (int c = 0; c < model_->columnCount({}); ++c) {
+                if (int w = model_->designedWidth(c); w > 0) {
+                    table()->setColumnWidth(c, w);
+                } else {
+                    table()->resizeColumnToContents(c);
+                    table()->setColumnWidth(c, std::min(table()->columnWidth(c), kWidestColumn));
+                }
+            }
+            sizedFields_ = model_->fields();
+            sizedWithRows_ = rows;
+        }
+        if (!rows) sizedWithRows_ = false;
         showCurrent();
     }
     void showCurrent() {
@@ -245,6 +276,9 @@ private:
     int linkId_ = -1;
     QTimer poll_;
     bool scheduled_ = false, reloadPending_ = false, scrollPending_ = false;
+    std::vector<std::string> sizedFields_;
+    bool sizedWithRows_ = false;
+    static constexpr int kWidestColumn = 320;
 };
 
 } // namespace

@@ -18,9 +18,13 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "platform/data/dataset.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/runtime/jxdbqbe.h"
 #include "platform/runtime/jxfecha.h"
 #include "platform/screen/peer_base.h"
@@ -158,7 +162,87 @@ void showRefusal(const std::string& message) {
     vcl::MessageBox(message, vcl::Application().Title, vcl::MB_OK | vcl::MB_ICONERROR);
 }
 
-const char* const kOperators[] = {"=", "<>", "<", "<=", ">", ">=", "LIKE", "IN", "BETWEEN", "IS NULL", "IS NOT NULL"};
+// Runs `action` for a key pressed in `widget` (the key then goes no further).
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QWidget* widget, int key, std::function<void()> action) : key_(key), action_(std::move(action)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_ &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            action_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int key_;
+    std::function<void()> action_;
+};
+
+// The operators in words, each with the control's operator and, for LIKE, how the typed value
+// becomes its pattern (%1 the value); `help` is the value edit's placeholder.
+struct Operador {
+    const char* words;
+    const char* sql;
+    const char* pattern;
+    const char* help;
+};
+const Operador kOperadores[] = {
+    {"igual a", "=", nullptr, nullptr},
+    {"distinto de", "<>", nullptr, nullptr},
+    {"menor que", "<", nullptr, nullptr},
+    {"menor o igual a", "<=", nullptr, nullptr},
+    {"mayor que", ">", nullptr, nullptr},
+    {"mayor o igual a", ">=", nullptr, nullptr},
+    {"contiene", "LIKE", "%%1%", nullptr},
+    {"empieza por", "LIKE", "%1%", nullptr},
+    {"termina en", "LIKE", "%%1", nullptr},
+    {"se parece a", "LIKE", "%1", "con comodines: % (varios caracteres) y _ (uno)"},
+    {"entre", "BETWEEN", nullptr, "desde;hasta"},
+    {"en la lista", "IN", nullptr, "valor1;valor2;..."},
+    {"vacío", "IS NULL", nullptr, nullptr},
+    {"no vacío", "IS NOT NULL", nullptr, nullptr},
+};
+
+// A field as the grid titles it, with its name beside the title when they differ.
+QString fieldTitle(const runtime::TJXDBQbe& qbe, const std::string& name) {
+    const data::TField* f = qbe.Dataset() ? qbe.Dataset()->FindField(name) : nullptr;
+    const std::string label = f ? f->DisplayLabel() : std::string();
+    if (label.empty() || rtl::SameText(label, name)) return qs(name);
+    return QStringLiteral("%1 (%2)").arg(qs(label), qs(name));
+}
+
+// A condition in words: "Concepto igual a 120", "Nombres contiene ANA".
+QString conditionText(const runtime::TJXDBQbe& qbe, const runtime::QbeCondition& c) {
+    QString words = qs(c.Operator), value = qs(c.Value);
+    if (c.Operator == "LIKE") {
+        // The pattern read back as the words that give it; one with wildcards of its own is "se parece a".
+        const QString inner = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
+        auto plain = [](const QString& v) { return !v.isEmpty() && !v.contains('%') && !v.contains('_'); };
+        words = QStringLiteral("se parece a");
+        if (value.startsWith('%') && value.endsWith('%') && plain(inner)) {
+            words = QStringLiteral("contiene"), value = inner;
+        } else if (value.endsWith('%') && plain(value.chopped(1))) {
+            words = QStringLiteral("empieza por"), value = value.chopped(1);
+        } else if (value.startsWith('%') && plain(value.mid(1))) {
+            words = QStringLiteral("termina en"), value = value.mid(1);
+        }
+    } else {
+        for (const Operador& o : kOperadores)
+            if (c.Operator == o.sql) {
+                words = QString::fromUtf8(o.words);
+                break;
+            }
+    }
+    QString text = fieldTitle(qbe, c.Field) + QLatin1Char(' ') + words;
+    if (!value.isEmpty()) text += QLatin1Char(' ') + value;
+    return text;
+}
 
 // The selection dialog of the query-by-example control: conditions on the offered fields (an
 // operator from the fixed set and a value typed per field) and orderings; "Aceptar" opens the
@@ -182,11 +266,15 @@ bool selectionDialog(runtime::TJXDBQbe& qbe) {
     add->setObjectName(QStringLiteral("agregar"));
     auto* list = new QListWidget(conditions);
     list->setObjectName(QStringLiteral("condiciones"));
+    auto* remove = new QPushButton(QStringLiteral("&Quitar"), conditions);
+    remove->setObjectName(QStringLiteral("quitar"));
+    remove->setToolTip(QStringLiteral("Quita la condición elegida (Supr)"));
+    // Fields by their titles (the name is the item's data, what the control is given).
     const std::vector<std::string> offered = qbe.CamposOfrecidos();
     for (const std::string& f : offered)
-        field->addItem(qs(f));
-    for (const char* o : kOperators)
-        op->addItem(QString::fromUtf8(o));
+        field->addItem(fieldTitle(qbe, f), qs(f));
+    for (const Operador& o : kOperadores)
+        op->addItem(QString::fromUtf8(o.words));
     cl->addWidget(new QLabel(QStringLiteral("Campo"), conditions), 0, 0);
     cl->addWidget(new QLabel(QStringLiteral("Operador"), conditions), 0, 1);
     cl->addWidget(new QLabel(QStringLiteral("Valor"), conditions), 0, 2);
@@ -194,15 +282,28 @@ bool selectionDialog(runtime::TJXDBQbe& qbe) {
     cl->addWidget(op, 1, 1);
     cl->addWidget(value, 1, 2);
     cl->addWidget(add, 1, 3);
-    cl->addWidget(list, 2, 0, 1, 4);
+    cl->addWidget(list, 2, 0, 2, 3);
+    cl->addWidget(remove, 2, 3, Qt::AlignTop);
+    cl->setColumnStretch(0, 2);
+    cl->setColumnStretch(2, 2);
     layout->addWidget(conditions);
+    // The value edit follows the operator: no value for "vacío", a hint for lists and ranges.
+    auto followOperator = [op, value] {
+        const Operador& o = kOperadores[std::max(0, op->currentIndex())];
+        const bool none = std::string(o.sql).find("NULL") != std::string::npos;
+        value->setEnabled(!none);
+        if (none) value->clear();
+        value->setPlaceholderText(o.help ? QString::fromUtf8(o.help) : QString());
+    };
+    QObject::connect(op, &QComboBox::currentIndexChanged, &dialog, followOperator);
+    followOperator();
 
     auto* orders = new QGroupBox(QStringLiteral("Ordenamientos"), &dialog);
     auto* ol = new QGridLayout(orders);
     auto* orderField = new QComboBox(orders);
     orderField->setObjectName(QStringLiteral("campoOrden"));
     for (const std::string& f : offered)
-        orderField->addItem(qs(f));
+        orderField->addItem(fieldTitle(qbe, f), qs(f));
     auto* descending = new QCheckBox(QStringLiteral("&Descendente"), orders);
     descending->setObjectName(QStringLiteral("descendente"));
     auto* addOrder = new QPushButton(QStringLiteral("Agregar &orden"), orders);
@@ -227,17 +328,21 @@ bool selectionDialog(runtime::TJXDBQbe& qbe) {
     auto refresh = [&] {
         list->clear();
         for (const runtime::QbeCondition& c : qbe.Condiciones())
-            list->addItem(qs(c.Field + " " + c.Operator + (c.Value.empty() ? "" : " " + c.Value)));
+            list->addItem(conditionText(qbe, c));
+        remove->setEnabled(list->count() > 0);
+        if (list->count() > 0) list->setCurrentRow(list->count() - 1);
         orderList->clear();
         for (const runtime::QbeOrder& o : qbe.Ordenamientos())
-            orderList->addItem(qs(o.Field + (o.Descending ? " DESC" : "")));
+            orderList->addItem(fieldTitle(qbe, o.Field) + (o.Descending ? QStringLiteral(", descendente") : QString()));
     };
     refresh();
     // Adds the typed condition; false (with the control's message shown) when it refuses it. What was
     // typed stays in the dialog.
     auto addCondition = [&]() -> bool {
+        const Operador& o = kOperadores[std::max(0, op->currentIndex())];
+        const QString typed = o.pattern ? QString::fromUtf8(o.pattern).arg(value->text()) : value->text();
         try {
-            qbe.QbeAddCondition(ss(field->currentText()), ss(op->currentText()), ss(value->text()));
+            qbe.QbeAddCondition(ss(field->currentData().toString()), o.sql, ss(typed));
         } catch (const rtl::Exception& e) {
             showRefusal(e.Message());
             return false;
@@ -250,12 +355,20 @@ bool selectionDialog(runtime::TJXDBQbe& qbe) {
     QObject::connect(value, &QLineEdit::returnPressed, &dialog, [&] { addCondition(); });
     QObject::connect(addOrder, &QPushButton::clicked, &dialog, [&] {
         try {
-            qbe.QbeAddOrder(ss(orderField->currentText()), descending->isChecked());
+            qbe.QbeAddOrder(ss(orderField->currentData().toString()), descending->isChecked());
         } catch (const rtl::Exception& e) {
             showRefusal(e.Message());
         }
         refresh();
     });
+    // "Quitar" and Supr take the chosen condition out.
+    auto removeCondition = [&] {
+        if (list->currentRow() < 0) return;
+        qbe.QbeRemoveCondition(list->currentRow());
+        refresh();
+    };
+    QObject::connect(remove, &QPushButton::clicked, &dialog, removeCondition);
+    KeyFilter supr(list, Qt::Key_Delete, removeCondition);
     QObject::connect(clear, &QPushButton::clicked, &dialog, [&] {
         qbe.QbeClear();
         refresh();
@@ -269,6 +382,7 @@ bool selectionDialog(runtime::TJXDBQbe& qbe) {
     ok->setDefault(false);
     ok->setAutoDefault(false);
     add->setAutoDefault(false);
+    remove->setAutoDefault(false);
 
     vcl::Application().ModalStarted();
     const int result = dialog.exec();
@@ -290,6 +404,7 @@ bool calendarDialog(runtime::TJxFecha& picker, rtl::TDateTime& date) {
     int y = 0, m = 0, d = 0;
     rtl::DecodeDate(start, y, m, d);
     calendar->setSelectedDate(QDate(y, m, d));
+    calendar->setCurrentPage(y, m);
     layout->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* ok = buttons->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
@@ -300,6 +415,18 @@ bool calendarDialog(runtime::TJxFecha& picker, rtl::TDateTime& date) {
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    // The calendar opens below its button (above it when the screen has no room below).
+    const ControlPeer* peer = ControlPeer::of(&picker);
+    if (QWidget* button = peer ? peer->widget() : nullptr; button && button->isVisible()) {
+        dialog.adjustSize();
+        const QSize size = dialog.frameGeometry().size().expandedTo(dialog.sizeHint());
+        QPoint at = button->mapToGlobal(QPoint(0, button->height()));
+        const QRect area = button->screen()->availableGeometry();
+        if (at.y() + size.height() > area.bottom()) at.setY(button->mapToGlobal(QPoint(0, 0)).y() - size.height());
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+        at.setY(std::max(at.y(), area.top()));
+        dialog.move(at);
+    }
 
     vcl::Application().ModalStarted();
     const int result = dialog.exec();

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 
 #include "platform/screen/peer_base.h"
 #include "platform/screen/screen.h"
@@ -31,29 +33,42 @@ struct HostWindow::Impl {
     vcl::TCustomForm& form;
     QPointer<MainWindow> window;
     QPointer<QWidget> client;
+    QPointer<QScrollArea> scroll;
 };
 
-HostWindow::HostWindow(vcl::TCustomForm& form) : impl_(new Impl{form, new MainWindow(), nullptr}) {
+HostWindow::HostWindow(vcl::TCustomForm& form) : impl_(new Impl{form, new MainWindow(), nullptr, nullptr}) {
     MainWindow* w = impl_->window;
     w->setObjectName(QStringLiteral("HostWindow"));
     w->setWindowTitle(qs(form.Caption().empty() ? vcl::Application().Title : form.Caption()));
     impl_->client = FormWidget(form);
     if (form.Menu) FillMenuBar(w->menuBar(), *form.Menu);
+    // The form fills the window and never gets smaller than its designed client size: below it the
+    // window shows scroll bars.
+    const QSize designed(std::max(320, form.ClientWidth()), std::max(200, form.ClientHeight()));
+    auto* scroll = new QScrollArea(w);
+    scroll->setObjectName(QStringLiteral("HostClientArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    impl_->scroll = scroll;
+    w->setCentralWidget(scroll);
     if (impl_->client) {
-        w->setCentralWidget(impl_->client);
+        impl_->client->setMinimumSize(designed);
+        scroll->setWidget(impl_->client);
         impl_->client->show();
     }
-    // The window opens at the form's designed client size (plus its menu bar).
+    // The window opens at the form's designed client size (plus its menu bar), within the screen.
     const int menuHeight = form.Menu ? w->menuBar()->sizeHint().height() : 0;
-    w->resize(std::max(320, form.ClientWidth()), std::max(200, form.ClientHeight()) + menuHeight);
+    QSize size(designed.width(), designed.height() + menuHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) size = size.boundedTo(screen->availableGeometry().size());
+    w->resize(size);
 }
 
 HostWindow::~HostWindow() {
     if (!impl_->window) return;
     // The form lives on (the program frees it at close): take it out before the window goes.
     impl_->window->menuBar()->clear();
-    if (impl_->client) {
-        QWidget* client = impl_->window->takeCentralWidget();
+    if (impl_->client && impl_->scroll) {
+        QWidget* client = impl_->scroll->takeWidget();
         client->hide();
         client->setParent(nullptr);
     }

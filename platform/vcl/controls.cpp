@@ -119,12 +119,17 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (k.MaxHeight() > 0 && height > k.MaxHeight()) height = k.MaxHeight();
     bool resized = width != width_ || height != height_;
     bool moved = left != left_ || top != top_;
+    const int clientWidth = ClientWidth(), clientHeight = ClientHeight();
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
     if (resized || moved) PeerChanged(TPeerChange::Bounds);
-    if (resized) Resize();
+    if (resized) {
+        if (auto* container = dynamic_cast<TWinControl*>(this))
+            container->anchorControls(ClientWidth() - clientWidth, ClientHeight() - clientHeight);
+        Resize();
+    }
 }
 
 void TControl::SetText(const std::string& s) {
@@ -204,6 +209,24 @@ void TControl::UserDblClick() {
 // ---- TWinControl
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+void TWinControl::anchorControls(int dw, int dh) {
+    if (dw == 0 && dh == 0) return;
+    // One axis: a control anchored on both sides stretches, on the far side alone it moves.
+    auto follow = [](bool nearSide, bool farSide, int& pos, int& size, int delta) {
+        if (nearSide && farSide)
+            size = std::max(0, size + delta);
+        else if (farSide)
+            pos += delta;
+    };
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        int left = c->left_, top = c->top_, width = c->width_, height = c->height_;
+        follow(c->Anchors & akLeft, c->Anchors & akRight, left, width, dw);
+        follow(c->Anchors & akTop, c->Anchors & akBottom, top, height, dh);
+        if (left != c->left_ || top != c->top_ || width != c->width_ || height != c->height_)
+            c->SetBounds(left, top, width, height);
+    }
+}
 
 TWinControl::~TWinControl() {
     DestroyChildren();

@@ -78,6 +78,12 @@ using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 
 enum class TAlignment { LeftJustify, RightJustify, Center };
 
+// The edges of its parent's client area that a control keeps its distance to when the parent changes
+// size: anchored left and right it stretches with the parent, right alone it moves with the right
+// edge (the same for top and bottom).
+enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = unsigned;
+
 class TControl;
 
 class TSizeConstraints {
@@ -152,6 +158,7 @@ class TControl : public TComponent {
     TCursor Cursor = crDefault;
     int HelpContext = 0;
     TAlignment Alignment = TAlignment::LeftJustify;
+    TAnchors Anchors = akLeft | akTop;
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -245,6 +252,8 @@ protected:
 
 private:
     friend class TControl;
+    // Moves and stretches the children by their anchors after the client area grew by dw and dh.
+    void anchorControls(int dw, int dh);
     void insertControl(TControl* c);
     void removeControl(TControl* c);
     std::vector<TControl*> controls_;

@@ -19,7 +19,7 @@ class TColumn {
 public:
     std::string FieldName;
     TColumnTitle Title;
-    int Width = 64;
+    int Width = 0; // 0: sized to its title and data on screen
     bool Visible = true;
     bool ReadOnly = false;
     TColor Color = clWindow;

@@ -10,14 +10,20 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
 #include <dlfcn.h>
+
+#include <set>
 
 #include "host/error_dialog.h"
 #include "host/host_abi.h"
@@ -64,7 +70,20 @@ protected:
         screen::unregisterScreen();
     }
 
-    QWidget* FormWidget() { return host_->centralWidget(); }
+    // The form's own widget, inside the window's scrolled client area.
+    QWidget* FormWidget() { return host_->findChild<QScrollArea*>("HostClientArea")->widget(); }
+    // The window's client area resized to `width` by `height`; false when it did not come.
+    bool resizeClient(int width, int height) {
+        QWidget* area = host_->centralWidget();
+        host_->resize(width + host_->width() - area->width(), height + host_->height() - area->height());
+        return screen_test::waitFor([&] { return area->width() == width && area->height() == height; });
+    }
+    // Chooses the item of `box` whose data is `data`.
+    static void choose(QComboBox* box, const QString& data) {
+        const int i = box->findData(data);
+        ASSERT_GE(i, 0) << data.toStdString();
+        box->setCurrentIndex(i);
+    }
     template <class W> W* widget(const char* name) {
         return FormWidget()->findChild<W*>(QString::fromUtf8(name));
     }
@@ -105,11 +124,20 @@ TEST_P(FormOnScreen, TheHostWindowShowsTheFormWithItsMenu) {
     QStringList menus;
     for (QAction* a : host_->menuBar()->actions())
         menus << a->text();
-    ASSERT_EQ(menus.size(), 4);
-    EXPECT_EQ(menus[0], "&Archivo");
-    EXPECT_EQ(menus[1], "E&xportar");
-    EXPECT_EQ(menus[2], QString(64, ' '));
-    EXPECT_TRUE(menus[3].startsWith("    Motor :"));
+    // The spacer is left out; the connection shows at the right of the menu bar, also at the designed
+    // width (no menu hidden behind the bar's extension button).
+    ASSERT_EQ(menus, (QStringList{"&Archivo", "E&xportar"}));
+    ASSERT_TRUE(resizeClient(806, 520));
+    QWidget* conexion = host_->menuBar()->cornerWidget(Qt::TopRightCorner);
+    ASSERT_NE(conexion, nullptr);
+    EXPECT_EQ(conexion->objectName(), "InfoBde");
+    EXPECT_TRUE(conexion->toolTip().startsWith("Motor :")) << conexion->toolTip().toStdString();
+    EXPECT_TRUE(conexion->isVisible());
+    EXPECT_GE(conexion->width(), 120);
+    EXPECT_LE(conexion->geometry().right(), host_->menuBar()->width());
+    EXPECT_FALSE(conexion->geometry().intersects(host_->menuBar()->actionGeometry(host_->menuBar()->actions()[1])));
+    auto* extension = host_->menuBar()->findChild<QWidget*>("qt_menubar_ext_button");
+    EXPECT_TRUE(!extension || !extension->isVisible());
     QMenu* exportar = host_->menuBar()->actions()[1]->menu();
     ASSERT_NE(exportar, nullptr);
     QStringList items;
@@ -152,17 +180,52 @@ TEST_P(FormOnScreen, HoverShowsTheHintInTheStatusPanelAndLeavingRestoresIt) {
     EXPECT_EQ(hint->text().toStdString(), kTextoHintDefecto);
 }
 
-TEST_P(FormOnScreen, TheCommandPanelStaysCentredWhenTheWindowResizes) {
-    QWidget* client = FormWidget();
-    host_->resize(806 + host_->width() - client->width(), host_->height());
-    ASSERT_TRUE(screen_test::waitFor([&] { return client->width() == 806; }));
-    EXPECT_EQ(form().ClientWidth(), 806);
-    EXPECT_EQ(form().PnlOkCancel->Width(), 317);
-    EXPECT_EQ(form().PnlOkCancel->Left(), 244);
-    EXPECT_EQ(widget<QLabel>("PnlOkCancel")->x(), 244);
-    host_->resize(1000 + host_->width() - client->width(), host_->height());
-    ASSERT_TRUE(screen_test::waitFor([&] { return client->width() == 1000; }));
-    EXPECT_EQ(widget<QLabel>("PnlOkCancel")->x(), (1000 - 317) / 2);
+TEST_P(FormOnScreen, TheFormFollowsTheWindowWithEveryButtonInSightAndScrollsBelowItsDesignedSize) {
+    QWidget* view = FormWidget();
+    auto* grid = widget<QTableView>("DBGFrm");
+    auto* panel = widget<QWidget>("PnlOkCancel");
+    auto* status = widget<QWidget>("PnlStatus");
+    auto* excel = widget<QWidget>("BtnExcel");
+    const char* const buttons[] = {"BitBtnPrelimin", "BitBtnImprimir", "DBQbe1",   "BtnExcel",  "JxFecIni1",
+                                   "JxFecFin1",      "JxFecIni2",      "JxFecFin2", "NotasTolvex"};
+    int gridWidth = 0, gridHeight = 0;
+    for (auto [width, height] : {std::pair{806, 520}, {1200, 800}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ASSERT_TRUE(resizeClient(width, height));
+        ASSERT_TRUE(screen_test::waitFor([&] { return view->width() == width && form().ClientWidth() == width; }));
+        EXPECT_EQ(form().ClientHeight(), height);
+        // The command panel centred as the base form centres it (244 at the designed 806), beside "Excel".
+        EXPECT_EQ(panel->x(), (width - 317) / 2);
+        EXPECT_FALSE(panel->geometry().intersects(excel->geometry()));
+        // Every button in sight, inside the form and not covered by another control.
+        for (const char* name : buttons) {
+            QWidget* b = widget<QWidget>(name);
+            ASSERT_NE(b, nullptr) << name;
+            EXPECT_TRUE(b->isVisible()) << name;
+            const QRect r(b->mapTo(view, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(view->rect().contains(r)) << name;
+            QWidget* top = view->childAt(r.center());
+            EXPECT_TRUE(top == b || b->isAncestorOf(top)) << name << " covered by "
+                                                          << (top ? top->objectName().toStdString() : "nothing");
+        }
+        // The status bar docked at the bottom over the whole width; the grid grows with the window,
+        // ending above the command panel.
+        EXPECT_EQ(status->geometry(), QRect(0, height - 24, width, 24));
+        EXPECT_EQ(grid->width(), width - 16);
+        EXPECT_LT(grid->geometry().bottom(), panel->y());
+        EXPECT_GT(grid->width(), gridWidth);
+        EXPECT_GT(grid->height(), gridHeight);
+        gridWidth = grid->width();
+        gridHeight = grid->height();
+    }
+    // Below the designed size the form keeps it and the window scrolls over the rest.
+    ASSERT_TRUE(resizeClient(700, 450));
+    auto* area = host_->findChild<QScrollArea*>("HostClientArea");
+    ASSERT_TRUE(screen_test::waitFor([&] { return form().ClientWidth() == 806; }));
+    EXPECT_EQ(view->size(), QSize(806, 520));
+    EXPECT_TRUE(screen_test::waitFor([&] {
+        return area->horizontalScrollBar()->maximum() > 0 && area->verticalScrollBar()->maximum() > 0;
+    })) << area->horizontalScrollBar()->maximum() << " " << area->verticalScrollBar()->maximum();
 }
 
 TEST_P(FormOnScreen, AMessageDuringAReportDisablesTheFormAndItsGridsUntilItCloses) {
@@ -272,10 +335,10 @@ TEST_P(FormOnScreen, TheSelectionDialogBuildsAConditionAndOpensTheDataset) {
     screen_test::onNextModal([&](QWidget& w) {
         auto* campo = w.findChild<QComboBox*>("campo");
         for (int i = 0; i < campo->count(); ++i)
-            campos << campo->itemText(i);
+            campos << campo->itemData(i).toString();
         // A value that does not suit the field gets the control's own message; the dialog stays.
-        campo->setCurrentText("val_acum");
-        w.findChild<QComboBox*>("operador")->setCurrentText(">");
+        choose(campo, "val_acum");
+        w.findChild<QComboBox*>("operador")->setCurrentText("mayor que");
         QTest::keyClicks(w.findChild<QLineEdit*>("valor"), "mucho");
         screen_test::onNextModal([&](QWidget& box) {
             refused = qobject_cast<QMessageBox*>(&box) ? qobject_cast<QMessageBox*>(&box)->text() : "?";
@@ -283,12 +346,12 @@ TEST_P(FormOnScreen, TheSelectionDialogBuildsAConditionAndOpensTheDataset) {
         });
         QTest::mouseClick(w.findChild<QPushButton*>("agregar"), Qt::LeftButton);
         EXPECT_EQ(w.findChild<QLineEdit*>("valor")->text(), "mucho");
-        campo->setCurrentText("cod_conc");
-        w.findChild<QComboBox*>("operador")->setCurrentText("=");
+        choose(campo, "cod_conc");
+        w.findChild<QComboBox*>("operador")->setCurrentText("igual a");
         auto* valor = w.findChild<QLineEdit*>("valor");
         valor->clear();
         QTest::keyClicks(valor, QString::fromStdString(concepto));
-        w.findChild<QComboBox*>("campoOrden")->setCurrentText("cod_empl");
+        choose(w.findChild<QComboBox*>("campoOrden"), "cod_empl");
         QTest::mouseClick(w.findChild<QPushButton*>("agregarOrden"), Qt::LeftButton);
         QTest::mouseClick(w.findChild<QPushButton*>("OK"), Qt::LeftButton);
     });
@@ -308,6 +371,63 @@ TEST_P(FormOnScreen, TheSelectionDialogBuildsAConditionAndOpensTheDataset) {
     ASSERT_TRUE(screen_test::waitFor([&] { return grid->model()->rowCount() == q.RecordCount(); }));
 }
 
+TEST_P(FormOnScreen, TheSelectionDialogSpeaksInTitlesAndWordsAndRemovesOneCondition) {
+    seleccionComparativa();
+    QStringList campos, operadores, condiciones;
+    std::vector<runtime::QbeCondition> construidas;
+    screen_test::onNextModal([&](QWidget& w) {
+        auto* campo = w.findChild<QComboBox*>("campo");
+        auto* operador = w.findChild<QComboBox*>("operador");
+        auto* valor = w.findChild<QLineEdit*>("valor");
+        auto* lista = w.findChild<QListWidget*>("condiciones");
+        for (int i = 0; i < campo->count(); ++i)
+            campos << campo->itemText(i);
+        for (int i = 0; i < operador->count(); ++i)
+            operadores << operador->itemText(i);
+        // Three conditions in words, typed as a user types them.
+        auto agregar = [&](const char* field, const char* words, const char* text) {
+            choose(campo, field);
+            operador->setCurrentText(QString::fromUtf8(words));
+            valor->clear();
+            if (*text) QTest::keyClicks(valor, QString::fromUtf8(text));
+            QTest::mouseClick(w.findChild<QPushButton*>("agregar"), Qt::LeftButton);
+        };
+        agregar("nro_cont", "contiene", "00");
+        agregar("cod_conc", "entre", "100;130");
+        agregar("cod_carg", "vacío", "");
+        EXPECT_FALSE(valor->isEnabled()); // "vacío" takes no value
+        // Supr on the first condition, then "Quitar" on the last one.
+        lista->setFocus();
+        lista->setCurrentRow(0);
+        QTest::keyClick(lista, Qt::Key_Delete);
+        lista->setCurrentRow(lista->count() - 1);
+        QTest::mouseClick(w.findChild<QPushButton*>("quitar"), Qt::LeftButton);
+        for (int i = 0; i < lista->count(); ++i)
+            condiciones << lista->item(i)->text();
+        construidas = form().DBQbe1->Condiciones();
+        QTest::mouseClick(w.findChild<QPushButton*>("Cancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(widget<QToolButton>("DBQbe1"), Qt::LeftButton);
+    EXPECT_TRUE(campos.contains("Identificación (cod_empl)")) << campos.join(" | ").toStdString();
+    EXPECT_TRUE(campos.contains("Concepto (cod_conc)"));
+    EXPECT_TRUE(campos.contains("Dependencia (rmt_nive)"));
+    for (const char* o : {"igual a", "distinto de", "mayor que", "menor que", "contiene", "empieza por", "entre",
+                          "en la lista", "vacío", "no vacío"})
+        EXPECT_TRUE(operadores.contains(QString::fromUtf8(o))) << o;
+    for (const char* o : {"LIKE", "IN", "BETWEEN", "IS NULL", "="})
+        EXPECT_FALSE(operadores.contains(o)) << o;
+    EXPECT_EQ(condiciones, QStringList{"Concepto (cod_conc) entre 100;130"});
+    // The one condition left is the one the control builds from its own operator, as before.
+    ASSERT_EQ(construidas.size(), 1u);
+    runtime::TJXDBQbe& qbe = *form().DBQbe1;
+    qbe.QbeClear();
+    qbe.QbeAddCondition("cod_conc", "BETWEEN", "100;130");
+    qbe.QbeAddCondition("nro_cont", "LIKE", "%00%");
+    EXPECT_EQ(construidas[0].Sql, qbe.Condiciones()[0].Sql);
+    EXPECT_EQ(construidas[0].Operator, "BETWEEN");
+    qbe.QbeClear();
+}
+
 TEST_P(FormOnScreen, TheDatePickerShowsACalendarAndDismissingItKeepsTheEdit) {
     const std::string antes = form().EdtFecIni1->Text();
     screen_test::onNextModal([&](QWidget& w) { QTest::mouseClick(w.findChild<QPushButton*>("Cancel"), Qt::LeftButton); });
@@ -322,6 +442,42 @@ TEST_P(FormOnScreen, TheDatePickerShowsACalendarAndDismissingItKeepsTheEdit) {
     QTest::mouseClick(widget<QToolButton>("JxFecIni1"), Qt::LeftButton);
     EXPECT_EQ(form().EdtFecIni1->Text(), "10/02/2024");
     EXPECT_EQ(widget<QLineEdit>("EdtFecIni1")->text(), "10/02/2024");
+
+    // A date typed in the edit afterwards: the calendar opens on it, below its button.
+    auto* edit = widget<QLineEdit>("EdtFecIni1");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "01/12/2026");
+    auto* button = widget<QToolButton>("JxFecIni1");
+    QDate shown;
+    int page = 0, top = 0;
+    screen_test::onNextModal([&](QWidget& w) {
+        auto* calendar = w.findChild<QCalendarWidget*>("calendario");
+        shown = calendar->selectedDate();
+        page = calendar->yearShown() * 100 + calendar->monthShown();
+        top = w.geometry().top();
+        QTest::mouseClick(w.findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(shown, QDate(2026, 12, 1));
+    EXPECT_EQ(page, 202612);
+    EXPECT_GE(top, button->mapToGlobal(QPoint(0, button->height())).y());
+    EXPECT_EQ(form().EdtFecIni1->Text(), "01/12/2026");
+}
+
+TEST_P(FormOnScreen, TheDateAndNotesButtonsShowPictures) {
+    for (const char* name : {"JxFecIni1", "JxFecFin2", "NotasTolvex"}) {
+        auto* b = widget<QToolButton>(name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_FALSE(b->icon().isNull()) << name;
+        // A picture, not the plain square of the glyph: more than two colours in it.
+        const QImage image = b->icon().pixmap(22, 22).toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 4u) << name;
+    }
 }
 
 TEST_P(FormOnScreen, TheLogoOpensTheAboutBoxWithItsSixTexts) {
@@ -356,11 +512,32 @@ TEST_P(FormOnScreen, GridColoursComeFromTheColourDialogAndPaintTheRows) {
     // Row 2 (even) is painted in colour B, row 1 (the current one) in the focus colour.
     EXPECT_EQ(grid->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0x20, 0x80, 0x40));
     EXPECT_EQ(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::blue));
+    // The current row reads in the highlight text colour; columns fit their titles and data.
+    const QVariant texto = grid->model()->index(0, 0).data(Qt::ForegroundRole);
+    ASSERT_TRUE(texto.canConvert<QBrush>()); // the delegate takes only a brush
+    EXPECT_EQ(texto.value<QBrush>().color(), QApplication::palette().color(QPalette::HighlightedText));
+    const QFontMetrics metrics(grid->font());
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(title)) << title.toStdString();
+        const QString text = grid->model()->index(0, c).data().toString();
+        EXPECT_GE(grid->columnWidth(c), std::min(300, metrics.horizontalAdvance(text))) << text.toStdString();
+    }
     // A cancelled dialog changes nothing.
     screen_test::onNextModal([&](QWidget& w) { qobject_cast<QDialog*>(&w)->reject(); });
     form().ColorFilaA1Click(form().ColorFilaA1);
     EXPECT_EQ(form().DBGFrm->ColorFilaA, TTolvexDBgrid::DefaultColorFilaA);
     gBoColoresCambiados = false;
+
+    // "Preliminar" closes the selection: the grid is empty and keeps its column titles.
+    QTest::mouseClick(widget<QPushButton>("BitBtnPrelimin"), Qt::LeftButton);
+    ASSERT_GT(paginas_, 0u);
+    ASSERT_FALSE(dm().QryNmRpren.Active());
+    ASSERT_TRUE(screen_test::waitFor([&] { return grid->model()->rowCount() == 0; }));
+    ASSERT_GT(grid->model()->columnCount(), 10);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Identificación"));
+    EXPECT_TRUE(grid->horizontalHeader()->isVisible());
+    EXPECT_GT(grid->columnWidth(0), 0);
 }
 
 TEST_P(FormOnScreen, TheCaptureDialogShowsAllItsLabelsAndItsSecondPanel) {
