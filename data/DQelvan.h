@@ -286,10 +286,17 @@ private:
     // whether it gives one row whatever the rows it sums (an aggregate without GROUP BY).
     // A key without a parameter is a column compared with a literal (a number, a quoted text).
     // `comienzo`, when given, is how the statement begins (a dataset that runs other statements too).
+    // A `filtro` is a date condition of the statement ("COLUMNA <= :PARAMETRO" or ">="), left out of
+    // the batch and applied to each employee's rows, whose field of that column it compares with the
+    // employee's own value: the employees then share one batch whatever their dates.
+    struct FiltroLote {
+        std::string parametro, columna, operador, campo;
+    };
     struct DefinicionLote {
         std::vector<std::pair<std::string, std::string>> claves;
         bool unaFila = false;
         std::string comienzo;
+        std::vector<FiltroLote> filtros = {};
     };
     // The rows of one batch, grouped by the employee's keys (their row numbers, in the order read).
     struct Lote {

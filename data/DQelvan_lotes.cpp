@@ -10,6 +10,7 @@
 #include "data/DQelvan.h"
 #include "data/parametros_reporte.h"
 #include "data/sentencias_texto.h"
+#include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
@@ -230,6 +231,21 @@ std::optional<std::string> marcarClaves(const std::string& sentencia, const data
     return out;
 }
 
+// A date-time as the drivers bind it (to the second), for comparisons made here as the database
+// makes them; nothing for a value that is not a date-time.
+std::optional<double> instante(const rtl::Variant& v) {
+    if (v.IsEmptyOrNull()) return std::nullopt;
+    rtl::TDateTime dt = 0;
+    if (v.Type() == rtl::VarType::Date) {
+        dt = v.AsDateTime();
+    } else if (!v.IsString() || !data::TryParseIsoDateTime(v.AsString(), dt)) {
+        return std::nullopt;
+    }
+    rtl::TDateTime exacto = 0;
+    if (!data::TryParseIsoDateTime(data::IsoDateTimeText(dt), exacto)) return std::nullopt;
+    return exacto;
+}
+
 } // namespace
 
 bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def, data::DataPacket& out) {
@@ -240,8 +256,19 @@ bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def
     if (!empleadosDelListado()) return false;
     const data::TParams& params = ds.Params();
     std::vector<rtl::Variant> valores;
-    const std::optional<std::string> plantilla = marcarClaves(sentencia, params, def.claves, valores);
+    std::optional<std::string> plantilla = marcarClaves(sentencia, params, def.claves, valores);
     if (!plantilla) return false;
+    // The date conditions left out, and each employee's own dates.
+    std::vector<std::optional<double>> limites;
+    for (const FiltroLote& filtro : def.filtros) {
+        const std::string condicion = filtro.columna + " " + filtro.operador + " :" + filtro.parametro;
+        const size_t at = buscarCondicion(*plantilla, condicion);
+        const data::TParam* p = params.FindParam(filtro.parametro);
+        if (at == qelvan::kNoEncontrado || !p) return false;
+        plantilla->replace(at, condicion.size(), "1 = 1");
+        limites.push_back(instante(p->Value()));
+        if (!limites.back()) return false;
+    }
     const rtl::Variant& empleado = valores.front();
     if (empleado.IsEmptyOrNull() || !empleado.IsNumeric()) return false;
     if (!conjuntoEmpleados_.count(codigoEmpleado(empleado))) return false;
@@ -253,6 +280,8 @@ bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def
         bool clave = false;
         for (const auto& c : def.claves)
             clave = clave || rtl::SameText(c.first, p.Name());
+        for (const FiltroLote& filtro : def.filtros)
+            clave = clave || rtl::SameText(filtro.parametro, p.Name());
         if (!clave)
             identidad += '\x1f' + p.Name() + "=" + std::to_string(static_cast<int>(p.DataType())) + "/" +
                          valorTexto(p.Value());
@@ -271,9 +300,23 @@ bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def
     out = data::DataPacket();
     out.fields.assign(lote.filas.fields.begin() + static_cast<std::ptrdiff_t>(lote.claves), lote.filas.fields.end());
     const auto grupo = lote.grupos.find(claveContrato(empleado, contrato));
+    std::vector<size_t> columnasFiltro;
+    for (const FiltroLote& filtro : def.filtros) {
+        size_t c = 0;
+        while (c < out.fields.size() && !rtl::SameText(out.fields[c].name, filtro.campo))
+            ++c;
+        if (c == out.fields.size()) return false;
+        columnasFiltro.push_back(c + lote.claves);
+    }
     if (grupo != lote.grupos.end()) {
         for (size_t r : grupo->second) {
             const std::vector<rtl::Variant> fila = lote.filas.rows[r].values();
+            bool pasa = true;
+            for (size_t f = 0; f < def.filtros.size() && pasa; ++f) {
+                const std::optional<double> v = instante(fila[columnasFiltro[f]]);
+                pasa = v && (def.filtros[f].operador == "<=" ? *v <= *limites[f] : *v >= *limites[f]);
+            }
+            if (!pasa) continue;
             out.rows.push_back(
                 std::vector<rtl::Variant>(fila.begin() + static_cast<std::ptrdiff_t>(lote.claves), fila.end()));
         }
@@ -301,7 +344,11 @@ void TDtmQelvan::disenoLotes() {
         {QryBiCargo, {{{"P_COD_EMPL", "A.COD_EMPL"}, {"P_NRO_CONT", "A.NRO_CONT"}}, false, ""}},
         // The scratch dataset, for the per-contract statements of the non-worked days.
         {QryTemporal, {{{"", "a.cod_empl"}, {"", "a.nro_cont"}}, false, "SELECT c.dia_toma"}},
-        {QryTemporal, {{{"CODEMPL", "A.COD_EMPL"}, {"NROCONT", "A.NRO_CONT"}}, false, "SELECT A.COD_EMPR, A.RMT_DIAS"}},
+        {QryTemporal,
+         {{{"CODEMPL", "A.COD_EMPL"}, {"NROCONT", "A.NRO_CONT"}},
+          false,
+          "SELECT A.COD_EMPR, A.RMT_DIAS",
+          {{"PDTFECLIQU", "A.FEC_DESD", "<=", "FEC_DESD"}, {"PDTFECINIC", "A.FEC_HAST", ">=", "FEC_HAST"}}}},
         {QryTemporal, {{empleado, contrato}, false, "SELECT * FROM NM_CONTR WHERE"}},
     };
     std::map<YClientDataSetLote*, std::vector<DefinicionLote>> porDataset;

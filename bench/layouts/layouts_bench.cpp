@@ -2,12 +2,15 @@
 // companies), each produced as a user produces it: the company, the payroll table, the report kind and
 // the first interval (the two intervals for the comparative) filled in, the selection run, then
 // "Preliminar" or "Excel" clicked (the selection's run is not timed). For each one and each size it prints
-// the median time of the click over the runs, the time that the click's own statements took in the database
-// (the statements of the provider requests, summed), their ratio, and the growth of the time from N to 4N.
-// Every run checks that the click wrote its file, with pages (layouts) or rows (workbooks), the same in every
-// run. Exits with 1 when a check fails, a ratio is over 2 or a growth over 4.5.
+// the median time of the click over the runs, the provider calls the click made, the time their
+// statements took in the database (summed), and the growth of the time from N to 4N. Every run checks
+// that the click wrote its file, with pages (layouts) or rows (workbooks), the same in every run.
 //
-//   layouts_bench [--engine sqlite|pg] [--employees N] [--months N] [--runs N] [--keep DIR]
+// With --engine both (the default) it measures SQLite and PostgreSQL on the same generated data, in
+// turns by size, and compares them: PostgreSQL's time over SQLite's at 4N employees. Exits with 1 when a
+// check fails, a growth is over 4.5 or (both engines) PostgreSQL takes over 1.5 times SQLite's time.
+//
+//   layouts_bench [--engine both|sqlite|pg] [--employees N] [--months N] [--runs N] [--keep DIR]
 #include <array>
 #include <cstdio>
 #include <iomanip>
@@ -22,7 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr double kRatioTarget = 2.0, kGrowthTarget = 4.5;
+constexpr double kEngineTarget = 1.5, kGrowthTarget = 4.5;
 
 enum class Button { Preliminar, Excel };
 
@@ -157,44 +160,68 @@ std::map<std::string, Figures> measure(const bench::Options& o) {
         figures[k.name] = fig;
         std::cout << "  " << std::left << std::setw(24) << k.name << std::right << std::fixed
                   << std::setprecision(3) << fig.time << " s, statements " << fig.statements << " s ("
-                  << fig.count << "), " << fig.output << (k.button == Button::Excel ? " rows" : " pages")
+                  << fig.count << " provider calls), " << fig.output << (k.button == Button::Excel ? " rows" : " pages")
                   << "\n"
                   << std::flush;
     }
     return figures;
 }
 
-int benchmark(bench::Options o) {
-    std::cout << "engine: " << o.engine << ", " << o.months << " months, " << o.concepts << " concepts, "
-              << o.runs << " runs\n";
-    const fs::path keep = o.keep;
-    auto at = [&](int employees) {
-        bench::Options s = o;
-        s.employees = employees;
-        if (!keep.empty()) s.keep = keep / std::to_string(employees);
-        return measure(s);
-    };
-    const auto small = at(o.employees);
-    const auto large = at(4 * o.employees);
+using Sizes = std::pair<std::map<std::string, Figures>, std::map<std::string, Figures>>;
+
+// Both sizes on one engine, or on both in turns (SQLite first at each size).
+std::map<std::string, Sizes> measureEngines(const bench::Options& o, const std::vector<std::string>& engines) {
+    std::map<std::string, Sizes> out;
+    for (int factor : {1, 4})
+        for (const std::string& engine : engines) {
+            bench::Options s = o;
+            s.engine = engine;
+            s.employees = factor * o.employees;
+            if (!o.keep.empty()) s.keep = o.keep / engine / std::to_string(s.employees);
+            std::cout << "engine: " << engine << ", ";
+            auto figures = measure(s);
+            (factor == 1 ? out[engine].first : out[engine].second) = std::move(figures);
+        }
+    return out;
+}
+
+int benchmark(bench::Options o, bool both) {
+    std::cout << o.months << " months, " << o.concepts << " concepts, " << o.runs << " runs\n";
+    if (both && !std::getenv("TOLVEX_PG_DSN"))
+        throw bench::Skip("--engine both necesita TOLVEX_PG_DSN");
+    const std::vector<std::string> engines = both ? std::vector<std::string>{"sqlite", "pg"}
+                                                  : std::vector<std::string>{o.engine};
+    const auto results = measureEngines(o, engines);
 
     bool ok = true;
-    std::cout << "\n"
-              << std::left << std::setw(24) << "report" << std::right << std::setw(9) << "time"
-              << std::setw(9) << "stmts" << std::setw(7) << "ratio" << std::setw(9) << "time 4x"
-              << std::setw(9) << "stmts" << std::setw(7) << "ratio" << std::setw(8) << "growth"
-              << "  (seconds; targets: ratio " << kRatioTarget << ", growth " << kGrowthTarget << ")\n";
+    std::cout << "\n" << std::left << std::setw(24) << "report";
+    for (const std::string& e : engines)
+        std::cout << std::right << std::setw(8) << (e + " ") << std::setw(8) << "4x" << std::setw(8) << "growth"
+                  << std::setw(8) << "calls" << std::setw(8) << "4x";
+    if (both) std::cout << std::setw(8) << "pg/sql";
+    std::cout << "  (seconds; targets: growth " << kGrowthTarget;
+    if (both) std::cout << ", pg/sqlite at 4x " << kEngineTarget;
+    std::cout << ")\n";
     for (const Kind& k : kKinds) {
-        if (!small.count(k.name)) continue;
-        const Figures& a = small.at(k.name);
-        const Figures& b = large.at(k.name);
-        const double ra = a.time / a.statements, rb = b.time / b.statements, g = b.time / a.time;
-        const bool met = ra <= kRatioTarget && rb <= kRatioTarget && g <= kGrowthTarget;
+        if (!results.begin()->second.first.count(k.name)) continue;
+        bool met = true;
+        std::cout << std::left << std::setw(24) << k.name << std::right << std::fixed;
+        for (const std::string& e : engines) {
+            const Figures& a = results.at(e).first.at(k.name);
+            const Figures& b = results.at(e).second.at(k.name);
+            const double g = b.time / a.time;
+            met = met && g <= kGrowthTarget;
+            std::cout << std::setprecision(3) << std::setw(8) << a.time << std::setw(8) << b.time
+                      << std::setprecision(2) << std::setw(8) << g << std::setw(8) << a.count << std::setw(8)
+                      << b.count;
+        }
+        if (both) {
+            const double r = results.at("pg").second.at(k.name).time / results.at("sqlite").second.at(k.name).time;
+            met = met && r <= kEngineTarget;
+            std::cout << std::setprecision(2) << std::setw(8) << r;
+        }
         ok = ok && met;
-        std::cout << std::left << std::setw(24) << k.name << std::right << std::fixed << std::setprecision(3)
-                  << std::setw(9) << a.time << std::setw(9) << a.statements << std::setprecision(2)
-                  << std::setw(7) << ra << std::setprecision(3) << std::setw(9) << b.time << std::setw(9)
-                  << b.statements << std::setprecision(2) << std::setw(7) << rb << std::setw(8) << g
-                  << (met ? "" : "  missed") << "\n";
+        std::cout << (met ? "" : "  missed") << "\n";
     }
     return bench::verdict(ok);
 }
@@ -204,5 +231,16 @@ int benchmark(bench::Options o) {
 int main(int argc, char** argv) {
     bench::Options defaults;
     defaults.employees = 250;
-    return bench::run([&] { return benchmark(bench::parseOptions(argc, argv, defaults)); });
+    // "--engine both" (the default) is this benchmark's own; the common options read the rest.
+    bool both = true;
+    std::vector<char*> args(argv, argv + argc);
+    for (size_t i = 1; i + 1 < args.size(); ++i)
+        if (std::string(args[i]) == "--engine") {
+            both = std::string(args[i + 1]) == "both";
+            if (both) args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            break;
+        }
+    return bench::run([&] {
+        return benchmark(bench::parseOptions(static_cast<int>(args.size()), args.data(), defaults), both);
+    });
 }
