@@ -164,29 +164,28 @@ TfrxReport::~TfrxReport() {
 void TfrxReport::ExportarVista(const std::string& kind) {
     if (kind != "pdf" && kind != "rtf" && kind != "bmp")
         throw rtl::Exception("Formato de exportación desconocido: " + kind);
-    // "NAME-export.KIND", else "NAME-export-2.KIND"...: every file of the export is taken atomically,
-    // so parallel runs into one folder never share a name, and replaced by the complete file.
+    // "NAME-export.KIND", else "NAME-export-2.KIND"... (a page each, "_1", "_2"..., for a bitmap of several
+    // pages): written whole under hidden names, then given the first number whose every name is free, so
+    // that parallel runs into one folder never share a name and no name stands for an unfinished file.
     const size_t pages = kind == "bmp" ? Report.preparedReport().pages.size() : 1;
     auto base = [&](int n) {
         return vcl::OutputPath(Name() + "-export" + (n > 1 ? "-" + std::to_string(n) : "") + "." + kind);
     };
-    rtl::ReservedNames names([&](int n) {
-        std::vector<std::string> files;
-        for (const auto& f : report::imagePaths(base(n), pages))
-            files.push_back(f.string());
-        return files;
-    });
-    const std::string path = base(names.Number());
-    std::vector<std::filesystem::path> files;
-    if (kind == "pdf")
-        files = Report.exportToPdf(path);
-    else if (kind == "rtf")
-        files = Report.exportToRtf(path);
-    else
-        files = Report.exportToBmp(path);
-    names.Keep();
-    for (const auto& f : files)
-        vcl::HandOverFile(f.string(), vcl::THandOverKind::Export);
+    auto paths = [](const std::vector<std::filesystem::path>& list) {
+        std::vector<std::string> out;
+        for (const auto& f : list)
+            out.push_back(f.string());
+        return out;
+    };
+    const std::vector<std::string> files = rtl::WriteNumberedFiles(
+        [&](int n) { return paths(report::imagePaths(base(n), pages)); },
+        [&](const std::string& staging) {
+            if (kind == "pdf") return paths(Report.exportToPdf(staging));
+            if (kind == "rtf") return paths(Report.exportToRtf(staging));
+            return paths(Report.exportToBmp(staging));
+        });
+    for (const std::string& f : files)
+        vcl::HandOverFile(f, vcl::THandOverKind::Export);
 }
 
 // ---------------------------------------------------------------------------------------------------

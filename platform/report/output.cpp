@@ -201,15 +201,19 @@ void setPrintCommand(PrintCommand command) {
 
 fs::path writeNumberedFile(const fs::path& folder, const std::string& stem, const std::string& ext,
                            const std::function<void(rtl::PendingFile& file)>& writer) {
-    rtl::ReservedNames name([&](int n) {
-        char num[16];
-        std::snprintf(num, sizeof num, "%03d", n);
-        return std::vector<std::string>{(folder / (stem + "-" + num + ext)).string()};
-    });
-    const std::string path = name.Names().front();
-    rtl::WriteFileWhole(path, writer);
-    name.Keep();
-    return path;
+    // Written whole under a hidden name, then given the first free number: no name ever stands for an
+    // unfinished file, and runs in parallel never share one.
+    return rtl::WriteNumberedFiles(
+               [&](int n) {
+                   char num[16];
+                   std::snprintf(num, sizeof num, "%03d", n);
+                   return std::vector<std::string>{(folder / (stem + "-" + num + ext)).string()};
+               },
+               [&](const std::string& staging) {
+                   rtl::WriteFileWhole(staging, writer);
+                   return std::vector<std::string>{staging};
+               })
+        .front();
 }
 
 } // namespace report

@@ -46,26 +46,31 @@ private:
     bool published_ = false;
 };
 
-// Names taken by creating them empty and exclusively, so that no other writer (in this process or
-// another) takes the same name; a writer then replaces them with the complete files. The names are
-// removed again on destruction unless kept.
-class ReservedNames {
-public:
-    // The first n from `first` for which every name of `names(n)` could be created; raises
-    // EFCreateError when the folder refuses or no n is free.
-    explicit ReservedNames(const std::function<std::vector<std::string>(int n)>& names, int first = 1);
-    ~ReservedNames();
-    ReservedNames(const ReservedNames&) = delete;
-    ReservedNames& operator=(const ReservedNames&) = delete;
-    const std::vector<std::string>& Names() const { return names_; }
-    int Number() const { return number_; } // the n of the names taken
-    void Keep() { kept_ = true; }
+// Gives the complete file `from` the name `to` (in the same folder) only when no file has that name, by a
+// rename that refuses to replace or, where the file system lacks it, a hard link; false when the name is
+// taken. The name never stands for an empty or partial file.
+bool PublishNewName(const std::string& from, const std::string& to);
 
-private:
-    std::vector<std::string> names_;
-    int number_ = 0;
-    bool kept_ = false;
-};
+// Gives complete files (of one folder, each already on the disk) the names of the first n from `first`
+// at which every name of `names(n)` is free, each taken as PublishNewName does, so that runs in parallel
+// never share a name; returns n. A set that finds one of its names taken gives back the names it took
+// and tries the next n. Raises EFCreateError when the folder refuses or no n is free.
+int PublishNumbered(const std::vector<std::string>& files,
+                    const std::function<std::vector<std::string>(int n)>& names, int first = 1);
+
+// Writes files by name and publishes them under the first free number of `names(n)` (PublishNumbered):
+// `write(staging)` makes the complete files from a hidden name beside the final ones (the one file, or
+// several named after it) and returns their paths. Returns the final paths. A failure leaves no file
+// and names the final file it was meant for.
+std::vector<std::string> WriteNumberedFiles(const std::function<std::vector<std::string>(int n)>& names,
+                                            const std::function<std::vector<std::string>(const std::string& staging)>& write,
+                                            int first = 1);
+
+// The steps by which a written file reaches its name, in their order: its data reach the disk
+// (DataSynced, the temporary's path), it takes its name (Published, the final path), the folder's entry
+// reaches the disk (FolderSynced, the folder). The observer sees every file of the process; empty: none.
+enum class FileStep { DataSynced, Published, FolderSynced };
+void SetFileStepObserver(std::function<void(FileStep step, const std::string& path)> observer);
 
 // Writes `content` to `path`, replacing a file there only once the whole content is on disk.
 void WriteFileWhole(const std::string& path, std::string_view content);
