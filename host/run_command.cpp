@@ -73,8 +73,9 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
                   "muestra el formulario en una ventana (con --script, el guion se reproduce en ella)");
     cmd->add_flag("--no-screen", options->noScreen, "sin ventana: las acciones llegan por guion");
     cmd->add_option("--screenshots", options->screenshots,
-                    "en pantalla, tras el guion guarda DIR/form.png (y DIR/preview.png si hay una "
-                    "presentación preliminar abierta) y cierra");
+                    "en pantalla, tras el guion guarda DIR/form.png, DIR/form-wide.png (1280x900), "
+                    "DIR/preview.png si hay una presentación preliminar abierta, DIR/selection.png "
+                    "y DIR/calendar.png, y cierra");
     cmd->add_option("--out", options->out, "carpeta de salida")->capture_default_str();
     cmd->add_option(
         "--password-file", options->passwordFile,

@@ -91,12 +91,18 @@ bool runOnScreen(const RunOptions& o, vcl::TCustomForm& form, std::optional<Scri
             std::cerr << "tolvex: no se puede crear la carpeta " << o.screenshots << "\n";
             return false;
         }
+        // The form as it opened and wide, the preview when one is open, the selection dialog and the
+        // calendar of the first date (each dismissed after its picture); only the form's is required.
+        const std::string dir = o.screenshots + "/";
+        const bool preview = screen::SaveWindowImage("PreviewWindow", dir + "preview.png");
         for (const auto& [name, saved] :
-             {std::pair<std::string, bool>{"form.png", window.SaveImage(o.screenshots + "/form.png")},
-              std::pair<std::string, bool>{"preview.png",
-                                           screen::SaveWindowImage("PreviewWindow", o.screenshots + "/preview.png")}}) {
+             {std::pair<std::string, bool>{"form.png", window.SaveImage(dir + "form.png")},
+              {"form-wide.png", window.SaveImageAt(1280, 900, dir + "form-wide.png")},
+              {"preview.png", preview},
+              {"selection.png", window.SaveDialogImage("DBQbe1", dir + "selection.png")},
+              {"calendar.png", window.SaveDialogImage("JxFecIni1", dir + "calendar.png")}}) {
             if (saved)
-                std::cout << "wrote: " << o.screenshots << "/" << name << "\n";
+                std::cout << "wrote: " << dir << name << "\n";
             else if (name == "form.png")
                 ok = false;
         }

@@ -1,11 +1,15 @@
 // The host's window: the program's form as its client area, the form's main menu as its menu bar.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 
 #include "platform/screen/peer_base.h"
 #include "platform/screen/screen.h"
@@ -109,6 +113,48 @@ bool HostWindow::SaveImage(const std::string& path) const {
     if (!impl_->window) return false;
     ProcessEvents();
     return impl_->window->grab().save(qs(path), "PNG");
+}
+
+bool HostWindow::SaveImageAt(int width, int height, const std::string& path) {
+    MainWindow* w = impl_->window;
+    if (!w) return false;
+    const QSize before = w->size();
+    // The window system answers a resize with events of its own: wait for them, a while at most.
+    auto resizeTo = [w](QSize size) {
+        w->resize(size);
+        QElapsedTimer clock;
+        clock.start();
+        while (w->size() != size && clock.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ProcessEvents();
+    };
+    resizeTo(QSize(width, height));
+    const bool saved = w->size() == QSize(width, height) && w->grab().save(qs(path), "PNG");
+    resizeTo(before);
+    return saved;
+}
+
+bool HostWindow::SaveDialogImage(const std::string& controlName, const std::string& path) {
+    auto* control = dynamic_cast<vcl::TControl*>(impl_->form.FindComponent(controlName));
+    ControlPeer* peer = ControlPeer::of(control);
+    auto* button = peer ? qobject_cast<QAbstractButton*>(peer->widget()) : nullptr;
+    if (!button || !button->isVisible() || !button->isEnabled()) return false;
+    bool saved = false;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        // The dialog is grabbed on the tick after it shows, laid out and painted.
+        if (!dialog || ++ticks < 2) return;
+        timer.stop();
+        saved = dialog->grab().save(qs(path), "PNG");
+        dialog->reject();
+    });
+    timer.start();
+    button->click(); // returns when the dialog is dismissed
+    timer.stop();
+    return saved;
 }
 
 } // namespace screen

@@ -3,10 +3,12 @@
 // a chosen item is clicked as a person clicks it (refused behind a modal form). The texts at the end
 // of the main menu (the connection) show at the right of the menu bar.
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTimer>
 
 #include "platform/screen/peer_base.h"
 #include "platform/vcl/menus.h"
@@ -70,18 +72,29 @@ public:
     MenuBarText(QMenuBar* bar, const QString& text) : QWidget(bar), bar_(bar), text_(text) {
         setToolTip(text);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        bar->installEventFilter(this);
     }
     const QString& text() const { return text_; }
     QSize sizeHint() const override {
         int menus = 0;
         for (QAction* a : bar_->actions())
             if (a->isVisible()) menus += bar_->fontMetrics().horizontalAdvance(a->text()) + 24;
-        const int full = fontMetrics().horizontalAdvance(text_) + 12;
+        const int full = fontMetrics().horizontalAdvance(text_) + 20; // margins and rounding
         const int room = std::max(120, bar_->width() - menus - 16);
         return {std::min(full, room), fontMetrics().height() + 6};
     }
 
 protected:
+    // The room changes with the bar's width: once the bar has taken its new size, it places the text
+    // again (setting the corner widget lays the bar out anew).
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == bar_ && event->type() == QEvent::Resize)
+            QTimer::singleShot(0, this, [this] {
+                if (bar_->cornerWidget(Qt::TopRightCorner) == this && width() != sizeHint().width())
+                    bar_->setCornerWidget(this, Qt::TopRightCorner);
+            });
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));

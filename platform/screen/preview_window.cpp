@@ -126,6 +126,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const report::PreparedReport> pages
     auto* bar = new QToolBar(this);
     bar->setObjectName("PreviewToolBar");
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setMovable(false);
     QStyle* st = style();
 
     QAction* print = bar->addAction(st->standardIcon(QStyle::SP_FileDialogDetailedView), "&Imprimir...");
@@ -179,6 +180,10 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const report::PreparedReport> pages
     last_ = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipForward), "Última");
     last_->setObjectName("PreviewLast");
     last_->setToolTip("Última página (Fin)");
+    // The page buttons show their pictures alone (their names in the tooltips), so that the whole bar,
+    // zoom and "Cerrar" included, fits a window on an 800 by 600 screen.
+    for (QAction* a : {first_, previous_, next_, last_})
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(first_, &QAction::triggered, this, [this] { showPage(0); });
     connect(previous_, &QAction::triggered, this, [this] { showPage(page_ - 1); });
     connect(next_, &QAction::triggered, this, [this] { showPage(page_ + 1); });
@@ -214,6 +219,8 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const report::PreparedReport> pages
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(scroll_, 1);
+    // Never narrower than its tools, so none hides behind the bar's extension button.
+    setMinimumWidth(bar->sizeHint().width());
 
     // A window as large as most of the screen, centred on it.
     QRect area(0, 0, 1024, 768);

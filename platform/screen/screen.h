@@ -55,6 +55,12 @@ public:
     void Close();
     // Writes a PNG image of the whole window; false on failure.
     bool SaveImage(const std::string& path) const;
+    // Gives the window `width` by `height`, writes a PNG image of it and gives it its size back.
+    bool SaveImageAt(int width, int height, const std::string& path);
+    // Clicks the form's button named `controlName` as a person does, writes a PNG image of the modal
+    // dialog it opens and dismisses it (as its cancel does); false when no dialog opened or the image
+    // could not be written.
+    bool SaveDialogImage(const std::string& controlName, const std::string& path);
 
 private:
     struct Impl;

@@ -100,6 +100,31 @@ TEST_F(PreviewWindowTest, CaptionAndBorderIconsComeFromTheForm) {
     EXPECT_EQ(window->objectName(), "PreviewWindow");
 }
 
+TEST_F(PreviewWindowTest, EveryToolOfTheBarIsInSightOnASmallScreen) {
+    // The window as it opens on an 800 by 600 screen, and made as narrow as it goes.
+    auto* bar = window->findChild<QToolBar*>("PreviewToolBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LE(window->minimumWidth(), 720);
+    for (int width : {720, 400}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 540);
+        const int expected = std::max(width, window->minimumWidth());
+        ASSERT_TRUE(waitFor([&] { return window->width() == expected; }));
+        QCoreApplication::processEvents();
+        auto* extension = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+        EXPECT_TRUE(!extension || !extension->isVisible());
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator()) continue;
+            QWidget* w = bar->widgetForAction(a);
+            ASSERT_NE(w, nullptr) << a->objectName().toStdString();
+            EXPECT_TRUE(w->isVisible()) << a->objectName().toStdString();
+            EXPECT_TRUE(bar->rect().contains(w->geometry())) << a->objectName().toStdString();
+        }
+        for (const char* name : {"PreviewZoom", "PreviewPageNumber"})
+            EXPECT_TRUE(window->findChild<QWidget*>(name)->isVisible()) << name;
+    }
+}
+
 TEST_F(PreviewWindowTest, KeysAndButtonsMoveThroughThePages) {
     ASSERT_EQ(window->pageCount(), 3);
     EXPECT_EQ(window->currentPage(), 0);

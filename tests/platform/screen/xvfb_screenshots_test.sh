@@ -31,6 +31,15 @@ echo "form.png: ${w}x${h}"
 # The window holds the form's designed client area (806 by 520) under its menu bar.
 [ "$w" -ge 806 ] && [ "$h" -ge 520 ] || { echo "tamaño inesperado ${w}x${h}"; exit 1; }
 grep -q "wrote: $work/shots/form.png" "$work/stdout" || { cat "$work/stdout"; exit 1; }
+# The same window at 1280 by 900, the selection dialog and the calendar.
+read -r w h < <(png_size "$work/shots/form-wide.png")
+echo "form-wide.png: ${w}x${h}"
+[ "$w" -eq 1280 ] && [ "$h" -eq 900 ] || { echo "tamaño inesperado ${w}x${h}"; exit 1; }
+for shot in selection calendar; do
+  read -r w h < <(png_size "$work/shots/$shot.png")
+  echo "$shot.png: ${w}x${h}"
+  [ "$w" -gt 100 ] && [ "$h" -gt 100 ] || { echo "$shot.png vacío"; exit 1; }
+done
 # The report ran on screen: its preview window was open and grabbed.
 read -r w h < <(png_size "$work/shots/preview.png")
 echo "preview.png: ${w}x${h}"
