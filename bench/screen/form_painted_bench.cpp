@@ -1,7 +1,7 @@
 // Times a session on screen from its start to the parameters form painted, on the demo data that
 // `tolvex init` writes (SQLite). Two figures, each the median of several runs:
-//   - the whole command `tolvex run --screen` with an empty script that takes the window's picture and
-//     closes (process start, libraries, login, start-up, window, paint, picture, close);
+//   - the whole command `tolvex run --screen` with an empty script that takes the window's pictures
+//     and closes (process start, libraries, login, start-up, window, paint, pictures, close);
 //   - inside one process: the open entry (login and start-up) and the host's window shown and painted.
 // The target is under 0.5 s for the whole command; the program exits with 1 when it is missed.
 //

@@ -140,13 +140,12 @@ bool HostWindow::SaveDialogImage(const std::string& controlName, const std::stri
     auto* button = peer ? qobject_cast<QAbstractButton*>(peer->widget()) : nullptr;
     if (!button || !button->isVisible() || !button->isEnabled()) return false;
     bool saved = false;
-    int ticks = 0;
     QTimer timer;
-    timer.setInterval(20);
+    timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
+        // The dialog runs its own event loop: it is grabbed once shown (and so laid out).
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        // The dialog is grabbed on the tick after it shows, laid out and painted.
-        if (!dialog || ++ticks < 2) return;
+        if (!dialog || !dialog->isVisible()) return;
         timer.stop();
         saved = dialog->grab().save(qs(path), "PNG");
         dialog->reject();
