@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -386,6 +387,43 @@ TEST_F(Vcl, SizeConstraintsShrinkTheFormAndRaiseResize) {
     EXPECT_EQ(f.ClientWidth(), 806);
     f.SetHeight(900);
     EXPECT_EQ(f.Height(), 582);
+}
+
+TEST_F(Vcl, AnchoredControlsFollowTheirContainerBeforeItsResizeEvent) {
+    TForm f(nullptr);
+    f.BorderStyle = TFormBorderStyle::bsNone;
+    f.SetBounds(0, 0, 800, 500);
+    struct Case {
+        TAnchors anchors;
+        std::array<int, 4> after; // left, top, right, bottom once the form is 200 wider and 100 taller
+    };
+    const Case cases[] = {
+        {akLeft | akTop, {10, 20, 110, 50}},                      // the default: stays
+        {akLeft | akTop | akRight | akBottom, {10, 20, 310, 150}}, // stretches both ways
+        {akRight | akBottom, {210, 120, 310, 150}},                // moves with the far corner
+        {akLeft | akRight | akBottom, {10, 120, 310, 150}},        // docked at the bottom
+    };
+    std::vector<TPanel*> panels;
+    for (const Case& c : cases) {
+        auto* p = new TPanel(&f);
+        p->SetParent(&f);
+        p->SetBounds(10, 20, 100, 30);
+        p->Anchors = c.anchors;
+        panels.push_back(p);
+    }
+    // The form's resize handler sees its controls already in place.
+    int rightSeen = 0;
+    f.OnResize = [&](TObject*) { rightSeen = panels[1]->Left() + panels[1]->Width(); };
+    f.SetBounds(0, 0, 1000, 600);
+    EXPECT_EQ(rightSeen, 310);
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const TPanel& p = *panels[i];
+        EXPECT_EQ((std::array{p.Left(), p.Top(), p.Left() + p.Width(), p.Top() + p.Height()}), cases[i].after) << i;
+    }
+    // Back to the first size: back to the first places.
+    f.SetBounds(0, 0, 800, 500);
+    for (TPanel* p : panels)
+        EXPECT_EQ((std::array{p->Left(), p->Top(), p->Width(), p->Height()}), (std::array{10, 20, 100, 30}));
 }
 
 TEST_F(Vcl, TabMovesTheFocusInTabOrderSkippingWhatCannotTakeIt) {
