@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -174,6 +175,57 @@ TEST_F(OutputTest, ExportsFromThePreviewToPdfRtfAndBmp) {
     EXPECT_EQ(img->width, 378);
     EXPECT_EQ(img->height, 302);
     EXPECT_THAT(textDump(rep->preparedReport()), HasSubstr("Grupo C"));
+}
+
+TEST(RtfExport, EachPageIsOnePageOfShapesWithinTheLayoutsPrintableArea) {
+    PreparedReport prepared;
+    prepared.title = "Dos páginas";
+    for (int n = 1; n <= 2; ++n) {
+        PreparedPage page;
+        page.width = 279.4;
+        page.height = 215.9;
+        page.margins = {10, 12, 8, 6};
+        PageItem text;
+        text.text = "Página " + std::to_string(n);
+        text.left = 20;
+        text.top = 30;
+        text.width = 300; // runs past the right margin
+        text.height = 5;
+        text.frame.top = text.frame.left = true; // two sides of its frame
+        page.items.push_back(text);
+        PageItem line;
+        line.kind = ItemKind::Line;
+        line.left = 10;
+        line.top = 200;
+        line.width = 259.4;
+        page.items.push_back(line);
+        prepared.pages.push_back(page);
+    }
+    const fs::path file = fs::temp_directory_path() / ("rtf-pages-" + std::to_string(getpid()) + ".rtf");
+    writeRtf(prepared, RtfExportSettings{}, file);
+    const std::string rtf = readFile(file);
+    fs::remove(file);
+
+    // The layout's page and margins, in twips.
+    EXPECT_THAT(rtf, HasSubstr("\\paperw15840\\paperh12240\\margl567\\margr454\\margt680\\margb340\\landscape"));
+    // One explicit break between the two pages; no item flows as a framed paragraph.
+    size_t breaks = 0;
+    for (size_t at = 0; (at = rtf.find("\\page\n", at)) != std::string::npos; ++at)
+        ++breaks;
+    EXPECT_EQ(breaks, 1u);
+    EXPECT_EQ(rtf.find("\\pvpg"), std::string::npos);
+    // Per page: the text box, its two frame sides and the line, all within the printable area.
+    const std::regex box("\\\\shpleft(-?\\d+)\\\\shptop(-?\\d+)\\\\shpright(-?\\d+)\\\\shpbottom(-?\\d+)");
+    int shapes = 0;
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), box); it != std::sregex_iterator(); ++it, ++shapes) {
+        const auto& m = *it;
+        EXPECT_GE(std::stol(m[1]), 567) << m[0];
+        EXPECT_GE(std::stol(m[2]), 680) << m[0];
+        EXPECT_LE(std::stol(m[3]), 15840 - 454) << m[0];
+        EXPECT_LE(std::stol(m[4]), 12240 - 340) << m[0];
+    }
+    EXPECT_EQ(shapes, 8);
+    EXPECT_THAT(rtf, HasSubstr("P\\u225?gina 2"));
 }
 
 TEST_F(OutputTest, PrintGoesToTheDefaultPrinterOrBecomesAnAnnouncedPrintout) {
