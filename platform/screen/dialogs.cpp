@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -233,6 +234,11 @@ QString conditionText(const runtime::TJXDBQbe& qbe, const runtime::QbeCondition&
             words = QStringLiteral("termina en"), value = value.mid(1);
         }
     } else {
+        // A range reads "entre 100 y 130" however its two ends were separated.
+        if (c.Operator == "BETWEEN")
+            value.replace(QRegularExpression(QStringLiteral("\\s+AND\\s+|\\s*;\\s*"),
+                                             QRegularExpression::CaseInsensitiveOption),
+                          QStringLiteral(" y "));
         for (const Operador& o : kOperadores)
             if (c.Operator == o.sql) {
                 words = QString::fromUtf8(o.words);

@@ -53,6 +53,12 @@ HostWindow::HostWindow(vcl::TCustomForm& form) : impl_(new Impl{form, new MainWi
     scroll->setObjectName(QStringLiteral("HostClientArea"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The area itself takes no focus (Tab stays among the form's controls) and brings the control
+    // that gets the focus into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
+        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now)) scroll->ensureWidgetVisible(now, 8, 8);
+    });
     impl_->scroll = scroll;
     w->setCentralWidget(scroll);
     if (impl_->client) {

@@ -226,6 +226,14 @@ TEST_P(FormOnScreen, TheFormFollowsTheWindowWithEveryButtonInSightAndScrollsBelo
     EXPECT_TRUE(screen_test::waitFor([&] {
         return area->horizontalScrollBar()->maximum() > 0 && area->verticalScrollBar()->maximum() > 0;
     })) << area->horizontalScrollBar()->maximum() << " " << area->verticalScrollBar()->maximum();
+    // A control that takes the focus out of view is scrolled into it; the area never takes the focus.
+    EXPECT_EQ(area->focusPolicy(), Qt::NoFocus);
+    auto* prelim = widget<QWidget>("BitBtnPrelimin");
+    prelim->setFocus();
+    ASSERT_TRUE(screen_test::waitFor([&] { return area->verticalScrollBar()->value() > 0; }));
+    const QRect shown(-view->x(), -view->y(), area->viewport()->width(), area->viewport()->height());
+    EXPECT_TRUE(shown.contains(QRect(prelim->mapTo(view, QPoint(0, 0)), prelim->size())))
+        << area->verticalScrollBar()->value();
 }
 
 TEST_P(FormOnScreen, AMessageDuringAReportDisablesTheFormAndItsGridsUntilItCloses) {
@@ -416,7 +424,7 @@ TEST_P(FormOnScreen, TheSelectionDialogSpeaksInTitlesAndWordsAndRemovesOneCondit
         EXPECT_TRUE(operadores.contains(QString::fromUtf8(o))) << o;
     for (const char* o : {"LIKE", "IN", "BETWEEN", "IS NULL", "="})
         EXPECT_FALSE(operadores.contains(o)) << o;
-    EXPECT_EQ(condiciones, QStringList{"Concepto (cod_conc) entre 100;130"});
+    EXPECT_EQ(condiciones, QStringList{"Concepto (cod_conc) entre 100 y 130"});
     // The one condition left is the one the control builds from its own operator, as before.
     ASSERT_EQ(construidas.size(), 1u);
     runtime::TJXDBQbe& qbe = *form().DBQbe1;
