@@ -6,6 +6,7 @@
 #include "command_run.h"
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <unistd.h>
@@ -29,6 +30,41 @@ std::string pdfField(const fs::path& pdf, const std::string& field) {
     std::smatch m;
     if (!std::regex_search(info, m, std::regex(field + ":\\s*([^\\n]*)"))) return "";
     return m[1];
+}
+
+// Whether every page that pdftoppm renders of `pdf` is blank within `mm` of its edges (the margins,
+// where a report prints nothing).
+bool edgesBlank(const fs::path& pdf, const fs::path& scratch, double mm, std::string& why) {
+    constexpr int kDpi = 30;
+    fs::create_directories(scratch);
+    if (runCommand("pdftoppm -gray -r " + std::to_string(kDpi) + " " + quoted(pdf) + " " + quoted(scratch / "p"))
+            .status != 0) {
+        why = "pdftoppm failed";
+        return false;
+    }
+    const int strip = static_cast<int>(mm * kDpi / 25.4);
+    for (const auto& e : fs::directory_iterator(scratch)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, max = 0;
+        in >> magic >> w >> h >> max;
+        in.get();
+        std::string pixels(static_cast<size_t>(w) * static_cast<size_t>(h), '\0');
+        in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+        if (magic != "P5" || !in) {
+            why = "unreadable " + e.path().string();
+            return false;
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool edge = x < strip || y < strip || x >= w - strip || y >= h - strip;
+                if (edge && static_cast<unsigned char>(pixels[static_cast<size_t>(y) * w + x]) < 200) {
+                    why = e.path().filename().string() + ": drawn at " + std::to_string(x) + "," + std::to_string(y);
+                    return false;
+                }
+            }
+    }
+    return true;
 }
 
 class DemoOutputs : public ::testing::Test {
@@ -116,6 +152,9 @@ TEST_F(DemoOutputs, RtfOfEveryLayoutHasTheReportsPagesInLibreOffice) {
         EXPECT_EQ(pdfField(fromRtf, "Pages"), pdfField(pdf, "Pages"));
         EXPECT_EQ(pdfField(fromRtf, "Page size"), pdfField(pdf, "Page size"));
         EXPECT_NE(pdfField(pdf, "Pages"), "");
+        // Nothing in the margins: no frame line strays out of the printable area.
+        std::string why;
+        EXPECT_TRUE(edgesBlank(fromRtf, dir_ / (std::string("paginas-") + demo), 4, why)) << why;
     }
 }
 
