@@ -133,6 +133,57 @@ TEST_P(ControlPlanillaTest, WorkbookOfTwoWrittenEmployees) {
     EXPECT_EQ(static_cast<double>(dtm->RcEntidad[9].Total), 0.0);
 }
 
+// An employee with two contracts in the interval: a row per contract with that contract's own hire
+// date, salary and sums, and the totals and the cheque payments of both.
+TEST_P(ControlPlanillaTest, EachContractOfAnEmployeeIsARowOfItsOwn) {
+    segundoContrato();
+    x.ExcelControlPlanilla();
+    esperar({{"A11", "2"},
+             {"E11", "1002"},
+             {"I11", "15/01/2020"},
+             {"J11", "2000"},
+             {"N11", "30,00"},
+             {"O11", "2000"},
+             {"Q11", ""},
+             {"R11", "2000"},
+             {"T11", "150"},
+             {"X11", "1850,00"},
+             {"A12", "3"},
+             {"B12", "I1002"},
+             {"C12", "GOMEZ"},
+             {"E12", "1002"},
+             {"I12", "01/02/2027"},
+             {"J12", "1500"},
+             {"N12", "24,00"},
+             {"O12", "1200"},
+             {"P12", "1,00"},
+             {"Q12", "80"},
+             {"R12", "1280"},
+             {"T12", "30"},
+             {"W12", "30"},
+             {"X12", "1250,00"},
+             {"A13", ""},
+             {"I14", "TOTALES:"},
+             {"J14", "6500"},
+             {"N14", "84,00"},
+             {"O14", "6200"},
+             {"P14", "3,50"},
+             {"Q14", "580,5"},
+             {"R14", "6.780,50"},
+             {"T14", "580"},
+             {"W14", "580,00"},
+             {"X14", "6200,5"},
+             {"W17", "1"},
+             {"X17", "3100,50"},
+             {"Y17", "BANCO SIETE"},
+             {"W18", "2"},
+             {"X18", "3100,00"},
+             {"Y18", "CHEQUES"},
+             {"W19", "3"},
+             {"X19", "6200,50"},
+             {"Y19", "TOTAL"}});
+}
+
 // Only deductions selected: TOTAL INGRESOS right after the fixed columns, nobody written.
 TEST_P(ControlPlanillaTest, DeductionsOnlyWritesNoEmployee) {
     gStSentencia = sentenciaGuardada(" AND A.TIP_CONC = 'E'");

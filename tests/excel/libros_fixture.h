@@ -194,10 +194,20 @@ protected:
         exec("INSERT INTO NM_PRENO (COD_EMPR, COD_EMPL, NRO_CONT, COD_CONC, FEC_ACUM, TIP_NOMI, SEC_CONC, "
              "VAL_ACUM, CAN_ACUM) VALUES (1, 1001, '1', 100, '2027-04-15 00:00:00', 'N', 1, 9999, 1)");
     }
-    void valor(int empleado, int concepto, double importe, double cantidad) {
+    // A second contract of 1002 LUIS GOMEZ, hired on 1 February 2027 at 1500 and paid by cheque:
+    // 100 = 1200 (24), 110 = 80 (1), 200 = 30.
+    void segundoContrato() {
+        exec("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, COD_CARG, COD_CCOS, COD_GPRO, FEC_INGR, "
+             "FOR_PAGO) VALUES (1, 1002, '2', 'C01', 10, 1, '2027-02-01 00:00:00', 'C')");
+        exec("INSERT INTO NM_HSUEL VALUES (1, 1002, '2', '2027-02-01 00:00:00', 1500, 0, 0, 0)");
+        valor(1002, 100, 1200, 24, "2");
+        valor(1002, 110, 80, 1, "2");
+        valor(1002, 200, 30, 0, "2");
+    }
+    void valor(int empleado, int concepto, double importe, double cantidad, const std::string& contrato = "1") {
         exec("INSERT INTO NM_PRENO (COD_EMPR, COD_EMPL, NRO_CONT, COD_CONC, FEC_ACUM, TIP_NOMI, SEC_CONC, "
              "VAL_ACUM, CAN_ACUM) VALUES (1, " +
-             std::to_string(empleado) + ", '1', " + std::to_string(concepto) +
+             std::to_string(empleado) + ", '" + contrato + "', " + std::to_string(concepto) +
              ", '2027-03-31 00:00:00', 'N', " + std::to_string(++secuencia) + ", " + std::to_string(importe) +
              ", " + std::to_string(cantidad) + ")");
     }
