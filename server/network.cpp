@@ -46,7 +46,7 @@ Variant decoded(const std::string& in) {
     return v;
 }
 
-std::vector<Variant> decodedList(const std::string& in) {
+std::vector<Variant> decodedList(std::string_view in) {
     data::codec::Checked r(in);
     std::vector<Variant> values = data::codec::GetList(r);
     if (!r.AtEnd()) data::codec::Malformed();
@@ -151,17 +151,17 @@ std::string EncodeValues(const std::vector<Variant>& values) {
     return out;
 }
 
-std::vector<Variant> DecodeValues(const std::string& bytes) {
+std::vector<Variant> DecodeValues(std::string_view bytes) {
     return decodedList(bytes);
 }
 
-void DecodeRows(const std::string& bytes, std::vector<std::vector<Variant>>& rows) {
+void DecodeRows(std::string_view bytes, std::vector<std::vector<Variant>>& rows) {
     data::codec::Checked in(bytes);
     while (!in.AtEnd())
         rows.push_back(data::codec::GetList(in));
 }
 
-void DecodeRows(const std::string& bytes, data::RowTable& rows) {
+void DecodeRows(std::string_view bytes, data::RowTable& rows) {
     data::codec::Checked in(bytes);
     while (!in.AtEnd())
         rows.push_back_checked(in);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/row_table.h"
@@ -34,10 +35,10 @@ struct ListenOptions {
 // A list of values in the layout of appserver.proto, and back (a malformed list raises
 // rtl::EOleException), for clients that speak to the server directly.
 std::string EncodeValues(const std::vector<rtl::Variant>& values);
-std::vector<rtl::Variant> DecodeValues(const std::string& bytes);
+std::vector<rtl::Variant> DecodeValues(std::string_view bytes);
 // Appends the rows of a batch (lists of values one after another) to `rows`.
-void DecodeRows(const std::string& bytes, std::vector<std::vector<rtl::Variant>>& rows);
-void DecodeRows(const std::string& bytes, data::RowTable& rows);
+void DecodeRows(std::string_view bytes, std::vector<std::vector<rtl::Variant>>& rows);
+void DecodeRows(std::string_view bytes, data::RowTable& rows);
 
 // True for a loopback host ("localhost", 127.x.x.x, ::1), with or without a port.
 bool IsLoopbackAddress(const std::string& hostAndPort);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/variant.h"
@@ -149,7 +150,7 @@ struct Checked {
     int depth = 0;
 
     Checked(const char* begin, const char* e) : p(begin), end(e) {}
-    explicit Checked(const std::string& s) : p(s.data()), end(s.data() + s.size()) {}
+    explicit Checked(std::string_view s) : p(s.data()), end(s.data() + s.size()) {}
     bool AtEnd() const { return p == end; }
 };
 

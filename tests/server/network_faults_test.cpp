@@ -7,6 +7,7 @@
 #include <grpcpp/grpcpp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +15,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "demo_server.h"
@@ -321,17 +325,46 @@ TEST(NetworkRows, ArraysAsideInATableGoInlineOnTheNetwork) {
     EXPECT_NE(back.buffer().plainRow(back.offset(2), n), nullptr);
 }
 
+// A copy of some bytes at the very end of a readable page, the page after it unreadable.
+class FencedBytes {
+public:
+    explicit FencedBytes(const std::string& bytes) : size_(bytes.size()) {
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        length_ = (size_ + page - 1) / page * page + page;
+        void* map = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) throw std::runtime_error("mmap");
+        base_ = static_cast<char*>(map);
+        char* fence = base_ + length_ - page;
+        if (::mprotect(fence, page, PROT_NONE) != 0) throw std::runtime_error("mprotect");
+        data_ = fence - size_;
+        std::memcpy(data_, bytes.data(), size_);
+    }
+    ~FencedBytes() { ::munmap(base_, length_); }
+    FencedBytes(const FencedBytes&) = delete;
+    FencedBytes& operator=(const FencedBytes&) = delete;
+    std::string_view View() const { return {data_, size_}; }
+
+private:
+    size_t size_, length_ = 0;
+    char* base_ = nullptr;
+    char* data_ = nullptr;
+};
+
 // Bytes that are not values are refused alike when they are read as values and when a table keeps
 // a row as it came: every cut of every kind's bytes, kind bytes that name no kind, integers outside
 // their kind, lengths and counts past the bytes, arrays too deep or with bounds past an integer's.
+// Each case is read from a copy that ends where an unreadable page begins, so that a read one byte
+// past its end faults in any build (a std::string would hand the reader its terminator).
 TEST(NetworkRows, MalformedBytesAreRefusedWhetherReadOrKept) {
     auto refused = [](const std::string& bytes) {
         SCOPED_TRACE(::testing::PrintToString(bytes));
-        EXPECT_THROW(DecodeValues(bytes), rtl::EOleException);
+        const FencedBytes fenced(bytes);
+        const std::string_view in = fenced.View();
+        EXPECT_THROW(DecodeValues(in), rtl::EOleException);
         std::vector<std::vector<Variant>> rows;
-        EXPECT_THROW(DecodeRows(bytes, rows), rtl::EOleException);
+        EXPECT_THROW(DecodeRows(in, rows), rtl::EOleException);
         data::RowTable table;
-        EXPECT_THROW(DecodeRows(bytes, table), rtl::EOleException);
+        EXPECT_THROW(DecodeRows(in, table), rtl::EOleException);
     };
     Variant deep = Variant::ArrayOf({Variant(1)});
     for (int i = 1; i < 16; ++i)
