@@ -44,6 +44,29 @@ int shell(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The bytes that reached the server's end of its loopback connections on `port` and that it has not
+// read: while the server is frozen, the requests that wait for it.
+size_t unreadBytesAt(int port) {
+    size_t bytes = 0;
+    // A loopback connection is listed under IPv4, or under IPv6 with its address mapped.
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues;
+            fields >> slot >> local >> remote >> state >> queues;
+            const size_t colon = local.find(':');
+            if (state != "01" || colon == std::string::npos ||
+                std::stoi(local.substr(colon + 1), nullptr, 16) != port)
+                continue; // not an established connection of the server
+            bytes += std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
+        }
+    }
+    return bytes;
+}
+
 class ServerCommand : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -261,14 +284,18 @@ TEST_P(ServerCommand, ServerStoppedInTheMiddleOfAReportLeavesNoFile) {
     for (const std::string& line : scriptBeforeClick())
         send(line);
     // The list of controls comes once the actions before it are done, the selection's run among
-    // them; then the server freezes, the click comes, and the server ends while the report waits.
+    // them; then the server freezes, the click comes, and the server ends once the report's request
+    // waits for it.
     send("controls");
     for (int i = 0; i < 1200 && readAll(log).find("control: ") == std::string::npos; ++i)
         ::usleep(50 * 1000);
     ASSERT_NE(readAll(log).find("control: "), std::string::npos) << server.Log() << readAll(log);
-    server.Freeze();
+    ASSERT_TRUE(server.Freeze());
+    const size_t before = unreadBytesAt(server.Port());
     send("click BitBtnPrelimin");
-    ::usleep(500 * 1000);
+    for (int i = 0; i < 1200 && unreadBytesAt(server.Port()) <= before; ++i)
+        ::usleep(50 * 1000);
+    ASSERT_GT(unreadBytesAt(server.Port()), before) << "the report asked nothing of the server";
     server.Kill();
     ::close(in[1]);
     int status = 0;

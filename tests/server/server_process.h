@@ -48,13 +48,15 @@ public:
                                     shellQuoted(log_.string());
         const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
         if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
+        // Until it says where it listens, or it ends.
         std::smatch m;
-        for (int i = 0; i < 200 && pid_ > 0; ++i) {
+        for (int i = 0; i < 1200 && pid_ > 0; ++i) {
             const std::string text = readAll(out);
             if (std::regex_search(text, m, std::regex("escuchando en (127\\.0\\.0\\.1:[0-9]+)"))) {
                 address_ = m[1].str();
                 break;
             }
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = 0;
             ::usleep(50 * 1000);
         }
     }
@@ -62,14 +64,20 @@ public:
     int Stop() {
         if (pid_ <= 0) return status_;
         ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT); // a frozen server takes it too
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = 0;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return status_;
     }
-    // Stops it at once, as a crash or a power cut would: SIGSTOP freezes it, SIGKILL ends it.
-    void Freeze() { ::kill(pid_, SIGSTOP); }
+    // Stops it at once, as a crash or a power cut would: SIGSTOP freezes it, SIGKILL ends it. A stop
+    // takes effect when the thread that takes the signal runs, and until then the other threads go on
+    // serving: Freeze returns once every thread has stopped.
+    bool Freeze() {
+        int status = 0;
+        return ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    }
     void Kill() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
@@ -77,6 +85,7 @@ public:
         pid_ = 0;
     }
     const std::string& Address() const { return address_; }
+    int Port() const { return std::stoi(address_.substr(address_.rfind(':') + 1)); }
     std::string Log() const { return readAll(log_); }
     pid_t Pid() const { return pid_; }
 
