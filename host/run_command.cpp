@@ -3,23 +3,83 @@
 #include <CLI/CLI.hpp>
 #include <dlfcn.h>
 
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sys/stat.h>
 
 #include "host/commands.h"
 #include "host/run_options.h"
 #include "host/secret.h"
 #include "platform/os/library.h"
+#include "platform/os/paths.h"
+#include "platform/rtl/sysutils.h"
 #include "server/settings.h"
 
 namespace host {
 
 namespace {
 
+// HOST:PORT: a host name or address (an IPv6 address in brackets) and a port from 1 to 65535.
+bool isHostAndPort(const std::string& s) {
+    const size_t colon = s.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    const std::string host = s.substr(0, colon), port = s.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (const long n = std::stol(port); n < 1 || n > 65535) return false;
+    if (host.front() == '[') return host.size() > 2 && host.back() == ']';
+    return host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_") ==
+           std::string::npos;
+}
+
+// A SQLite database file starts with this header; an empty file is no database yet.
+std::string sqliteFileProblem(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[16] = {};
+    in.read(header, sizeof header);
+    if (in.gcount() == 0)
+        return "la base de datos " + path + " está vacía: no tiene las tablas del programa (créela con tolvex init)";
+    if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
+        std::string(header, sizeof header) != std::string("SQLite format 3\0", 16))
+        return "el archivo " + path + " no es una base de datos SQLite (créela con tolvex init)";
+    return {};
+}
+
+// What keeps the session from starting before anything is asked or loaded: a --server that is not
+// HOST:PORT; without one, settings that are not there or name a SQLite file that is missing, empty
+// or not a database; a script that is a folder. "" when nothing does.
+std::string startProblem(const RunOptions& o) {
+    if (o.serverGiven && !isHostAndPort(o.server))
+        return "--server debe nombrar HOST:PUERTO (por ejemplo 127.0.0.1:7311), no \"" + o.server + "\"";
+    if (!o.serverGiven) {
+        if (!os::FileExists(o.settings))
+            return "No hay configuración del servidor de aplicaciones en " + o.settings + ": créela con tolvex init";
+        try {
+            const server::ServerSettings settings = server::ReadServerSettings(o.settings);
+            if (rtl::SameText(rtl::Trim(settings.engine), "SQLITE")) {
+                if (!os::FileExists(settings.database))
+                    return "no se encontró la base de datos " + settings.database + " que nombra " + o.settings +
+                           " (se crea con tolvex init)";
+                if (std::string problem = sqliteFileProblem(settings.database); !problem.empty()) return problem;
+            }
+        } catch (const rtl::Exception& e) {
+            return e.Message();
+        }
+    }
+    struct stat st {};
+    if (!o.script.empty() && ::stat(o.script.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return "el guion " + o.script + " es una carpeta: nombre un archivo de acciones";
+    return {};
+}
+
 int runSession(const RunOptions& o) {
+    if (const std::string problem = startProblem(o); !problem.empty()) {
+        std::cerr << "tolvex: " << problem << "\n";
+        return kNotStarted;
+    }
     std::string secret, error;
     const SecretGuard guard{secret};
-    if (!ReadSecret(o.passwordFile, secret, error)) {
+    if (!ReadSecret(o.passwordFile, secret, error, "Contraseña: ", "--password-file")) {
         std::cerr << "tolvex: " << error << "\n";
         return kNotStarted;
     }
@@ -46,19 +106,20 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
         "run", "abre un programa en una ventana (o ejecuta un guion de acciones sin pantalla) y lo cierra");
     cmd->footer("Estado de salida:\n"
                 "  0  la sesión terminó sin errores\n"
-                "  1  falló una acción del guion (o la apertura o el cierre del programa)\n"
+                "  1  falló una acción del guion (o el cierre del programa)\n"
                 "  2  la sesión no pudo empezar (opciones, contraseña, configuración, base de datos,\n"
-                "     programa)\n"
-                "  3  el programa mostró un error o rechazó la sesión (acceso rechazado, orden\n"
-                "     rechazada, fecha inválida, archivo que no se pudo escribir)");
+                "     programa que no se pudo cargar o abrir)\n"
+                "  3  el programa mostró un error o rechazó la sesión (acceso o empresa rechazados,\n"
+                "     orden rechazada, fecha inválida, base bloqueada o perdida, archivo que no se\n"
+                "     pudo escribir); tras un error al abrir no se ejecuta ninguna acción del guion");
     cmd->add_option("--program", options->program,
                     "la librería del programa (por omisión CQelvan.yarq junto a tolvex)");
     cmd->add_option("--protocol", options->protocol, "protocolo de la sesión (DCOM u otro)")
         ->capture_default_str();
     cmd->add_option("--login1", options->login1, "primer valor de conexión");
     cmd->add_option("--server", options->server,
-                    "servidor de aplicaciones (HOST:PUERTO: el de la red; si no, el de este proceso)")
-        ->capture_default_str();
+                    "servidor de aplicaciones de la red, HOST:PUERTO (sin esta opción, el servidor corre en "
+                    "este proceso sobre la base de --settings)");
     cmd->add_option("--server-ca", options->serverCa,
                     "certificado (PEM) con el que se comprueba el servidor de la red (TLS)");
     cmd->add_option("--user", options->user, "código del usuario");
@@ -83,7 +144,10 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--handover", options->handover, "texto de traspaso pendiente para el programa");
     cmd->add_option("--settings", options->settings, "configuración del servidor de aplicaciones")
         ->capture_default_str();
-    cmd->callback([options, &exitCode] { exitCode = runSession(*options); });
+    cmd->callback([options, cmd, &exitCode] {
+        options->serverGiven = cmd->count("--server") > 0;
+        exitCode = runSession(*options);
+    });
 }
 
 } // namespace host

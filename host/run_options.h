@@ -10,6 +10,7 @@ struct RunOptions {
     std::string protocol = "LOCAL";
     std::string login1;
     std::string server = "localhost";
+    bool serverGiven = false; // --server was given: a network server at HOST:PORT
     std::string user;
     std::string permissions;
     std::string filter;
@@ -28,9 +29,10 @@ struct RunOptions {
 // The exit status of `tolvex run` (listed in its --help and in the README).
 enum RunStatus {
     kSessionOk = 0,    // the session ended without an error
-    kScriptFailed = 1, // a script action failed, or the program could not be opened or closed
+    kScriptFailed = 1, // a script action failed, or the program could not be closed
     kNotStarted = 2,   // the session could not start: options, secret, settings, database, program
-    kErrorShown = 3,   // the program showed an error or refused the session (login, command, date, write)
+    kErrorShown = 3,   // the program showed an error or refused the session (login, company, command,
+                       // date, a locked database, write); after one while it opens no action runs
 };
 
 // The session library's entry: runs the session with the secret already read, and wipes the secret

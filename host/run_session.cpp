@@ -127,20 +127,16 @@ int run(const RunOptions& o, std::string& secret) {
     // A server named HOST:PORT is a network server: this process holds no database settings and
     // reaches it directly (protocol DCOM) or through the local bridge (any other protocol).
     // Otherwise the application server runs in this process, over the database that the settings
-    // name; without settings the program finds no server and its start-up reports it. Only
-    // `tolvex init` creates a database: a SQLite file that is not there is reported, not created.
-    if (o.server.find(':') != std::string::npos) {
+    // name (the command has checked that they are there and that a SQLite file is a database; only
+    // `tolvex init` creates one).
+    if (o.serverGiven) {
         server::RemoteOptions remote;
         remote.caCertificate = o.serverCa;
         remote.connectSeconds = 5;
         server::UseNetworkServers(remote);
-    } else if (os::FileExists(o.settings)) {
+    } else {
         try {
-            const server::ServerSettings settings = server::ReadServerSettings(o.settings);
-            if (rtl::SameText(rtl::Trim(settings.engine), "SQLITE") && !os::FileExists(settings.database))
-                return fatal("no se encontró la base de datos " + settings.database + " que nombra " +
-                             o.settings + " (se crea con tolvex init)");
-            server::RegisterInProcessServer(settings);
+            server::RegisterInProcessServer(server::ReadServerSettings(o.settings));
         } catch (const rtl::Exception& e) {
             return fatal(e.Message());
         }
@@ -152,7 +148,11 @@ int run(const RunOptions& o, std::string& secret) {
         o.screen || (!o.noScreen && display && o.script.empty() && !scriptOnStdin());
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (onScreen && !display && !(platform && *platform))
-        return fatal("no hay pantalla (DISPLAY o WAYLAND_DISPLAY): use --no-screen o --script");
+        return fatal(o.script.empty()
+                         ? "--screen necesita una pantalla y no hay ninguna (DISPLAY o WAYLAND_DISPLAY): quite "
+                           "--screen y dé las acciones con --script o por la entrada estándar"
+                         : "--screen necesita una pantalla y no hay ninguna (DISPLAY o WAYLAND_DISPLAY): quite "
+                           "--screen para ejecutar el guion sin ventana");
     if (!o.screenshots.empty() && !onScreen) return fatal("--screenshots necesita la pantalla (--screen)");
 
     std::ifstream scriptFile;
@@ -212,15 +212,21 @@ int run(const RunOptions& o, std::string& secret) {
         opened = true;
     } catch (const std::exception& e) {
         std::cerr << "tolvex: la apertura del programa falló: " << e.what() << "\n";
-        status = kScriptFailed;
+        status = kNotStarted;
     } catch (...) {
         std::cerr << "tolvex: la apertura del programa falló\n";
-        status = kScriptFailed;
+        status = kNotStarted;
     }
     rtl::WipeString(a6); // the program keeps its own copy only until its login request is sent
     vcl::Application().ProcessMessages();
-    // A program that ends the application while it opens has refused the session (the login).
+    // A program that ends the application while it opens has refused the session (the login, the
+    // user's rights); one that shows an error while it opens could not start it (a refused login or
+    // company, a server or database that failed). Either way no action of the script runs.
     const bool refused = opened && vcl::Application().Terminated();
+    const bool startFailed = refused || (opened && (gErrorDialogShown || (session && session->ErrorShown())));
+    if (startFailed && session)
+        session->StopActions(refused ? "el programa rechazó la sesión"
+                                     : "el programa mostró un error al abrir la sesión");
 
     if (opened) {
         auto* form = dynamic_cast<vcl::TCustomForm*>(vcl::FindControl(handle));
@@ -246,7 +252,7 @@ int run(const RunOptions& o, std::string& secret) {
     if (setListener) setListener(nullptr);
     gSession = nullptr;
     errorShown = errorShown || gErrorDialogShown || (session && session->ErrorShown());
-    if (status == kSessionOk && (errorShown || refused)) status = kErrorShown;
+    if (status == kSessionOk && (errorShown || startFailed)) status = kErrorShown;
     gErrorDialogs = false;
     session.reset();
     if (onScreen) {

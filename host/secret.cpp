@@ -92,8 +92,8 @@ bool readFromFile(const std::string& path, std::string& secret, std::string& err
 
 } // namespace
 
-bool ReadSecret(const std::string& passwordFile, std::string& secret, std::string& error,
-                const char* prompt) {
+bool ReadSecret(const std::string& passwordFile, std::string& secret, std::string& error, const char* prompt,
+                const char* fileOption) {
     if (!passwordFile.empty()) return readFromFile(passwordFile, secret, error);
     if (const char* env = std::getenv("TOLVEX_PASSWORD")) {
         secret = env;
@@ -103,7 +103,7 @@ bool ReadSecret(const std::string& passwordFile, std::string& secret, std::strin
         return true;
     }
     if (readFromTerminal(prompt, secret)) return true;
-    error = "no hay contraseña: use la variable TOLVEX_PASSWORD, --password-file o una terminal";
+    error = std::string("no hay contraseña: use la variable TOLVEX_PASSWORD, ") + fileOption + " o una terminal";
     return false;
 }
 

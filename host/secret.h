@@ -9,9 +9,9 @@ namespace host {
 
 // Reads the secret. `passwordFile`, when given, is used first; then TOLVEX_PASSWORD, which is removed
 // from the environment once read; then the terminal, with `prompt`. Returns false with `error` set
-// when no source gives one.
-bool ReadSecret(const std::string& passwordFile, std::string& secret, std::string& error,
-                const char* prompt = "Contraseña: ");
+// when no source gives one; the error names `fileOption`, the command's option for the file.
+bool ReadSecret(const std::string& passwordFile, std::string& secret, std::string& error, const char* prompt,
+                const char* fileOption);
 
 // Wipes the secret it guards when the scope ends, however it ends.
 struct SecretGuard {

@@ -205,6 +205,10 @@ void ScriptSession::driveModal(vcl::TCustomForm& form) {
 bool ScriptSession::runLines(std::istream& in, vcl::TCustomForm& form, bool interactive,
                              const std::function<bool()>& done) {
     std::string line;
+    if (!stopped_.empty() && interactive) {
+        err_ << "tolvex: " << stopped_ << "\n" << std::flush;
+        return true;
+    }
     for (;;) {
         if (done && done()) return true;
         if (!failure_.empty() && !interactive) return false;
@@ -218,6 +222,11 @@ bool ScriptSession::runLines(std::istream& in, vcl::TCustomForm& form, bool inte
         if (!rtl::IsValidUtf8(text)) {
             fail("la línea tiene caracteres no válidos (no es UTF-8)");
             if (!interactive) return false;
+            continue;
+        }
+        if (!stopped_.empty() && splitWord(text).first != "expect") {
+            if (!stopSaid_) err_ << "tolvex: " << stopped_ << "; no se ejecuta el resto del guion\n" << std::flush;
+            stopSaid_ = true;
             continue;
         }
         if (vcl::Application().Terminated() && splitWord(text).first != "expect") {

@@ -46,6 +46,10 @@ public:
     bool Run(std::istream& in, vcl::TCustomForm& form, bool interactive);
     // Runs one action line on `form`; throws std::runtime_error with a clear message when it fails.
     void Execute(const std::string& line, vcl::TCustomForm& form);
+    // The session did not start (the program refused it or showed an error while it opened): Run
+    // performs no action of the script from here on, only its expectations, and says once why.
+    void StopActions(const std::string& why) { stopped_ = why; }
+    bool ActionsStopped() const { return !stopped_.empty(); }
     // An error shown through the host's error display.
     void NoteError(const std::string& kind, const std::string& title, const std::string& message);
     // Every message shown so far, as printed.
@@ -75,6 +79,8 @@ private:
     std::string failure_;
     std::string pendingFailure_; // raised inside a dialog, reported after the action
     bool errorShown_ = false;
+    std::string stopped_;      // why no action runs, "" while they do
+    bool stopSaid_ = false;
     vcl::TDialogAnswerer oldAnswerer_;
     vcl::TModalDriver oldDriver_;
     vcl::TFileReceiver oldReceiver_;

@@ -939,6 +939,22 @@ private:
 
 } // namespace
 
+int DemoMonthsThrough(const DemoOptions& options, const std::string& lastMonth) {
+    const bool shaped = lastMonth.size() == 7 && lastMonth[4] == '-' &&
+                        std::all_of(lastMonth.begin(), lastMonth.end(),
+                                    [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+    const int year = shaped ? std::stoi(lastMonth.substr(0, 4)) : 0;
+    const int month = shaped ? std::stoi(lastMonth.substr(5, 2)) : 0;
+    if (!shaped || month < 1 || month > 12)
+        throw rtl::EConvertError("El último mes \"" + lastMonth + "\" no es un mes AAAA-MM (por ejemplo 2024-12)");
+    const int months = (year - options.firstYear) * 12 + (month - options.firstMonth) + 1;
+    if (months < 1)
+        throw rtl::EConvertError("El último mes " + lastMonth + " es anterior al primer mes de los datos (" +
+                                 std::to_string(options.firstYear) + "-" + (options.firstMonth < 10 ? "0" : "") +
+                                 std::to_string(options.firstMonth) + ")");
+    return months;
+}
+
 int DemoCoreConceptCount() {
     return static_cast<int>(kCoreConcepts.size());
 }

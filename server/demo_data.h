@@ -33,6 +33,11 @@ public:
                         const std::vector<rtl::Variant>& values) = 0;
 };
 
+// The number of payroll months from the options' first month through `lastMonth` ("YYYY-MM"), which
+// replaces `months`; raises rtl::EConvertError with a Spanish message for a text that is not such a
+// month or a month before the first one.
+int DemoMonthsThrough(const DemoOptions& options, const std::string& lastMonth);
+
 // Fills the sink; raises rtl::EConvertError with a Spanish message when an option is out of range.
 void GenerateDemoData(DemoSink& sink, const DemoOptions& options);
 

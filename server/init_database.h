@@ -16,11 +16,15 @@ struct InitOptions {
     // Seed, sizes and the demo users' secret (DemoOptions::secret, given by the caller).
     DemoOptions demo;
     std::string settingsPath = DefaultSettingsPath();
+    // Replace a database that is there: a SQLite file is rebuilt beside it and then put in its place;
+    // on PostgreSQL the program's tables are dropped in the load's transaction.
+    bool replace = false;
 };
 
 // Creates the schema and the demo data, then writes the settings for that database; returns them.
 // A failure raises (ESettingsError, EConvertError or EDatabaseError with a Spanish message); a SQLite
-// file created by a failed run is removed and the settings are not written.
+// file created by a failed run is removed, a database being replaced stays as it was, and the
+// settings are not written.
 ServerSettings InitDatabase(const InitOptions& options);
 
 } // namespace server

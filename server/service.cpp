@@ -319,11 +319,22 @@ sql::TConnection& Service::owner() {
             char host[256] = {};
             serverName_ = ::gethostname(host, sizeof host - 1) == 0 && host[0] ? host : "localhost";
         }
-        // A database made before the sessions were kept gets their table.
+        // A database made before the sessions were kept gets their table. Only a table found missing
+        // is created: a failure of the look itself (a database locked by another process beyond the
+        // wait) is reported as it is, with no second wait, and the next call looks again.
+        const std::string look =
+            engine_ == "PG" ? std::string("SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE schemaname = "
+                                          "current_schema() AND UPPER(tablename) = '") +
+                                  kSessionsTable + "'"
+                            : std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                          "UPPER(name) = '") +
+                                  kSessionsTable + "'";
         try {
-            owner_.Query(std::string("SELECT COUNT(*) FROM ") + kSessionsTable + " WHERE 1 = 0");
-        } catch (const rtl::EDatabaseError&) {
-            owner_.ExecSQL(CreateTableSql(*FindTable(kSessionsTable), DialectOfDriver(engine_)));
+            if (rtl::VarToStr(owner_.Query(look).rows.at(0).at(0)) == "0")
+                owner_.ExecSQL(CreateTableSql(*FindTable(kSessionsTable), DialectOfDriver(engine_)));
+        } catch (...) {
+            owner_.Disconnect();
+            throw;
         }
     }
     return owner_;
@@ -341,6 +352,7 @@ void Service::Connect() {
 
 std::string Service::failureText(const rtl::Exception& e) {
     if (!dynamic_cast<const rtl::EDatabaseError*>(&e) || e.Message().rfind(kDatabaseDown, 0) == 0 ||
+        e.Message().rfind(sql::kDatabaseLocked, 0) == 0 ||
         owner_.Connected())
         return e.Message();
     return DatabaseDownText(e.Message());

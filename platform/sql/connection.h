@@ -13,6 +13,10 @@
 
 namespace sql {
 
+// The start of the message of a statement that waited the whole busy timeout for another process's
+// lock on a SQLite database.
+inline constexpr const char* kDatabaseLocked = "La base de datos está bloqueada por otro proceso";
+
 struct ConnectionSettings {
     std::string driver;   // "SQLITE" or "PG" (any letter case)
     std::string database; // SQLite: file path (":memory:" for a private in-memory database); PG: a

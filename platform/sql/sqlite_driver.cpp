@@ -109,6 +109,13 @@ void createPrivately(const std::string& database) {
     if (fd >= 0) ::close(fd);
 }
 
+// The connection's last error; a lock that outlasted the busy timeout is said in Spanish.
+std::string errorText(sqlite3* db, int busyTimeoutMs) {
+    if ((sqlite3_errcode(db) & 0xFF) != SQLITE_BUSY) return sqlite3_errmsg(db);
+    return std::string(kDatabaseLocked) + ": se esperaron " + std::to_string((busyTimeoutMs + 999) / 1000) +
+           " s sin que la liberara; vuelva a intentarlo cuando termine (" + sqlite3_errmsg(db) + ")";
+}
+
 class SqliteDriver : public Driver {
 public:
     ~SqliteDriver() override { Disconnect(); }
@@ -220,7 +227,7 @@ public:
     void ExecScript(const std::string& script) override {
         char* err = nullptr;
         if (sqlite3_exec(db(), script.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-            std::string msg = err ? err : sqlite3_errmsg(db_);
+            std::string msg = err && (sqlite3_errcode(db_) & 0xFF) != SQLITE_BUSY ? err : errorText(db_, busyTimeoutMs_);
             sqlite3_free(err);
             throw rtl::EDatabaseError(msg);
         }
@@ -271,13 +278,13 @@ private:
         return db_;
     }
 
-    [[noreturn]] void fail(const std::string&) const { throw rtl::EDatabaseError(sqlite3_errmsg(db_)); }
+    [[noreturn]] void fail(const std::string&) const { throw rtl::EDatabaseError(errorText(db_, busyTimeoutMs_)); }
 
     bool prepare(const std::string& sql, Statement& st, std::string& error) {
         const char* tail = nullptr;
         int rc = sqlite3_prepare_v2(db(), sql.c_str(), static_cast<int>(sql.size()), &st.ref(), &tail);
         if (rc != SQLITE_OK) {
-            error = sqlite3_errmsg(db_);
+            error = errorText(db_, busyTimeoutMs_);
             return false;
         }
         if (!st.get()) {

@@ -20,7 +20,7 @@ TEST(DemoScripts, EachWritesItsReportOrWorkbook) {
     fs::create_directories(dir);
     const std::string env = "env TOLVEX_HOME=" + quoted(dir / "home") + " TOLVEX_PASSWORD=demo ";
     host_test::CommandResult r =
-        runCommand(env + quoted(binDir / "tolvex") + " init --engine sqlite --db " + quoted(dir / "demo.db"));
+        runCommand(env + quoted(binDir / "tolvex") + " init --engine sqlite --until 2024-12 --db " + quoted(dir / "demo.db"));
     ASSERT_EQ(r.status, 0) << r.out;
 
     const std::map<std::string, std::string> expected = {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/sql/connection.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,6 +30,17 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "home");
+        // The settings of the in-process server, over a small SQLite database (the fixture program
+        // never calls the server).
+        sql::ConnectionSettings fixture;
+        fixture.driver = "SQLITE";
+        fixture.database = (dir / "home" / "fixture.db").string();
+        sql::TConnection db;
+        db.Connect(fixture);
+        db.ExecSQL("CREATE TABLE T (X INTEGER)");
+        db.Disconnect();
+        std::ofstream(dir / "home" / "server.json")
+            << "{\"engine\": \"SQLITE\", \"database\": \"" << (dir / "home" / "fixture.db").string() << "\"}\n";
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -38,15 +51,18 @@ protected:
         return ss.str();
     }
 
-    // Runs `tolvex run` on the fixture with `script`; `env` and `extra` are added to the command.
+    // Runs `tolvex run` on the fixture with `script`; `env` and `extra` are added to the command (a
+    // --user or --script in `extra` replaces the usual one).
     Result run(const std::string& script, const std::string& extra = "",
                const std::string& env = "TOLVEX_PASSWORD=s3creto") {
         std::ofstream(dir / "script.txt") << script;
+        const bool ownUser = extra.find("--user ") != std::string::npos;
+        const bool ownScript = extra.find("--script ") != std::string::npos;
         std::string cmd =
             "env -u TOLVEX_PASSWORD TOLVEX_HOME='" + (dir / "home").string() + "' " + env + " '" + binDir +
-            "/tolvex' run --program '" + binDir + "/TestQelvan.yarq' --user ADMIN --permissions 1A" +
-            " --out '" + (dir / "out").string() + "' --script '" + (dir / "script.txt").string() + "' " +
-            extra + " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "' </dev/null";
+            "/tolvex' run --program '" + binDir + "/TestQelvan.yarq'" + (ownUser ? "" : " --user ADMIN") +
+            " --permissions 1A --out '" + (dir / "out").string() + "'" +
+            (ownScript ? std::string() : " --script '" + (dir / "script.txt").string() + "'") + " " + extra + " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "' </dev/null";
         int raw = std::system(cmd.c_str());
         Result r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -176,9 +192,11 @@ TEST_F(Host, SecretSourcesAndTheProgramsRefusal) {
     Result refused = run("expect Contraseña incorrecta\n", "", "TOLVEX_PASSWORD=otra");
     EXPECT_EQ(refused.status, 3) << refused.err;
     EXPECT_EQ(refused.out, "message: Acceso | Contraseña incorrecta\n");
-    Result after = run("click BtnSaludar\n", "", "TOLVEX_PASSWORD=otra");
-    EXPECT_EQ(after.status, 1);
-    EXPECT_NE(after.err.find("la aplicación terminó"), std::string::npos) << after.err;
+    // No action of the script runs after the refusal.
+    Result after = run("click BtnSaludar\nexpect Contraseña incorrecta\nset EdtNombre Ana\n", "", "TOLVEX_PASSWORD=otra");
+    EXPECT_EQ(after.status, 3) << after.err;
+    EXPECT_EQ(after.err, "tolvex: el programa rechazó la sesión; no se ejecuta el resto del guion\n");
+    EXPECT_EQ(after.out, "message: Acceso | Contraseña incorrecta\n");
 
     // A secret file others can read is refused; one only its owner reads is used.
     const fs::path secret = dir / "secreto";
@@ -202,7 +220,8 @@ TEST_F(Host, HandOverTextReachesTheProgramThroughItsLibrary) {
 }
 
 TEST_F(Host, MissingProgramIsAClearFailure) {
-    std::string cmd = "TOLVEX_PASSWORD=x '" + binDir + "/tolvex' run --program /nonexistent.yarq --out '" +
+    std::string cmd = "TOLVEX_HOME='" + (dir / "home").string() + "' TOLVEX_PASSWORD=x '" + binDir +
+                      "/tolvex' run --program /nonexistent.yarq --out '" +
                       (dir / "out").string() + "' </dev/null >/dev/null 2>'" + (dir / "stderr").string() +
                       "'";
     int raw = std::system(cmd.c_str());
@@ -270,7 +289,10 @@ TEST_F(Host, ScreenFlagsAndTheMissingDisplay) {
     EXPECT_NE(both.err.find("se excluyen"), std::string::npos) << both.err;
     Result none = run("", "--screen", "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= TOLVEX_PASSWORD=s3creto");
     EXPECT_EQ(none.status, 2);
-    EXPECT_NE(none.err.find("no hay pantalla"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("--screen necesita una pantalla y no hay ninguna (DISPLAY o WAYLAND_DISPLAY): quite "
+                            "--screen para ejecutar el guion sin ventana"),
+              std::string::npos)
+        << none.err;
     // With a display but a script (or --no-screen), the session runs without a window.
     Result headless = run("expect Bienvenido ADMIN\n", "--no-screen", "DISPLAY=:99 TOLVEX_PASSWORD=s3creto");
     EXPECT_EQ(headless.status, 0) << headless.err;
@@ -301,4 +323,99 @@ TEST_F(Host, OnScreenAWorkbookOpensInTheDesktopsProgramOrAMessageNamesIt) {
                              ":/usr/bin:/bin'");
     EXPECT_EQ(message.status, 0) << message.err << message.out;
     EXPECT_NE(message.out.find(path), std::string::npos) << message.out;
+}
+
+TEST_F(Host, OptionErrorsAreSpanishAndEndWithStatusTwo) {
+    const std::string tolvex = "env TOLVEX_HOME='" + (dir / "home").string() + "' '" + binDir + "/tolvex'";
+    auto command = [&](const std::string& args) {
+        const std::string cmd = tolvex + " " + args + " >'" + (dir / "all").string() + "' 2>&1 </dev/null";
+        const int raw = std::system(cmd.c_str());
+        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(dir / "all"), ""};
+    };
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"", "Uso: tolvex [OPCIONES] SUBORDEN"},
+        {"run --bogus", "tolvex run: no se esperaba: --bogus\nUse \"tolvex run --help\" para ver las opciones."},
+        {"init --engine mysql", "--engine: \"mysql\" no es uno de los valores admitidos"},
+        {"init", "tolvex init: falta --engine"},
+        {"run --out", "tolvex run: --out necesita un valor"},
+        {"init --engine sqlite --seed abc", "--seed: \"abc\" no es un valor válido"},
+        {"init --engine sqlite --until 2024-13", "--until: El último mes \"2024-13\" no es un mes AAAA-MM"},
+        {"init --engine sqlite --until 2022-12", "es anterior al primer mes de los datos (2023-01)"},
+        {"bailar", "no se esperaba: bailar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = command(c.args);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        for (const char* english : {"Usage", "REQUIRED", "not expected", "Run with", "is required"})
+            EXPECT_EQ(r.out.find(english), std::string::npos) << english << "\n" << r.out;
+    }
+    // The program alone lists its subcommands; each one's help has Spanish headings.
+    const Result alone = command("");
+    EXPECT_NE(alone.out.find("Subórdenes:\n  init "), std::string::npos) << alone.out;
+    for (const char* sub : {"run", "init", "server"}) {
+        const Result help = command(std::string(sub) + " --help");
+        EXPECT_EQ(help.status, 0) << help.out;
+        EXPECT_NE(help.out.find("Uso: tolvex " + std::string(sub) + " [OPCIONES]"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("\nOpciones:\n  -h,--help                   muestra esta ayuda y termina"),
+                  std::string::npos)
+            << help.out;
+        EXPECT_EQ(help.out.find("Options"), std::string::npos) << help.out;
+    }
+    EXPECT_NE(command("init --help").out.find("--engine sqlite|pg OBLIGATORIA"), std::string::npos);
+}
+
+TEST_F(Host, AServerThatIsNotHostAndPortIsRefused) {
+    for (const std::string server : {"127.0.0.1", "nonsense", "127.0.0.1-7311", ":7311", "127.0.0.1:", "host:0",
+                                     "host:65536", "host:73x1", "a b:7311"})
+        for (const std::string protocol : {"DCOM", "LOCAL"}) {
+            SCOPED_TRACE(server + " " + protocol);
+            const Result r = run("click BtnSaludar\n", "--protocol " + protocol + " --server '" + server + "'");
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_EQ(r.err, "tolvex: --server debe nombrar HOST:PUERTO (por ejemplo 127.0.0.1:7311), no \"" +
+                                 server + "\"\n");
+            EXPECT_EQ(r.out, "");
+        }
+}
+
+TEST_F(Host, WithoutUsableSettingsOrScriptTheSessionDoesNotStart) {
+    const fs::path settings = dir / "home" / "server.json";
+    const fs::path db = dir / "home" / "fixture.db";
+    // A script that is a folder.
+    Result r = run("", "--script '" + dir.string() + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tolvex: el guion " + dir.string() + " es una carpeta: nombre un archivo de acciones\n");
+    // A database file that is empty, or that is not a database.
+    std::ofstream(db, std::ios::trunc).close();
+    r = run("click BtnSaludar\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tolvex: la base de datos " + db.string() +
+                         " está vacía: no tiene las tablas del programa (créela con tolvex init)\n");
+    std::ofstream(db, std::ios::trunc) << "nómina de enero\n";
+    r = run("click BtnSaludar\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tolvex: el archivo " + db.string() + " no es una base de datos SQLite (créela con tolvex init)\n");
+    // No settings at all: before `tolvex init`.
+    fs::remove(settings);
+    r = run("click BtnSaludar\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tolvex: No hay configuración del servidor de aplicaciones en " + settings.string() +
+                         ": créela con tolvex init\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Host, AnErrorWhileTheProgramOpensEndsTheSession) {
+    // The fixture's user FALLA sees an error while the form opens (as a refused company or a server
+    // that failed): no action runs, expectations still do.
+    Result r = run("expect no se pudo conectar\nclick BtnSaludar\nset EdtNombre Ana\n", "--user FALLA");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.err, "error: X | Prueba | DCOMCnction: no se pudo conectar\n"
+                     "tolvex: el programa mostró un error al abrir la sesión; no se ejecuta el resto del guion\n");
+    EXPECT_EQ(r.out.find("Saludo"), std::string::npos) << r.out;
+    // An expectation not met is still a failed script.
+    EXPECT_EQ(run("expect Bienvenido\n", "--user FALLA").status, 1);
 }

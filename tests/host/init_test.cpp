@@ -2,6 +2,8 @@
 // that already exist.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/rtl/sysutils.h"
+#include "platform/sql/connection.h"
 
 namespace fs = std::filesystem;
 
@@ -39,11 +44,14 @@ protected:
         return ss.str();
     }
 
-    // Runs `tolvex init` (small demo data, SQLite file `db` in the test folder) without a terminal.
-    Result init(const std::string& db, const std::string& env, const std::string& extra = "") {
+    // Runs `tolvex init` (small demo data through the month `until`, none: the default; SQLite file
+    // `db` in the test folder) without a terminal.
+    Result init(const std::string& db, const std::string& env, const std::string& extra = "",
+                const std::string& until = "2023-01") {
         const std::string cmd = "env -u TOLVEX_PASSWORD TOLVEX_HOME='" + home.string() + "' " + env +
                                 " setsid -w '" + binDir + "/tolvex' init --engine sqlite --db '" +
-                                (dir / db).string() + "' --companies 2 --employees 1 --months 1 " + extra +
+                                (dir / db).string() + "' --companies 2 --employees 1 " +
+                                (until.empty() ? "" : "--until " + until + " ") + extra +
                                 " >'" + (dir / "out").string() + "' 2>&1 </dev/null";
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(dir / "out")};
@@ -121,4 +129,33 @@ TEST_F(Init, ExistingSettingsAreKeptUnlessForced) {
     EXPECT_NE(r.out.find("reemplaza la anterior (base SQLITE " + (dir / "primera.db").string() + ")"),
               std::string::npos)
         << r.out;
+}
+
+TEST_F(Init, TheDemoMonthsRunThroughTheCurrentMonthOrTheOneNamed) {
+    // The last payroll month of the database, as YYYY-MM.
+    auto lastMonth = [&](const std::string& db) {
+        sql::ConnectionSettings s;
+        s.driver = "SQLITE";
+        s.database = (dir / db).string();
+        s.createMissing = false;
+        sql::TConnection c;
+        c.Connect(s);
+        return rtl::VarToStr(c.Query("SELECT MAX(SUBSTR(FEC_ACUM, 1, 7)) FROM NM_ACUMU").rows.at(0).at(0));
+    };
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char current[16];
+    std::strftime(current, sizeof current, "%Y-%m", &local);
+
+    Result r = init("hoy.db", "TOLVEX_PASSWORD=demo", "", "");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("con datos de 2023-01 a ") + current), std::string::npos) << r.out;
+    EXPECT_EQ(lastMonth("hoy.db"), current);
+
+    fs::remove_all(home);
+    r = init("hasta.db", "TOLVEX_PASSWORD=demo", "", "2024-12");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("con datos de 2023-01 a 2024-12"), std::string::npos) << r.out;
+    EXPECT_EQ(lastMonth("hasta.db"), "2024-12");
 }

@@ -42,7 +42,7 @@ TEST(Install, TheInstalledFolderWorksAloneFromAnotherFolder) {
         " && env -u TOLVEX_BIN_DIR -u TOLVEX_HOSTLIB_DIR -u TOLVEX_SOURCE_DIR -u LD_LIBRARY_PATH"
         " TOLVEX_HOME=" +
         quoted(dir / "casa") + " TOLVEX_PASSWORD=demo ";
-    r = runCommand(env + quoted(prefix / "bin/tolvex") + " init --engine sqlite --db demo.db");
+    r = runCommand(env + quoted(prefix / "bin/tolvex") + " init --engine sqlite --until 2024-12 --db demo.db");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(fs::exists(dir / "trabajo/demo.db"));
 

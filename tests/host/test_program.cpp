@@ -94,6 +94,14 @@ class TFrmPrueba : public TForm {
                 Application().Terminate();
                 return;
             }
+            if (user_ == "FALLA") {
+                try {
+                    throw rtl::Exception("DCOMCnction: no se pudo conectar");
+                } catch (...) {
+                    Application().HandleException(this);
+                }
+                return;
+            }
             std::string handover;
             if (os::HMODULE params = os::LoadLibrary("VQuParams.dll"))
                 if (auto get = reinterpret_cast<GetParamsFunc>(os::GetProcAddress(params, "GetParams")))

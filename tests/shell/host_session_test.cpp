@@ -61,9 +61,8 @@ protected:
         fs::remove_all(home_);
         fs::create_directories(home_);
         settings_ = (home_ / "server.json").string();
-        std::string target;
         if (GetParam() == "sqlite") {
-            target = "--db " + quote((home_ / "demo.db").string());
+            target_ = "--db " + quote((home_ / "demo.db").string());
         } else {
             const char* dsn = std::getenv("TOLVEX_PG_DSN");
             if (!dsn || !*dsn) GTEST_SKIP() << "TOLVEX_PG_DSN no está definido";
@@ -73,11 +72,16 @@ protected:
             admin.ExecSQL("DROP DATABASE IF EXISTS " + dbName_);
             admin.ExecSQL("CREATE DATABASE " + dbName_);
             pgDsn_ = std::string(dsn) + " dbname=" + dbName_;
-            target = "--dsn " + quote(pgDsn_);
+            target_ = "--dsn " + quote(pgDsn_);
         }
-        const RunResult init = run(env() + "TOLVEX_PASSWORD=demo " + quote(bin_ + "/tolvex") + " init --engine " +
-                                   GetParam() + " " + target + " --settings " + quote(settings_));
+        const RunResult init = this->init();
         ASSERT_EQ(init.status, 0) << init.output;
+    }
+
+    // `tolvex init` of the demo data on this engine's database; `extra` is added to the command.
+    RunResult init(const std::string& extra = "") {
+        return run(env() + "TOLVEX_PASSWORD=demo " + quote(bin_ + "/tolvex") + " init --until 2024-12 --engine " +
+                   GetParam() + " " + target_ + " --settings " + quote(settings_) + " " + extra);
     }
 
     void TearDown() override {
@@ -120,7 +124,7 @@ protected:
         return out;
     }
 
-    std::string bin_, settings_, dbName_, pgDsn_;
+    std::string bin_, settings_, dbName_, pgDsn_, target_;
     fs::path home_;
 };
 
@@ -148,11 +152,13 @@ TEST_P(HostSession, EachRefusalShowsItsMessage) {
         {"SINEMPR", "demo", "El Usuario \"SINEMPR\" no tiene permisos para la(s) empresa(s) del sistema."},
     };
     for (const Case& c : cases) {
-        const RunResult r = session(c.user, c.secret, "");
+        const RunResult r = session(c.user, c.secret, "choose cmbEmpresa INDUSTRIAS DEL VALLE S.A.S.\nclick BtnExcel\n");
         EXPECT_EQ(r.status, 3) << c.user << "\n" << r.output; // the session ended on the refusal
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.user << "\n" << r.output;
-        // A session that never logged in, or was refused, chooses no company.
-        EXPECT_EQ(r.output.find("choose"), std::string::npos);
+        // A session that never logged in, or was refused, runs no action of its script.
+        EXPECT_NE(r.output.find("no se ejecuta el resto del guion"), std::string::npos) << c.user << "\n" << r.output;
+        EXPECT_EQ(r.output.find("línea"), std::string::npos) << c.user << "\n" << r.output;
+        EXPECT_EQ(r.output.find("wrote:"), std::string::npos) << c.user << "\n" << r.output;
     }
 }
 
@@ -202,6 +208,66 @@ TEST_P(HostSession, AFailedWriteIsAnErrorAndParallelRunsKeepTheirFiles) {
         EXPECT_GT(fs::file_size(e.path()), 1000u) << e.path();
     }
     EXPECT_EQ(present, reported);
+}
+
+TEST_P(HostSession, InitAgainIsRefusedAndForceReplacesTheDatabase) {
+    // A session writes what the demo data gives; init again refuses and changes nothing.
+    const std::string script = "choose cmbEmpresa INDUSTRIAS DEL VALLE S.A.S.\n";
+    ASSERT_EQ(session("NOMINA", "demo", script).status, 0);
+    RunResult again = init();
+    EXPECT_EQ(again.status, 1) << again.output;
+    EXPECT_NE(again.output.find("Use --force para reemplazarla"), std::string::npos) << again.output;
+    EXPECT_EQ(exits(), "2");
+
+    // With --force it says what it replaces, then the database holds the demo data afresh.
+    again = init("--force");
+    ASSERT_EQ(again.status, 0) << again.output;
+    const std::string says = GetParam() == "sqlite"
+                                 ? "init: --force: se reemplaza la base de datos " + (home_ / "demo.db").string()
+                                 : "init: --force: se reemplazan las tablas del programa en la base " + pgDsn_;
+    EXPECT_NE(again.output.find(says), std::string::npos) << again.output;
+    EXPECT_LT(again.output.find(says), again.output.find("creada")) << again.output;
+    EXPECT_EQ(exits(), "");
+    const RunResult after = session("NOMINA", "demo", script);
+    EXPECT_EQ(after.status, 0) << after.output;
+    EXPECT_EQ(exits(), "2");
+}
+
+TEST_P(HostSession, ADatabaseLockedByAnotherProcessIsSaidOnceAndTheSessionEnds) {
+    if (GetParam() != "sqlite") GTEST_SKIP() << "a lock of the whole database is SQLite's";
+    const char* source = std::getenv("TOLVEX_SOURCE_DIR");
+    ASSERT_TRUE(source && *source);
+    std::ifstream demo(std::string(source) + "/demo/comparativo.tolvex");
+    std::stringstream script;
+    script << demo.rdbuf();
+    // Another process holds a write transaction for `seconds`; it says so before the session starts.
+    auto locked = [&](int seconds) {
+        const std::string holder =
+            "python3 -c \"import sqlite3, sys, time\n"
+            "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+            "c.execute('PRAGMA locking_mode = EXCLUSIVE')\nc.execute('BEGIN EXCLUSIVE')\n"
+            "print('locked', flush=True)\ntime.sleep(float(sys.argv[2]))\nc.execute('ROLLBACK')\" " +
+            quote((home_ / "demo.db").string()) + " " + std::to_string(seconds);
+        FILE* p = popen(holder.c_str(), "r");
+        char line[16] = {};
+        EXPECT_TRUE(p && fgets(line, sizeof line, p)) << "the lock was not taken";
+        const RunResult r = session("NOMINA", "demo", script.str());
+        if (p) pclose(p);
+        return r;
+    };
+    // Held beyond the wait: one message that names the lock, no further action, status 3.
+    const RunResult held = locked(45);
+    EXPECT_EQ(held.status, 3) << held.output;
+    EXPECT_NE(held.output.find("La base de datos está bloqueada por otro proceso: se esperaron 30 s"),
+              std::string::npos)
+        << held.output;
+    EXPECT_EQ(held.output.find("already exists"), std::string::npos) << held.output;
+    EXPECT_EQ(held.output.find("wrote:"), std::string::npos) << held.output;
+    EXPECT_EQ(held.output.find("error:"), held.output.rfind("error:")) << held.output;
+    // Let go within the wait: the report.
+    const RunResult released = locked(2);
+    EXPECT_EQ(released.status, 0) << released.output;
+    EXPECT_NE(released.output.find("wrote: "), std::string::npos) << released.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostSession, ::testing::Values("sqlite", "pg"));

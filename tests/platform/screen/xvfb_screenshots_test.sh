@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TOLVEX_HOME="$work/home"
 mkdir -p "$TOLVEX_HOME"
-TOLVEX_PASSWORD=demo "$bin/tolvex" init --engine sqlite --db "$TOLVEX_HOME/demo.db" >/dev/null
+TOLVEX_PASSWORD=demo "$bin/tolvex" init --engine sqlite --until 2024-12 --db "$TOLVEX_HOME/demo.db" >/dev/null
 
 unset QT_QPA_PLATFORM
 TOLVEX_PASSWORD=demo xvfb-run -a -s "-screen 0 1280x1024x24" \
