@@ -107,8 +107,8 @@ bool TDtmQelvan::empleadosDelListado() {
     return !empleadosLote_.empty();
 }
 
-bool TDtmQelvan::leerLote(const YClientDataSet& origen, const std::string& plantilla, const data::TParams& params,
-                          const DefinicionLote& def, Lote& lote) {
+bool TDtmQelvan::leerLote(const YClientDataSet& origen, const std::string& plantilla,
+                          const data::TParams& params, const DefinicionLote& def, Lote& lote) {
     // The statement over a list of employees: the employee's condition becomes a list, the
     // contract's is dropped, the key columns come first and group the rows where the statement
     // groups or sums them.
@@ -251,7 +251,8 @@ std::optional<double> instante(const rtl::Variant& v) {
 bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def, data::DataPacket& out) {
     if (!LeerPorLotes) return false;
     const std::string sentencia = ds.CommandText();
-    if (!def.comienzo.empty() && !rtl::SameText(rtl::TrimLeft(sentencia).substr(0, def.comienzo.size()), def.comienzo))
+    if (!def.comienzo.empty() &&
+        !rtl::SameText(rtl::TrimLeft(sentencia).substr(0, def.comienzo.size()), def.comienzo))
         return false;
     if (!empleadosDelListado()) return false;
     const data::TParams& params = ds.Params();
@@ -290,7 +291,12 @@ bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def
     if (it == lotes_.end()) {
         if (lotes_.size() >= 16) lotes_.clear();
         Lote lote;
-        const bool leido = leerLote(ds, *plantilla, params, def, lote);
+        bool leido = false;
+        try {
+            leido = leerLote(ds, *plantilla, params, def, lote);
+        } catch (const rtl::EDatabaseError&) {
+            leido = false; // a batch the server refuses: each employee's own statement runs instead
+        }
         it = lotes_.emplace(identidad, std::move(lote)).first;
         if (!leido) it->second.claves = 0; // this statement is asked per employee
     }
@@ -298,7 +304,8 @@ bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def
     if (lote.claves == 0) return false;
 
     out = data::DataPacket();
-    out.fields.assign(lote.filas.fields.begin() + static_cast<std::ptrdiff_t>(lote.claves), lote.filas.fields.end());
+    out.fields.assign(lote.filas.fields.begin() + static_cast<std::ptrdiff_t>(lote.claves),
+                      lote.filas.fields.end());
     const auto grupo = lote.grupos.find(claveContrato(empleado, contrato));
     std::vector<size_t> columnasFiltro;
     for (const FiltroLote& filtro : def.filtros) {
@@ -317,11 +324,12 @@ bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def
                 pasa = v && (def.filtros[f].operador == "<=" ? *v <= *limites[f] : *v >= *limites[f]);
             }
             if (!pasa) continue;
-            out.rows.push_back(
-                std::vector<rtl::Variant>(fila.begin() + static_cast<std::ptrdiff_t>(lote.claves), fila.end()));
+            out.rows.push_back(std::vector<rtl::Variant>(
+                fila.begin() + static_cast<std::ptrdiff_t>(lote.claves), fila.end()));
         }
     } else if (lote.unaFila) {
-        out.rows.push_back(std::vector<rtl::Variant>(out.fields.size(), rtl::Variant::Null())); // a sum over no rows
+        out.rows.push_back(
+            std::vector<rtl::Variant>(out.fields.size(), rtl::Variant::Null())); // a sum over no rows
     }
     return true;
 }
@@ -329,8 +337,9 @@ bool TDtmQelvan::responderLote(YClientDataSetLote& ds, const DefinicionLote& def
 void TDtmQelvan::disenoLotes() {
     QryAcumEmpls.AfterOpen = [this](data::TDataSet&) { ++aperturaEmpleados_; };
     QryAcumEmpls.AfterClose = [this](data::TDataSet&) { ++aperturaEmpleados_; };
-    const std::pair<std::string, std::string> empleado{"COD_EMPL", "COD_EMPL"}, contrato{"NRO_CONT", "NRO_CONT"},
-        empleadoA{"COD_EMPL", "A.COD_EMPL"}, contratoA{"NRO_CONT", "A.NRO_CONT"};
+    const std::pair<std::string, std::string> empleado{"COD_EMPL", "COD_EMPL"},
+        contrato{"NRO_CONT", "NRO_CONT"}, empleadoA{"COD_EMPL", "A.COD_EMPL"},
+        contratoA{"NRO_CONT", "A.NRO_CONT"};
     const struct {
         YClientDataSetLote& ds;
         DefinicionLote def;
@@ -369,13 +378,13 @@ struct TDtmQelvan::CalculadosLote {
     int empresa = 0;
     rtl::TDateTime inicio = 0, fin = 0;
     bool cesantias = false, prima = false;
-    std::map<std::string, std::vector<rtl::Variant>> nombres;   // by employee: NOM_EMPL, APE_EMPL, COD_INTE
-    std::map<std::string, rtl::Variant> categoria;              // by employee
-    std::map<std::string, std::vector<rtl::Variant>> sueldo;    // by contract: SUE_BASI, CON_FIJ1..3
-    std::map<std::string, rtl::Variant> banco;                  // by contract
+    std::map<std::string, std::vector<rtl::Variant>> nombres;     // by employee: NOM_EMPL, APE_EMPL, COD_INTE
+    std::map<std::string, rtl::Variant> categoria;                // by employee
+    std::map<std::string, std::vector<rtl::Variant>> sueldo;      // by contract: SUE_BASI, CON_FIJ1..3
+    std::map<std::string, rtl::Variant> banco;                    // by contract
     std::map<std::string, std::vector<rtl::Variant>> liquidacion; // by contract: BAS_LIQU, DIA_NOTR
-    std::map<int, rtl::Variant> centros;                        // by cost centre
-    bool sinContrato = false; // the keys were read by employee only
+    std::map<int, rtl::Variant> centros;                          // by cost centre
+    bool fallido = false; // the server refused a batch: each record's own lookups run instead
 };
 
 namespace {
@@ -398,8 +407,8 @@ bool TDtmQelvan::calcularPorLote(data::TDataSet& DataSet) {
     const int empresa = static_cast<int>(vcl::Application().Tag);
     const bool cesantias = f && f->ConCesantias(), prima = f && f->ConPrima();
     CalculadosLote* c = calculados_.get();
-    if (!c || c->apertura != aperturaEmpleados_ || c->empresa != empresa || c->inicio != inicio || c->fin != fin ||
-        c->cesantias != cesantias || c->prima != prima) {
+    if (!c || c->apertura != aperturaEmpleados_ || c->empresa != empresa || c->inicio != inicio ||
+        c->fin != fin || c->cesantias != cesantias || c->prima != prima) {
         auto nuevo = std::make_shared<CalculadosLote>();
         nuevo->apertura = aperturaEmpleados_;
         nuevo->empresa = empresa;
@@ -407,18 +416,22 @@ bool TDtmQelvan::calcularPorLote(data::TDataSet& DataSet) {
         nuevo->fin = fin;
         nuevo->cesantias = cesantias;
         nuevo->prima = prima;
+        calculados_ = nuevo;
+        c = nuevo.get();
         const std::string e = std::to_string(empresa);
         QryLote.RemoteServer = QryTemporal.RemoteServer;
         QryLote.ProviderName = QryTemporal.ProviderName;
         // Runs a statement over every part of the list (a "\x01" stands for the list) with the
         // interval's dates and hands each row to `fila`, in the statement's order.
-        auto leer = [&](const std::string& sentencia, const std::function<void(const std::vector<rtl::Variant>&)>& fila) {
+        auto leer = [&](const std::string& sentencia,
+                        const std::function<void(const std::vector<rtl::Variant>&)>& fila) {
             const size_t hueco = sentencia.find('\x01');
             for (size_t desde = 0; desde < empleadosLote_.size(); desde += kEmpleadosPorParte) {
                 std::string texto = sentencia;
                 if (hueco != std::string::npos)
                     texto.replace(hueco, 1,
-                                  lista(empleadosLote_, desde, std::min(empleadosLote_.size(), desde + kEmpleadosPorParte)));
+                                  lista(empleadosLote_, desde,
+                                        std::min(empleadosLote_.size(), desde + kEmpleadosPorParte)));
                 QryLote.Close();
                 QryLote.SetCommandText(texto);
                 if (data::TParam* p = QryLote.Params().FindParam("FEC_INIC")) p->SetAsDateTime(inicio);
@@ -432,35 +445,47 @@ bool TDtmQelvan::calcularPorLote(data::TDataSet& DataSet) {
             }
         };
         // The first row of each key is the row that the employee's own lookup stands on.
-        leer("SELECT COD_EMPL, NOM_EMPL, APE_EMPL, COD_INTE FROM BI_EMPLE WHERE COD_EMPR = " + e +
-                 " AND COD_EMPL IN (\x01)",
-             [&](const auto& r) { nuevo->nombres.emplace(codigoEmpleado(r[0]), std::vector<rtl::Variant>(r.begin() + 1, r.end())); });
-        leer(" SELECT A.COD_EMPL, B.TIP_CARG FROM AC_PLANT A, AC_TIPCA B  WHERE B.COD_EMPR = A.COD_EMPR AND "
-             "B.TIP_CARG = A.TIP_CARG    AND A.COD_EMPR = " +
-                 e + "   AND A.COD_EMPL IN (\x01)",
-             [&](const auto& r) { nuevo->categoria.emplace(codigoEmpleado(r[0]), r[1]); });
-        leer(" SELECT COD_EMPL, NRO_CONT, SUE_BASI, CON_FIJ1, CON_FIJ2, CON_FIJ3 FROM NM_HSUEL  WHERE COD_EMPR = " +
-                 e + "   AND COD_EMPL IN (\x01)   AND FEC_NOVE <= :FEC_FINA  ORDER BY FEC_NOVE DESC ",
-             [&](const auto& r) {
-                 nuevo->sueldo.emplace(claveContrato(r[0], r[1]), std::vector<rtl::Variant>(r.begin() + 2, r.end()));
-             });
-        leer(" SELECT COD_EMPL, NRO_CONT, COD_ENTI FROM NM_HCUEN  WHERE TIP_ENTI = 'BAN'    AND COD_EMPR = " + e +
-                 "   AND COD_EMPL IN (\x01)   AND FEC_MOVI <= :FEC_FINA  ORDER BY FEC_MOVI DESC ",
-             [&](const auto& r) { nuevo->banco.emplace(claveContrato(r[0], r[1]), r[2]); });
-        if (cesantias || prima)
-            leer(cesantias ? " SELECT COD_EMPL, NRO_CONT, BAS_LIQU, DIA_NOTR FROM NM_CESAN  WHERE COD_EMPR = " + e +
-                                 "   AND COD_EMPL IN (\x01)  AND FEC_CESA BETWEEN :FEC_INIC AND :FEC_FINA"
-                           : " SELECT COD_EMPL, NRO_CONT, BAS_LIQU, DIA_NOTR FROM NM_PRIMA  WHERE COD_EMPR = " + e +
-                                 "   AND COD_EMPL IN (\x01)   AND FEC_PAGO BETWEEN :FEC_INIC AND :FEC_FINA",
+        try {
+            leer("SELECT COD_EMPL, NOM_EMPL, APE_EMPL, COD_INTE FROM BI_EMPLE WHERE COD_EMPR = " + e +
+                     " AND COD_EMPL IN (\x01)",
                  [&](const auto& r) {
-                     nuevo->liquidacion.emplace(claveContrato(r[0], r[1]), std::vector<rtl::Variant>(r.begin() + 2, r.end()));
+                     nuevo->nombres.emplace(codigoEmpleado(r[0]),
+                                            std::vector<rtl::Variant>(r.begin() + 1, r.end()));
                  });
-        leer("SELECT COD_CCOS, NOM_CCOS FROM GN_CCOST WHERE COD_EMPR = " + e, [&](const auto& r) {
-            if (!r[0].IsEmptyOrNull()) nuevo->centros.emplace(r[0].AsInteger(), r[1]);
-        });
-        calculados_ = nuevo;
-        c = nuevo.get();
+            leer(" SELECT A.COD_EMPL, B.TIP_CARG FROM AC_PLANT A, AC_TIPCA B  WHERE B.COD_EMPR = A.COD_EMPR "
+                 "AND "
+                 "B.TIP_CARG = A.TIP_CARG    AND A.COD_EMPR = " +
+                     e + "   AND A.COD_EMPL IN (\x01)",
+                 [&](const auto& r) { nuevo->categoria.emplace(codigoEmpleado(r[0]), r[1]); });
+            leer(" SELECT COD_EMPL, NRO_CONT, SUE_BASI, CON_FIJ1, CON_FIJ2, CON_FIJ3 FROM NM_HSUEL  WHERE "
+                 "COD_EMPR = " +
+                     e + "   AND COD_EMPL IN (\x01)   AND FEC_NOVE <= :FEC_FINA  ORDER BY FEC_NOVE DESC ",
+                 [&](const auto& r) {
+                     nuevo->sueldo.emplace(claveContrato(r[0], r[1]),
+                                           std::vector<rtl::Variant>(r.begin() + 2, r.end()));
+                 });
+            leer(" SELECT COD_EMPL, NRO_CONT, COD_ENTI FROM NM_HCUEN  WHERE TIP_ENTI = 'BAN'    AND COD_EMPR "
+                 "= " +
+                     e + "   AND COD_EMPL IN (\x01)   AND FEC_MOVI <= :FEC_FINA  ORDER BY FEC_MOVI DESC ",
+                 [&](const auto& r) { nuevo->banco.emplace(claveContrato(r[0], r[1]), r[2]); });
+            if (cesantias || prima)
+                leer(cesantias
+                         ? " SELECT COD_EMPL, NRO_CONT, BAS_LIQU, DIA_NOTR FROM NM_CESAN  WHERE COD_EMPR = " +
+                               e + "   AND COD_EMPL IN (\x01)  AND FEC_CESA BETWEEN :FEC_INIC AND :FEC_FINA"
+                         : " SELECT COD_EMPL, NRO_CONT, BAS_LIQU, DIA_NOTR FROM NM_PRIMA  WHERE COD_EMPR = " +
+                               e + "   AND COD_EMPL IN (\x01)   AND FEC_PAGO BETWEEN :FEC_INIC AND :FEC_FINA",
+                     [&](const auto& r) {
+                         nuevo->liquidacion.emplace(claveContrato(r[0], r[1]),
+                                                    std::vector<rtl::Variant>(r.begin() + 2, r.end()));
+                     });
+            leer("SELECT COD_CCOS, NOM_CCOS FROM GN_CCOST WHERE COD_EMPR = " + e, [&](const auto& r) {
+                if (!r[0].IsEmptyOrNull()) nuevo->centros.emplace(r[0].AsInteger(), r[1]);
+            });
+        } catch (const rtl::EDatabaseError&) {
+            nuevo->fallido = true;
+        }
     }
+    if (c->fallido) return false;
 
     auto campo = [&](const char* name) -> data::TField& { return DataSet.FieldByName(name); };
     if (!campo("COD_EMPL").IsNull()) {
@@ -480,12 +505,13 @@ bool TDtmQelvan::calcularPorLote(data::TDataSet& DataSet) {
             campo("DtfApeEmpl").SetAsString(rtl::Trim(comoTexto(nombres->second[1])));
             campo("DtfCodInte").SetAsString(rtl::Trim(comoTexto(nombres->second[2])));
             campo("DtfApeNomb")
-                .SetAsString(rtl::Trim(campo("DtfApeEmpl").AsString() + " " + campo("DtfNomEmpl").AsString()));
+                .SetAsString(
+                    rtl::Trim(campo("DtfApeEmpl").AsString() + " " + campo("DtfNomEmpl").AsString()));
         }
         const auto categoria = c->categoria.find(codigo);
         campo("DtfCategoria")
             .SetValue(categoria == c->categoria.end() || categoria->second.IsEmpty() ? rtl::Variant::Null()
-                                                                                    : categoria->second);
+                                                                                     : categoria->second);
         const auto sueldo = c->sueldo.find(clave);
         const std::vector<rtl::Variant> ceros(4, rtl::Variant::Null());
         const std::vector<rtl::Variant>& s = sueldo == c->sueldo.end() ? ceros : sueldo->second;
@@ -493,7 +519,8 @@ bool TDtmQelvan::calcularPorLote(data::TDataSet& DataSet) {
         campo("DtfConFij1").SetAsFloat(comoNumero(s[1]) + comoNumero(s[2]) + comoNumero(s[3]));
         const auto banco = c->banco.find(clave);
         campo("DtfCodEnti")
-            .SetValue(banco == c->banco.end() || banco->second.IsEmpty() ? rtl::Variant::Null() : banco->second);
+            .SetValue(banco == c->banco.end() || banco->second.IsEmpty() ? rtl::Variant::Null()
+                                                                         : banco->second);
         campo("DtfBasVari").Clear();
         campo("DtfDiaNotr").Clear();
         if (cesantias || prima) {
@@ -512,7 +539,8 @@ bool TDtmQelvan::calcularPorLote(data::TDataSet& DataSet) {
         if (v.Type() != rtl::VarType::SmallInt && v.Type() != rtl::VarType::Integer) return false;
         const auto centro = c->centros.find(v.AsInteger());
         campo("DtfNomCcos")
-            .SetValue(centro == c->centros.end() || centro->second.IsEmpty() ? rtl::Variant::Null() : centro->second);
+            .SetValue(centro == c->centros.end() || centro->second.IsEmpty() ? rtl::Variant::Null()
+                                                                             : centro->second);
     }
     return true;
 }
