@@ -16,7 +16,7 @@
 #include "selection/UQelvan.h"
 #include "server/app_server.h"
 #include "server/settings.h"
-#include "shell/CQelvan.h"
+#include "program/CQelvan.h"
 
 namespace bench {
 

@@ -29,7 +29,7 @@
 #include "selection/UQelvan.h"
 #include "server/app_server.h"
 #include "server/init_database.h"
-#include "shell/CQelvan.h"
+#include "program/CQelvan.h"
 
 extern char** environ;
 

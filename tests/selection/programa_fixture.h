@@ -29,7 +29,7 @@
 #include "server/app_server.h"
 #include "server/demo_data.h"
 #include "server/init_database.h"
-#include "shell/CQelvan.h"
+#include "program/CQelvan.h"
 #include "tests/server/pg_schema.h"
 
 namespace programa_test {

@@ -18,9 +18,9 @@
 #include "platform/runtime/app_server.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
-#include "shell/CQelvan.h"
+#include "program/CQelvan.h"
 #include "shell/UPARAREP.h"
-#include "shell/server_identity.h"
+#include "program/server_identity.h"
 
 struct FakeLogin {
     int result = 0;
@@ -163,7 +163,7 @@ protected:
         UseHostLibraries(true);
         rtl::FormatSettings() = rtl::TFormatSettings::Defaults();
         for (const char* id :
-             {shell::kNombreDcom, shell::kNombreNet, shell::kDefaultGuidDcom, shell::kDefaultGuidNet})
+             {program::kNombreDcom, program::kNombreNet, program::kDefaultGuidDcom, program::kDefaultGuidNet})
             runtime::RegisterAppServerFactory(id, [this](const runtime::AppServerContext& c) {
                 auto log = std::make_shared<FakeSessionLog>();
                 log->identity = c.identity;
@@ -197,7 +197,7 @@ protected:
         Stop();
         VQuUnLoadDll();
         for (const char* id :
-             {shell::kNombreDcom, shell::kNombreNet, shell::kDefaultGuidDcom, shell::kDefaultGuidNet})
+             {program::kNombreDcom, program::kNombreNet, program::kDefaultGuidDcom, program::kDefaultGuidNet})
             runtime::UnregisterAppServerFactory(id);
         vcl::SetDialogAnswerer(oldAnswerer_);
         vcl::Application().ResetTerminated();

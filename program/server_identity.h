@@ -9,7 +9,7 @@
 // hexadecimal digits) is ignored in favour of the next source.
 #include <string>
 
-namespace shell {
+namespace program {
 
 inline constexpr const char* kNombreDcom = "VQelvan.VQelvanDmr";
 inline constexpr const char* kNombreNet = "VQelvanBD.VQelvan";
@@ -31,4 +31,4 @@ ServerIdentity ReadServerIdentity();
 bool IsGuidText(const std::string& text);
 bool IsTokenText(const std::string& text);
 
-} // namespace shell
+} // namespace program

@@ -1,4 +1,4 @@
-#include "shell/wide_strings.h"
+#include "program/wide_strings.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "platform/rtl/sysutils.h"
 
-namespace shell {
+namespace program {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::string ZeroTerminatedToUtf8(const char16_t* text) {
     return text ? rtl::Utf16ToUtf8(std::u16string_view(text)) : std::string();
 }
 
-} // namespace shell
+} // namespace program

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace program {
 
 // ---- system wide strings
 
@@ -43,4 +43,4 @@ std::u16string RuntimeStringText(const char16_t* text);
 // A zero-terminated UTF-16 text (nullptr: empty) as UTF-8.
 std::string ZeroTerminatedToUtf8(const char16_t* text);
 
-} // namespace shell
+} // namespace program

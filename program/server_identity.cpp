@@ -1,4 +1,4 @@
-#include "shell/server_identity.h"
+#include "program/server_identity.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include "platform/os/inifiles.h"
 #include "platform/os/paths.h"
 
-namespace shell {
+namespace program {
 
 namespace {
 
@@ -50,4 +50,4 @@ ServerIdentity ReadServerIdentity() {
     return id;
 }
 
-} // namespace shell
+} // namespace program

@@ -1,5 +1,5 @@
 // The program library's exported entries and the lifetime of its objects.
-#include "shell/CQelvan.h"
+#include "program/CQelvan.h"
 
 #include <memory>
 
@@ -11,8 +11,8 @@
 #include "selection/UQelvan.h"
 #include "shell/DLLUFORM.h"
 #include "shell/UPARAREP.h"
-#include "shell/server_identity.h"
-#include "shell/wide_strings.h"
+#include "program/server_identity.h"
+#include "program/wide_strings.h"
 
 #define CQELVAN_EXPORT __attribute__((visibility("default")))
 
@@ -32,8 +32,8 @@ TEstadoAplicacion gEstadoAplicacion;
 std::unique_ptr<rtl::TStringList> gListaParametros;
 
 // The bridge's values, read once and held for as long as the library is loaded.
-const shell::ServerIdentity& identidadFija() {
-    static const shell::ServerIdentity identity = shell::ReadServerIdentity();
+const program::ServerIdentity& identidadFija() {
+    static const program::ServerIdentity identity = program::ReadServerIdentity();
     return identity;
 }
 
@@ -45,7 +45,7 @@ const std::u16string& textoFijo(int which) {
 }
 
 std::string sysText(const char16_t* text) {
-    return rtl::Utf16ToUtf8(shell::SysStringText(text));
+    return rtl::Utf16ToUtf8(program::SysStringText(text));
 }
 
 bool hayObjetos() {
@@ -132,7 +132,7 @@ void AsignarArgumentos(const TArgumentosApertura& args) {
     if (!rtl::Trim(gStParFiltro).empty()) SepararParametros(gStParFiltro);
     gStParProtocolo = args.protocolo;
 
-    const shell::ServerIdentity identity = shell::ReadServerIdentity();
+    const program::ServerIdentity identity = program::ReadServerIdentity();
     gStGuidDcom = identity.guidDcom;
     gStNombreDcom = identity.nombreDcom;
     gStGuidNet = identity.guidNet;
@@ -222,7 +222,7 @@ CQELVAN_EXPORT uint32_t VQuLoadDllW(uint32_t, const char16_t* protocol, const ch
                                     const char16_t* server, const char16_t* user, const char16_t* login2,
                                     const char16_t* permissions, const char16_t* filter,
                                     const char16_t* version) {
-    using shell::ZeroTerminatedToUtf8;
+    using program::ZeroTerminatedToUtf8;
     ArgumentosSinSecreto args{{ZeroTerminatedToUtf8(protocol), ZeroTerminatedToUtf8(login1),
                                ZeroTerminatedToUtf8(server), ZeroTerminatedToUtf8(user),
                                ZeroTerminatedToUtf8(login2), ZeroTerminatedToUtf8(permissions),
@@ -235,15 +235,15 @@ CQELVAN_EXPORT void VQuUnLoadDll() {
 }
 
 CQELVAN_EXPORT void getServerGuidNet(char16_t** value) {
-    shell::SysReAllocString(value, textoFijo(0));
+    program::SysReAllocString(value, textoFijo(0));
 }
 
 CQELVAN_EXPORT void getServerNameNet(char16_t** value) {
-    shell::SysReAllocString(value, textoFijo(1));
+    program::SysReAllocString(value, textoFijo(1));
 }
 
 CQELVAN_EXPORT void getServerPublicT(char16_t** value) {
-    shell::SysReAllocString(value, textoFijo(2));
+    program::SysReAllocString(value, textoFijo(2));
 }
 
 CQELVAN_EXPORT const char16_t* getServerGuidNetW(const char16_t** value) {
@@ -274,8 +274,8 @@ CQELVAN_EXPORT void CambiarTamano(int32_t Alto, int32_t Ancho) {
 }
 
 CQELVAN_EXPORT void CambiarTamanoW(const char16_t* Alto, const char16_t* Ancho) {
-    const int alto = rtl::StrToInt(rtl::Utf16ToUtf8(shell::RuntimeStringText(Alto)));
-    const int ancho = rtl::StrToInt(rtl::Utf16ToUtf8(shell::RuntimeStringText(Ancho)));
+    const int alto = rtl::StrToInt(rtl::Utf16ToUtf8(program::RuntimeStringText(Alto)));
+    const int ancho = rtl::StrToInt(rtl::Utf16ToUtf8(program::RuntimeStringText(Ancho)));
     CambiarTamano(alto, ancho);
 }
 

@@ -5,8 +5,8 @@
 #include "selection/UNmRMenu.h"
 #include "selection/UQelvan.h"
 #include "shell/DLLUFORM.h"
-#include "shell/wide_strings.h"
-#include "shell_fixture.h"
+#include "program/wide_strings.h"
+#include "tests/shell/shell_fixture.h"
 #include <cstring>
 
 namespace {
@@ -73,39 +73,39 @@ TEST_F(ShellTest, BothOpenEntriesLeaveTheSameSessionState) {
                                u"s3creto", u"12CSSSSS", u"a AND x=1", u"3.1;15/01/2027"};
     std::vector<char16_t*> sys;
     for (const char16_t* t : texts)
-        sys.push_back(shell::SysAllocString(t));
+        sys.push_back(program::SysAllocString(t));
     const uint32_t handle = VQuLoadDll(0, sys[0], sys[1], sys[2], sys[3], sys[4], sys[5], sys[6], sys[7]);
     for (char16_t* s : sys)
-        shell::SysFreeString(s);
+        program::SysFreeString(s);
     EXPECT_NE(handle, 0u);
     EXPECT_EQ(snapshot(), wide);
 }
 
 TEST(WideStrings, SystemStringsCarryTheirLengthInBytes) {
-    char16_t* s = shell::SysAllocString(u"Nómina");
+    char16_t* s = program::SysAllocString(u"Nómina");
     uint32_t bytes = 0;
     std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(s) - 4, 4);
     EXPECT_EQ(bytes, 12u);
     EXPECT_EQ(s[6], u'\0');
-    EXPECT_EQ(shell::SysStringText(s), u"Nómina");
-    shell::SysFreeString(s);
-    EXPECT_EQ(shell::SysStringLen(nullptr), 0u);
+    EXPECT_EQ(program::SysStringText(s), u"Nómina");
+    program::SysFreeString(s);
+    EXPECT_EQ(program::SysStringLen(nullptr), 0u);
 }
 
 TEST(ServerEntries, GiveTheBridgeIdentityWithoutAnOpen) {
     char16_t* guid = nullptr;
     getServerGuidNet(&guid);
     getServerGuidNet(&guid); // the earlier value is freed, not leaked
-    EXPECT_TRUE(shell::IsGuidText(rtl::Utf16ToUtf8(shell::SysStringText(guid))));
-    shell::SysFreeString(guid);
+    EXPECT_TRUE(program::IsGuidText(rtl::Utf16ToUtf8(program::SysStringText(guid))));
+    program::SysFreeString(guid);
     char16_t* name = nullptr;
     getServerNameNet(&name);
-    EXPECT_EQ(shell::SysStringText(name), u"VQelvanBD.VQelvan");
-    shell::SysFreeString(name);
+    EXPECT_EQ(program::SysStringText(name), u"VQelvanBD.VQelvan");
+    program::SysFreeString(name);
     char16_t* token = nullptr;
     getServerPublicT(&token);
-    EXPECT_TRUE(shell::IsTokenText(rtl::Utf16ToUtf8(shell::SysStringText(token))));
-    shell::SysFreeString(token);
+    EXPECT_TRUE(program::IsTokenText(rtl::Utf16ToUtf8(program::SysStringText(token))));
+    program::SysFreeString(token);
 
     const char16_t* first = nullptr;
     const char16_t* second = nullptr;
@@ -121,11 +121,11 @@ TEST(ServerEntries, GiveTheBridgeIdentityWithoutAnOpen) {
 TEST(ServerIdentity, SettingsOverrideTheDefaultsWhenWellFormed) {
     setenv("TOLVEX_TOKEN_NET", "0123456789abcdef", 1);
     setenv("TOLVEX_GUID_DCOM", "no es un guid", 1);
-    const shell::ServerIdentity id = shell::ReadServerIdentity();
+    const program::ServerIdentity id = program::ReadServerIdentity();
     unsetenv("TOLVEX_TOKEN_NET");
     unsetenv("TOLVEX_GUID_DCOM");
     EXPECT_EQ(id.tokenNet, "0123456789abcdef");
-    EXPECT_EQ(id.guidDcom, shell::kDefaultGuidDcom);
+    EXPECT_EQ(id.guidDcom, program::kDefaultGuidDcom);
     EXPECT_EQ(id.nombreDcom, "VQelvan.VQelvanDmr");
 }
 
@@ -141,18 +141,18 @@ TEST_F(ShellTest, ResizeEntriesChangeOnlyTheConstraints) {
     EXPECT_EQ(gFrmReporte->Constraints().MaxWidth(), 798);
     EXPECT_EQ(gFrmReporte->Height(), height);
 
-    char16_t* alto = shell::NewRuntimeString(u"700");
-    char16_t* ancho = shell::NewRuntimeString(u"9x0");
+    char16_t* alto = program::NewRuntimeString(u"700");
+    char16_t* ancho = program::NewRuntimeString(u"9x0");
     EXPECT_THROW(CambiarTamanoW(alto, ancho), rtl::EConvertError);
     EXPECT_EQ(gFrmReporte->Constraints().MaxHeight(), 582);
     EXPECT_EQ(gFrmReporte->Constraints().MaxWidth(), 798);
-    shell::ReleaseRuntimeString(ancho);
-    ancho = shell::NewRuntimeString(u"1000");
+    program::ReleaseRuntimeString(ancho);
+    ancho = program::NewRuntimeString(u"1000");
     CambiarTamanoW(alto, ancho);
     EXPECT_EQ(gFrmReporte->Constraints().MaxHeight(), 682);
     EXPECT_EQ(gFrmReporte->Constraints().MaxWidth(), 998);
-    shell::ReleaseRuntimeString(alto);
-    shell::ReleaseRuntimeString(ancho);
+    program::ReleaseRuntimeString(alto);
+    program::ReleaseRuntimeString(ancho);
 
     VQuUnLoadDll();
     CambiarTamano(300, 300); // no form: nothing happens
