@@ -55,7 +55,7 @@ public:
     virtual ~Impl() = default;
     virtual bool connected() const = 0;
     virtual data::DataPacket query(const std::string& digest, int company, const std::string& statement,
-                                   const data::TParams& params) = 0;
+                                   const data::TParams& params, const std::string& validAt) = 0;
 
     // The database's refusal in the server's words (the database's own text follows).
     [[noreturn]] static void refused(const rtl::Exception& e) {
@@ -97,7 +97,7 @@ public:
     bool connected() const override { return connection_.Connected(); }
 
     data::DataPacket query(const std::string&, int company, const std::string& statement,
-                           const data::TParams& params) override {
+                           const data::TParams& params, const std::string&) override {
         company_ = company;
         deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
         try {
@@ -199,17 +199,20 @@ public:
     bool connected() const override { return connection_.Connected(); }
 
     data::DataPacket query(const std::string& digest, int, const std::string& statement,
-                           const data::TParams& params) override {
+                           const data::TParams& params, const std::string& validAt) override {
         // The read-only transaction, the call's session and its time limit, the statement and the
         // end of the transaction go in one round trip: the digest is hexadecimal and the limit a
         // number, so both stand in the text as literals. After a failure the transaction is ended
         // apart.
-        if (digest.empty() || digest.find_first_not_of("0123456789abcdef") != std::string::npos)
+        // The session's check, when asked, stands there too: the time is digits and separators.
+        if (digest.empty() || digest.find_first_not_of("0123456789abcdef") != std::string::npos ||
+            validAt.find_first_not_of("0123456789-: .") != std::string::npos)
             throw rtl::EDatabaseError(kRefused);
         const std::vector<std::string> before = {
-            "BEGIN READ ONLY", "SELECT set_config('tolvex.sesion', '" + digest +
-                                   "', true), set_config('statement_timeout', '" +
-                                   std::to_string(timeoutSeconds_ * 1000) + "', true)"};
+            "BEGIN READ ONLY",
+            "SELECT set_config('tolvex.sesion', '" + digest + "', true), set_config('statement_timeout', '" +
+                std::to_string(timeoutSeconds_ * 1000) + "', true)" +
+                (validAt.empty() ? std::string() : ", SESION_VIGENTE('" + digest + "', '" + validAt + "')")};
         auto rollback = [&] {
             try {
                 connection_.ExecScript("ROLLBACK");
@@ -221,6 +224,7 @@ public:
         } catch (const rtl::EDatabaseError& e) {
             rollback();
             const std::string m = rtl::LowerCase(e.Message());
+            if (m.find(kSessionNotInForce) != std::string::npos) throw rtl::EDatabaseError(kSessionNotInForce);
             if (m.find("permission denied") != std::string::npos ||
                 m.find("read-only transaction") != std::string::npos)
                 refused(e);
@@ -244,7 +248,7 @@ private:
                 h *= 1099511628211ULL;
             }
         };
-        mix("lector-1");
+        mix("lector-2");
         for (const TableDef& t : SchemaTables()) {
             mix(t.name);
             for (const ColumnDef& c : t.columns)
@@ -289,6 +293,16 @@ private:
                     " WHERE HAS_SESI = current_setting('tolvex.sesion', true) $$");
                 owner.ExecScript("REVOKE ALL ON FUNCTION EMPRESA_SESION() FROM PUBLIC");
                 owner.ExecScript("GRANT EXECUTE ON FUNCTION EMPRESA_SESION() TO " + role);
+                // Whether a session is in force at a time, with the program's permission: a call
+                // checks it in the round trip of its statement.
+                owner.ExecScript(
+                    "CREATE OR REPLACE FUNCTION SESION_VIGENTE(DIGESTO TEXT, AHORA TIMESTAMP) RETURNS BOOLEAN "
+                    "LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = " +
+                    schema + " AS $$ BEGIN IF NOT EXISTS (SELECT 1 FROM " + kSessionsTable +
+                    " WHERE HAS_SESI = DIGESTO AND FEC_VENC > AHORA AND IND_PERM = 'S') THEN RAISE EXCEPTION '" +
+                    kSessionNotInForce + "'; END IF; RETURN TRUE; END $$");
+                owner.ExecScript("REVOKE ALL ON FUNCTION SESION_VIGENTE(TEXT, TIMESTAMP) FROM PUBLIC");
+                owner.ExecScript("GRANT EXECUTE ON FUNCTION SESION_VIGENTE(TEXT, TIMESTAMP) TO " + role);
                 for (const TableDef& t : SchemaTables()) {
                     if (rtl::SameText(t.name, kSessionsTable)) continue;
                     if (rtl::SameText(t.name, "GN_USUAR")) {
@@ -369,13 +383,14 @@ Pool<ProviderReader::Impl>& ProviderReader::pool() const {
 }
 
 data::DataPacket ProviderReader::Query(const std::string& sessionDigest, int company,
-                                       const std::string& statement, const data::TParams& params) {
+                                       const std::string& statement, const data::TParams& params,
+                                       const std::string& validAt) {
     // A connection lost while idle (the database restarted) is found at its next statement, which
     // only reads: it runs once more on a new connection.
     for (int attempt = 1;; ++attempt) {
         Pool<Impl>::Lease reader = pool().Acquire(sessionDigest);
         try {
-            return reader->query(sessionDigest, company, statement, params);
+            return reader->query(sessionDigest, company, statement, params, validAt);
         } catch (const rtl::EDatabaseError& e) {
             if (reader->connected()) throw;
             if (attempt == 2) throw rtl::EDatabaseError(DatabaseDownText(e.Message()));

@@ -46,6 +46,9 @@ std::string DatabaseDownText(const std::string& detail);
 // A table whose rows belong to one company: it has a COD_EMPR column (the sessions table aside).
 bool IsCompanyTable(const TableDef& table);
 
+// The failure of a call whose session the database found ended, expired or without permission.
+inline constexpr const char* kSessionNotInForce = "tolvex: sesion no vigente";
+
 // How many connections one server's providers run on at most: as many statements at once.
 inline constexpr int kReaderConnections = 8;
 
@@ -66,8 +69,12 @@ public:
     // `sessionDigest` names the session, `company` its current company (0: none, so no company row
     // is visible). A statement the database refuses raises rtl::EDatabaseError; so does a lost
     // database, with DatabaseDownText, once a new connection was tried.
+    // With `validAt` (PostgreSQL; a date-time as IsoDateTimeText writes it) the database checks in
+    // the same round trip, before the statement, that the session is in force at that time with the
+    // program's permission; when it is not, the statement does not run and the call raises
+    // rtl::EDatabaseError with kSessionNotInForce.
     data::DataPacket Query(const std::string& sessionDigest, int company, const std::string& statement,
-                           const data::TParams& params);
+                           const data::TParams& params, const std::string& validAt = {});
 
     class Impl;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/data/field.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -435,6 +436,7 @@ std::string Service::EndSession(const std::string& token) {
 }
 
 void Service::deleteSession(const std::string& digest) {
+    release(digest);
     if (store_ == SessionStore::Process) {
         kept_.erase(digest);
         return;
@@ -669,6 +671,7 @@ void Service::AsignaEmpresa(const std::string& token, const Variant& company, st
     const Variant value =
         company.IsArray() ? (company.ArrayCount() > 0 ? company[company.LowBound()] : Variant()) : company;
     serve<rtl::EOleException>(token, user, [&](const Found& s, sql::TConnection& c) {
+        release(s.digest); // its company changes
         const int code = companyCode(value);
         if (!companyAllowed(c, s.info, code))
             throw rtl::EOleException("El usuario " + s.info.user + " no tiene acceso a la empresa " +
@@ -789,8 +792,62 @@ int Service::DiviPol(const std::string& token, const Variant& codes, Variant& na
     });
 }
 
+std::optional<Service::Found> Service::heldSession(const std::string& digest, rtl::TDateTime when) {
+    std::lock_guard lock(heldMutex_);
+    auto it = held_.find(digest);
+    if (it == held_.end()) return std::nullopt;
+    const double age = std::chrono::duration<double>(std::chrono::steady_clock::now() - it->second.at).count();
+    const double sessionAge = (when - it->second.when) * 24 * 3600;
+    if (age > kHeldSeconds || sessionAge < 0 || sessionAge > kHeldSeconds) {
+        held_.erase(it);
+        return std::nullopt;
+    }
+    return it->second.found;
+}
+
+void Service::hold(const Found& found, rtl::TDateTime when) {
+    std::lock_guard lock(heldMutex_);
+    const auto at = std::chrono::steady_clock::now();
+    for (auto it = held_.begin(); it != held_.end();) // the ones past their time go
+        it = std::chrono::duration<double>(at - it->second.at).count() > kHeldSeconds ? held_.erase(it)
+                                                                                      : std::next(it);
+    held_[found.digest] = Held{found, at, when};
+}
+
+void Service::release(const std::string& digest) {
+    std::lock_guard lock(heldMutex_);
+    held_.erase(digest);
+}
+
 data::DataPacket Service::ProviderData(const std::string& token, const runtime::ProviderRequest& request,
                                        std::string* user) {
+    const std::string name = upper(request.provider);
+    // A provider that runs the client's statement, for a session found a moment ago: the database
+    // checks the session in the statement's own round trip.
+    const bool clientStatement = name.rfind("DTSP", 0) == 0 && name != "DTSPGNDLOGE" && name != "DTSPGNUEMPR";
+    const bool holding = clientStatement && store_ == SessionStore::Database &&
+                         rtl::SameText(rtl::Trim(settings_.engine), "PG") && wellFormedToken(token);
+    rtl::TDateTime when = 0;
+    if (holding) {
+        {
+            std::lock_guard lock(mutex_);
+            when = now();
+        }
+        const std::string digest = SessionDigest(token);
+        if (std::optional<Found> held = heldSession(digest, when)) {
+            try {
+                data::DataPacket rows = providerRows(*held, name, request, data::IsoDateTimeText(when));
+                if (user) *user = held->info.user;
+                return rows;
+            } catch (const rtl::EDatabaseError& e) {
+                if (e.Message() != kSessionNotInForce) {
+                    if (user) *user = held->info.user;
+                    throw;
+                }
+                release(digest);
+            }
+        }
+    }
     // The session and the program's permission; then the statement, on the reader, outside the
     // server's connection.
     const Found s = serve<rtl::EDatabaseError>(token, user, [&](const Found& found, sql::TConnection& c) {
@@ -798,14 +855,19 @@ data::DataPacket Service::ProviderData(const std::string& token, const runtime::
         if (!reader_.Connected()) reader_.Connect(c);
         return found;
     });
-    const std::string name = upper(request.provider);
+    if (holding) hold(s, when);
+    return providerRows(s, name, request, {});
+}
+
+data::DataPacket Service::providerRows(const Found& s, const std::string& name,
+                                       const runtime::ProviderRequest& request, const std::string& validAt) {
     // The session's company stands in for a company parameter that the client left unset.
     auto companyParam = [&](const std::string& param) {
         const Variant v = requestValue(request, param);
         return v.IsEmptyOrNull() ? s.info.company : v.AsInteger();
     };
     auto run = [&](const std::string& statement, const data::TParams& params) {
-        return reader_.Query(s.digest, s.info.company, statement, params);
+        return reader_.Query(s.digest, s.info.company, statement, params, validAt);
     };
 
     if (name == "DTSGNEMPRE") {

@@ -200,6 +200,28 @@ private:
     // idle time, a minute at most, so that a busy session is not written at every call).
     bool worthMoving(rtl::TDateTime stored, rtl::TDateTime end) const;
 
+    // The rows of a provider for a session (the statement of the provider, or the client's).
+    // `validAt` as in ProviderReader::Query.
+    data::DataPacket providerRows(const Found& s, const std::string& name, const runtime::ProviderRequest& request,
+                                  const std::string& validAt);
+    // Sessions that a providers' call found in the database in the last kHeldSeconds (PostgreSQL):
+    // a call of a provider that runs the client's statement in that time has its session checked by
+    // the database in the round trip of its statement, not by a look-up of its own. One that the
+    // database finds ended, expired or without permission is looked up again, as the first time.
+    static constexpr double kHeldSeconds = 2.0;
+    struct Held {
+        Found found;
+        std::chrono::steady_clock::time_point at;
+        rtl::TDateTime when = 0; // on the sessions' clock
+    };
+    // The session held for the digest, when it was found less than kHeldSeconds ago, by the clock
+    // and by the sessions' clock (`when`).
+    std::optional<Found> heldSession(const std::string& digest, rtl::TDateTime when);
+    void hold(const Found& found, rtl::TDateTime when);
+    void release(const std::string& digest);
+    std::map<std::string, Held> held_; // key: digest
+    std::mutex heldMutex_;
+
     ServerSettings settings_;
     LoginThrottle throttle_;
     SessionStore store_;

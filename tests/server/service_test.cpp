@@ -241,6 +241,52 @@ TEST_P(ServiceTest, CompaniesOfTheUserOnlyAndSessionsSharedByServers) {
     db.ExecSQL("DELETE FROM GN_USUAR WHERE COD_USUA = 'UNAEMP'");
 }
 
+// A session that a provider's call found a moment ago is still checked by the database at every
+// call: ended by another server, without the program's permission or past its end there, it is
+// refused at the next call with the text of a first look-up.
+TEST_P(ServiceTest, ASessionEndedElsewhereIsRefusedAtTheNextCall) {
+    Service first(demo->settings, {}, SessionStore::Database), other(demo->settings, {}, SessionStore::Database);
+    auto open = [&] {
+        const Service::LoginResult r = first.Login(loginRequest("NOMINA", "demo"), "10.9.1.1", "");
+        EXPECT_EQ(r.code, kLoginOk) << r.error;
+        for (int i = 0; i < 3; ++i) // looked up, then held
+            EXPECT_EQ(first.ProviderData(r.token, generic("SELECT COD_EMPR FROM GN_EMPRE")).rows.size(), 1u);
+        return r.token;
+    };
+    auto refusal = [&](const std::string& token) {
+        try {
+            first.ProviderData(token, generic("SELECT COD_EMPR FROM GN_EMPRE"));
+            return std::string();
+        } catch (const rtl::EDatabaseError& e) {
+            return e.Message();
+        }
+    };
+    auto inDatabase = [&](const std::string& token, const std::string& set) {
+        data::TParams p;
+        const std::string sql = "UPDATE GN_SESIO SET " + set + " WHERE HAS_SESI = :H";
+        p.ParseSQL(sql);
+        p.ParamByName("H").SetAsString(SessionDigest(token));
+        EXPECT_EQ(db.ExecSQL(sql, p), 1);
+    };
+    const std::string ended = open();
+    other.EndSession(ended);
+    EXPECT_EQ(refusal(ended), kNotLoggedIn);
+
+    const std::string withdrawn = open();
+    inDatabase(withdrawn, "IND_PERM = 'N'");
+    EXPECT_EQ(refusal(withdrawn), kNoProgramPermission);
+
+    const std::string expired = open();
+    inDatabase(expired, "FEC_VENC = FEC_CREA");
+    EXPECT_EQ(refusal(expired), kSessionExpired);
+    EXPECT_EQ(refusal(expired), kNotLoggedIn);
+
+    const std::string served = open();
+    EXPECT_EQ(refusal(served), "");
+    first.EndSession(served);
+    EXPECT_EQ(refusal(served), kNotLoggedIn);
+}
+
 // Failed logins are limited per user code and per address, the same for users that exist and not.
 TEST_P(ServiceTest, LoginAttemptsAreLimited) {
     LoginThrottle::Limits limits;
