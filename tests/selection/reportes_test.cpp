@@ -504,9 +504,11 @@ TEST_P(Reportes, EveryReportIsTheSameWithTheEmployeesReadAtOnce) {
         {"resumen-abonos", "2", &TFrmQelvan::rbResAbonos, false},
         {"control-planilla", "2", &TFrmQelvan::rbControlPlanilla, false},
         {"control-planilla-cesantias", "2", &TFrmQelvan::rbControlPlanilla, false, -1, true},
+        {"control-planilla-pais6", "1", &TFrmQelvan::rbControlPlanilla, false},
         {"cts-detallado", "1", &TFrmQelvan::rbCTS, false, 0},
         {"cts-metas", "1", &TFrmQelvan::rbCTS, false, 1},
         {"excel-control-planilla", "2", &TFrmQelvan::rbControlPlanilla, true},
+        {"excel-control-planilla-pais6", "1", &TFrmQelvan::rbControlPlanilla, true},
         {"excel-empleado", "2", &TFrmQelvan::rbEmpleado, true},
         {"excel-cts", "1", &TFrmQelvan::rbCTS, true},
     };
