@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "library/report_component.h"
 #include "platform/data/client_dataset.h"
 #include "platform/report/dataset_link.h"
 #include "platform/report/report.h"
@@ -23,7 +24,6 @@
 #include "platform/runtime/yclient_dataset.h"
 #include "platform/runtime/ydcom_connection.h"
 #include "platform/vcl/forms.h"
-#include "shell/UPARAREP.h"
 
 // One bank entity's payment totals.
 struct TRcEntidad {

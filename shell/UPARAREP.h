@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "library/report_component.h"
 #include "platform/os/library.h"
 #include "platform/report/report.h"
 #include "platform/rtl/classes.h"
@@ -92,18 +93,6 @@ std::string ClaseDeError(const rtl::Exception* E);
 // Whether the permission string grants access at `posicion` (1-based, the user type's position);
 // sets `administrador` for type "A".
 bool AccesoPorPermisos(const std::string& permisos, int posicion, bool& administrador);
-
-// A report layout as a component of a data module, so that the base form can hook its preview.
-class TfrxReport : public vcl::TComponent {
-    VCL_CLASS(TfrxReport, vcl::TComponent)
-    explicit TfrxReport(vcl::TComponent* AOwner);
-    ~TfrxReport() override;
-    report::Report Report;
-    // The preview hook: raised when the report's preview window is about to be shown.
-    vcl::TNotifyEvent OnPreview;
-    // Writes the shown preview as "pdf", "rtf" or "bmp" into the output folder and hands the files over.
-    void ExportarVista(const std::string& kind);
-};
 
 class TfrmFormaReporte : public TFrmCliAncestro {
     VCL_CLASS(TfrmFormaReporte, TFrmCliAncestro)
