@@ -6,6 +6,17 @@
 #include <string>
 #include <vector>
 
+// The report kinds.
+enum TTipoReporte : int16_t {
+    trComparativo = 0,
+    trResAbonos = 1,
+    trControlPlanilla = 2,
+    trEmpleado = 3,
+    trResumen = 4,
+    trCTS = 5,
+    trVacaciones = 6
+};
+
 class IParametrosReporte {
 public:
     virtual ~IParametrosReporte() = default;

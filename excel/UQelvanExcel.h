@@ -3,13 +3,14 @@
 // with one worksheet, the cell writer and reader, the cell cursor the builders walk the sheet with, the
 // export command and the three workbook builders ("Control Planilla", "Empleado", "CTS").
 //
-// TFrmQelvan inherits this class; the builders reach the form's controls and the report data module
-// through FrmQelvan and DtmQelvan.
+// TFrmQelvan inherits this class; the builders take the report's selection as a value and read the
+// report data module through DtmQelvan.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "excel/seleccion_libro.h"
 #include "platform/excel/wrappers.h"
 
 namespace vcl {
@@ -75,11 +76,11 @@ public:
 
     // ---- export command and builders (compiled with the parameters form)
     // Click of BtnExcel: checks the selection and the "Llevar cantidad al reporte" choice, warns,
-    // shows the wait cursor and runs the builder of the report kind.
+    // shows the wait cursor and runs the builder of the report kind on the form's selection.
     void BtnExcelClick(vcl::TObject* Sender);
-    void ExcelControlPlanilla();
-    void ExcelEmpleado();
-    void ExcelCts();
+    void ExcelControlPlanilla(const TSeleccionLibro& seleccion);
+    void ExcelEmpleado(const TSeleccionLibro& seleccion);
+    void ExcelCts(const TSeleccionLibro& seleccion);
 
 protected:
     // A single cell in the navy font: EscribirCelda without merging.

@@ -25,10 +25,10 @@ bool columnaDecimalDeTotales(int columna) {
 
 } // namespace
 
-void TQelvanExcel::ExcelControlPlanilla() {
-    conSesionExcel([this] {
+void TQelvanExcel::ExcelControlPlanilla(const TSeleccionLibro& seleccion) {
+    conSesionExcel([this, &seleccion] {
         TDtmQelvan& dtm = *DtmQelvan;
-        const libros::Intervalo intervalo = libros::primerIntervalo();
+        const libros::Intervalo intervalo = libros::primerIntervalo(seleccion);
         const rtl::Variant inicio = rtl::Variant::FromDateTime(intervalo.inicio);
         const rtl::Variant fin = rtl::Variant::FromDateTime(intervalo.fin);
         const rtl::Variant empresa = libros::empresaActual();
@@ -36,16 +36,16 @@ void TQelvanExcel::ExcelControlPlanilla() {
         // Title block.
         SmColumna = 2;
         SmFila = 2;
-        escribir(DesplazarCelda(0), kColorBlanco, FrmQelvan->EdtTitulo->Text());
+        escribir(DesplazarCelda(0), kColorBlanco, seleccion.titulo);
         SmFila = 3;
         escribir(DesplazarCelda(0), kColorPlata, dtm.QryGnEmpre.FieldByName("NOM_EMPR").AsString());
         SmFila = 4;
-        escribir(DesplazarCelda(0), kColorBlanco, libros::lineaIdentificacion(), "T");
+        escribir(DesplazarCelda(0), kColorBlanco, libros::lineaIdentificacion(seleccion), "T");
         SmColumna = 10;
         SmFila = 1;
-        escribir(DesplazarCelda(0), kColorBlanco, libros::textoPeriodo());
+        escribir(DesplazarCelda(0), kColorBlanco, libros::textoPeriodo(seleccion));
         SmFila = 2;
-        escribir(DesplazarCelda(0), kColorBlanco, "USUARIO: " + gStUsuario);
+        escribir(DesplazarCelda(0), kColorBlanco, "USUARIO: " + seleccion.usuario);
         SmFila = 3;
         escribir(DesplazarCelda(0), kColorBlanco, "FECHA: " + libros::fechaHoy());
         SmFila = 4;
@@ -60,7 +60,7 @@ void TQelvanExcel::ExcelControlPlanilla() {
             escribir(DesplazarCelda(1), kColorPlata, titulo);
 
         // Statements.
-        const std::string cola = colaDeSeleccion(gStSentencia);
+        const std::string cola = colaDeSeleccion(seleccion.sentencia);
         dtm.QryAcumEmpls.Close();
         dtm.QryAcumEmpls.SQL().Clear();
         dtm.QryAcumEmpls.SQL().Add(
@@ -69,7 +69,7 @@ void TQelvanExcel::ExcelControlPlanilla() {
         dtm.SentenciaQryEmplAcum();
         const std::string sqlConceptos = "SELECT DISTINCT P.COD_CONC, A.NOM_CONC, A.TIP_CONC " + cola +
                                          "ORDER BY A.TIP_CONC DESC, P.COD_CONC";
-        const std::string sqlProvisiones = FrmQelvan->sSqlParafiscales(sqlConceptos);
+        const std::string sqlProvisiones = seleccion.sqlParafiscales(sqlConceptos);
         dtm.Buscar(sqlConceptos, {inicio, fin});
 
         // Concept columns: an empty silver cell and the code in row 7, the captions in row 8.
@@ -105,7 +105,7 @@ void TQelvanExcel::ExcelControlPlanilla() {
         const int colNeto = SmColumna;
 
         // Provision columns (country 6).
-        if (gSmPais == 6) {
+        if (seleccion.pais == 6) {
             dtm.Buscar(sqlProvisiones, {inicio, fin});
             bool hayProvisiones = false;
             for (dtm.QryTemporal.First(); !dtm.QryTemporal.Eof(); dtm.QryTemporal.Next()) {
@@ -177,7 +177,7 @@ void TQelvanExcel::ExcelControlPlanilla() {
             escribir(DesplazarCelda(1), kColorBlanco, campo("DtfApeEmpl").AsString());
             escribir(DesplazarCelda(1), kColorBlanco, campo("DtfNomEmpl").AsString());
             escribir(DesplazarCelda(1), kColorBlanco,
-                     libros::identificacionConMascara(campo("COD_EMPL").AsFloat()), "T");
+                     libros::identificacionConMascara(seleccion, campo("COD_EMPL").AsFloat()), "T");
             escribir(DesplazarCelda(1), kColorBlanco, campo("DtfNomCcos").AsString());
             escribir(DesplazarCelda(1), kColorBlanco, campo("COD_CCOS").AsString(), "T");
             escribir(DesplazarCelda(1), kColorBlanco, campo("DtfCategoria").AsString());
@@ -227,7 +227,7 @@ void TQelvanExcel::ExcelControlPlanilla() {
             escribir(DesplazarCelda(0), kColorBlanco, textoNeto);
             totales[colNeto] += rtl::StrToFloat(textoNeto);
 
-            if (gSmPais == 6) {
+            if (seleccion.pais == 6) {
                 dtm.QryEmplProp.Close();
                 dtm.QryEmplProp.SetCommandText(kSentenciaProvisiones);
                 DtmGnLibre->ReConsultar(dtm.QryEmplProp, {empresa, codEmpl, nroCont, inicio, fin});

@@ -6,11 +6,11 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/progress.h"
 
-void TQelvanExcel::ExcelCts() {
-    conSesionExcel([this] {
+void TQelvanExcel::ExcelCts(const TSeleccionLibro& seleccion) {
+    conSesionExcel([this, &seleccion] {
         TDtmQelvan& dtm = *DtmQelvan;
         const int conceptoCts = dtm.QryNmParco.FieldByName("COD_CESA").AsInteger();
-        const libros::Intervalo intervalo = libros::primerIntervalo();
+        const libros::Intervalo intervalo = libros::primerIntervalo(seleccion);
         const rtl::Variant inicio = rtl::Variant::FromDateTime(intervalo.inicio);
         const rtl::Variant fin = rtl::Variant::FromDateTime(intervalo.fin);
         const rtl::Variant empresa = libros::empresaActual();
@@ -18,15 +18,15 @@ void TQelvanExcel::ExcelCts() {
         DtmGnLibre->ReConsultar(dtm.QryGnEmpre, {empresa});
 
         // Header block.
-        escribir("J1", kColorBlanco, libros::textoPeriodo());
+        escribir("J1", kColorBlanco, libros::textoPeriodo(seleccion));
         escribir("B2", kColorPlata, dtm.QryGnEmpre.FieldByName("NOM_EMPR").AsString());
-        escribir("J2", kColorBlanco, "USUARIO: " + gStUsuario);
-        escribir("B3", kColorBlanco, libros::lineaIdentificacion(), "T");
+        escribir("J2", kColorBlanco, "USUARIO: " + seleccion.usuario);
+        escribir("B3", kColorBlanco, libros::lineaIdentificacion(seleccion), "T");
         escribir("J3", kColorBlanco, "FECHA: " + libros::fechaHoy());
         escribir("J4", kColorBlanco, "HORA: " + libros::horaActual());
 
         // Employee statement.
-        const std::string cola = colaDeSeleccion(gStSentencia);
+        const std::string cola = colaDeSeleccion(seleccion.sentencia);
         dtm.QryAcumEmpls.Close();
         dtm.QryAcumEmpls.SetCommandText("SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, "
                                         "C.FOR_PAGO, B.NOM_EMPL, B.APE_EMPL " +
@@ -44,7 +44,7 @@ void TQelvanExcel::ExcelCts() {
 
         // The CTS rows come from the table of the chosen origin.
         dtm.QryNmAcumPren.Close();
-        if (FrmQelvan->CmbBoxTabla->ItemIndex() == 0)
+        if (seleccion.indiceOrigen == 0)
             dtm.QryNmAcumPren.SetCommandText(
                 qelvan::replaceOutsideQuotes(dtm.QryNmAcumPren.CommandText(), "NM_ACUMU", "NM_PRENO"));
         else
@@ -78,7 +78,7 @@ void TQelvanExcel::ExcelCts() {
             ++SmFila;
             SmColumna = 1;
             escribir(SiguienteCeldaCts(), kColorBlanco,
-                     libros::identificacionConMascara(campo("COD_EMPL").AsFloat()), "T");
+                     libros::identificacionConMascara(seleccion, campo("COD_EMPL").AsFloat()), "T");
             escribir(SiguienteCeldaCts(), kColorBlanco, campo("DtfCodInte").AsString(), "T");
             escribir(SiguienteCeldaCts(), kColorBlanco, campo("DtfApeEmpl").AsString());
             escribir(SiguienteCeldaCts(), kColorBlanco, campo("DtfNomEmpl").AsString());

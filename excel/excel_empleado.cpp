@@ -14,26 +14,26 @@ std::string tipoPorFraccion(double valor) {
 }
 } // namespace
 
-void TQelvanExcel::ExcelEmpleado() {
-    conSesionExcel([this] {
+void TQelvanExcel::ExcelEmpleado(const TSeleccionLibro& seleccion) {
+    conSesionExcel([this, &seleccion] {
         TDtmQelvan& dtm = *DtmQelvan;
-        const bool conCantidad = FrmQelvan->gBoLlevarCant;
-        const libros::Intervalo intervalo = libros::primerIntervalo();
+        const bool conCantidad = seleccion.llevarCantidad;
+        const libros::Intervalo intervalo = libros::primerIntervalo(seleccion);
         const rtl::Variant inicio = rtl::Variant::FromDateTime(intervalo.inicio);
         const rtl::Variant fin = rtl::Variant::FromDateTime(intervalo.fin);
         const rtl::Variant empresa = libros::empresaActual();
 
         // Header block.
-        escribir("C1", kColorBlanco, FrmQelvan->EdtTitulo->Text());
-        escribir("D2", kColorBlanco, libros::textoPeriodo());
+        escribir("C1", kColorBlanco, seleccion.titulo);
+        escribir("D2", kColorBlanco, libros::textoPeriodo(seleccion));
         escribir("B3", kColorPlata, dtm.QryGnEmpre.FieldByName("NOM_EMPR").AsString());
-        escribir("D3", kColorBlanco, "Usuario: " + gStUsuario);
-        escribir("B4", kColorBlanco, libros::lineaIdentificacion(), "T");
+        escribir("D3", kColorBlanco, "Usuario: " + seleccion.usuario);
+        escribir("B4", kColorBlanco, libros::lineaIdentificacion(seleccion), "T");
         escribir("D4", kColorBlanco, "Fecha: " + libros::fechaHoy());
         escribir("D5", kColorBlanco, "Hora: " + libros::horaActual());
 
         // Statements.
-        const std::string cola = colaDeSeleccion(gStSentencia);
+        const std::string cola = colaDeSeleccion(seleccion.sentencia);
         dtm.QryAcumEmpls.Close();
         dtm.QryAcumEmpls.SetCommandText(
             "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO " + cola +

@@ -1,11 +1,12 @@
 // The "Excel" command of the parameters form: guards and dispatch by report kind.
 #include "data/DQelvan.h"
+#include "data/parametros_reporte.h"
 #include "excel/UQelvanExcel.h"
+#include "excel/seleccion_libro.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
-#include "selection/UQelvan.h"
 
 namespace {
 const char* const kTituloReporte = "Reporte Prenóm. o Acum. Inter-Fechas por Concepto";
@@ -14,37 +15,49 @@ const char* const kTituloReporte = "Reporte Prenóm. o Acum. Inter-Fechas por Co
 struct CursorPorDefecto {
     ~CursorPorDefecto() { vcl::Screen().SetCursor(vcl::crDefault); }
 };
+IFormaLibros* gFormaLibros = nullptr;
 } // namespace
+
+IFormaLibros* FormaLibros() {
+    return gFormaLibros;
+}
+
+void AsignarFormaLibros(IFormaLibros* forma) {
+    gFormaLibros = forma;
+}
 
 void TQelvanExcel::BtnExcelClick(vcl::TObject* /*Sender*/) {
     if (DtmQelvan->QryNmRpren.IsEmpty()) throw rtl::Exception("No se ha realizado la selección");
     CursorPorDefecto restaurar;
 
-    if (gSmTipoReporte == trEmpleado) {
-        switch (FrmQelvan->grpRgrLlevarCant->ItemIndex()) {
+    if (!gFormaLibros) throw rtl::Exception("No se ha realizado la selección");
+    TSeleccionLibro seleccion = gFormaLibros->SeleccionLibro();
+    if (seleccion.tipoReporte == trEmpleado) {
+        switch (gFormaLibros->EleccionLlevarCantidad()) {
         case 0:
-            FrmQelvan->gBoLlevarCant = true;
+            seleccion.llevarCantidad = true;
             break;
         case 1:
-            FrmQelvan->gBoLlevarCant = false;
+            seleccion.llevarCantidad = false;
             break;
         default:
             throw rtl::Exception("Debe seleccionar ¡Llevar cantidad al reporte!");
         }
+        gFormaLibros->AsignarLlevarCantidad(seleccion.llevarCantidad);
     }
 
     vcl::Application().MessageBox("Ésta operación puede tardar un momento.\rPor favor espere.",
                                   kTituloReporte, vcl::MB_ICONINFORMATION | vcl::MB_OK);
     vcl::Screen().SetCursor(vcl::crSQLWait);
-    switch (gSmTipoReporte) {
+    switch (seleccion.tipoReporte) {
     case trControlPlanilla:
-        ExcelControlPlanilla();
+        ExcelControlPlanilla(seleccion);
         break;
     case trEmpleado:
-        ExcelEmpleado();
+        ExcelEmpleado(seleccion);
         break;
     case trCTS:
-        ExcelCts();
+        ExcelCts(seleccion);
         break;
     default:
         break; // no workbook for the other kinds

@@ -5,29 +5,29 @@
 
 #include "data/DQelvan.h"
 #include "excel/UQelvanExcel.h"
+#include "excel/seleccion_libro.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/forms.h"
-#include "selection/UQelvan.h"
-#include "shell/UPARAREP.h"
 
 namespace libros {
 
-// The first interval of the parameters form, as dates in the short date format.
+// The selection's first interval, as dates in the short date format.
 struct Intervalo {
     rtl::TDateTime inicio = 0;
     rtl::TDateTime fin = 0;
 };
-inline Intervalo primerIntervalo() {
-    return {rtl::StrToDate(FrmQelvan->EdtFecIni1->Text()), rtl::StrToDate(FrmQelvan->EdtFecFin1->Text())};
+inline Intervalo primerIntervalo(const TSeleccionLibro& seleccion) {
+    return {rtl::StrToDate(seleccion.fechaInicio1), rtl::StrToDate(seleccion.fechaFin1)};
 }
 // "01/03/2027 al 31/03/2027", as typed.
-inline std::string textoPeriodo() {
-    return FrmQelvan->EdtFecIni1->Text() + " al " + FrmQelvan->EdtFecFin1->Text();
+inline std::string textoPeriodo(const TSeleccionLibro& seleccion) {
+    return seleccion.fechaInicio1 + " al " + seleccion.fechaFin1;
 }
 // The company's tax identifier line: "RUC: " for country 6, "NIT: " for the others.
-inline std::string lineaIdentificacion() {
-    return (gSmPais == 6 ? "RUC: " : "NIT: ") + DtmQelvan->QryGnEmpre.FieldByName("NIT_EMPR").AsString();
+inline std::string lineaIdentificacion(const TSeleccionLibro& seleccion) {
+    return (seleccion.pais == 6 ? "RUC: " : "NIT: ") +
+           DtmQelvan->QryGnEmpre.FieldByName("NIT_EMPR").AsString();
 }
 inline std::string fechaHoy() {
     return rtl::FormatDateTime(rtl::FormatSettings().ShortDateFormat, rtl::Date());
@@ -38,9 +38,10 @@ inline std::string horaActual() {
 inline rtl::Variant empresaActual() {
     return rtl::Variant(static_cast<int16_t>(vcl::Application().Tag));
 }
-// An employee code through the identification mask; plain number text without a mask.
-inline std::string identificacionConMascara(double codigo) {
-    return gStMascaraIdent.empty() ? rtl::FloatToStr(codigo) : rtl::FormatFloat(gStMascaraIdent, codigo);
+// An employee code through the selection's identification mask; plain number text without a mask.
+inline std::string identificacionConMascara(const TSeleccionLibro& seleccion, double codigo) {
+    return seleccion.mascaraIdent.empty() ? rtl::FloatToStr(codigo)
+                                          : rtl::FormatFloat(seleccion.mascaraIdent, codigo);
 }
 
 // Totals by sheet column, for every column the cell cursor can reach.

@@ -32,6 +32,7 @@ TFrmQelvan::TFrmQelvan(vcl::TComponent* AOwner) : TfrmFormaReporte(AOwner) {
     // The data module's events reach the form already while the form is shown during its creation.
     FrmQelvan = this;
     AsignarParametrosReporte(this);
+    AsignarFormaLibros(this);
     SetName("FrmQelvan");
     SetCaption(
         "GESTION Y ADMON. DE REC. HUMANOS - Nómina - Reporte Prenóm. o Acum. Inter-Fechas por Concepto");
@@ -46,6 +47,27 @@ TFrmQelvan::TFrmQelvan(vcl::TComponent* AOwner) : TfrmFormaReporte(AOwner) {
 TFrmQelvan::~TFrmQelvan() {
     if (FrmQelvan == this) FrmQelvan = nullptr;
     if (ParametrosReporte() == this) AsignarParametrosReporte(nullptr);
+    if (FormaLibros() == this) AsignarFormaLibros(nullptr);
+}
+
+TSeleccionLibro TFrmQelvan::SeleccionLibro() {
+    TSeleccionLibro s;
+    s.tipoReporte = gSmTipoReporte;
+    s.pais = gSmPais;
+    s.indiceOrigen = CmbBoxTabla->ItemIndex();
+    s.sentencia = gStSentencia;
+    s.fechaInicio1 = EdtFecIni1->Text();
+    s.fechaFin1 = EdtFecFin1->Text();
+    s.titulo = EdtTitulo->Text();
+    s.usuario = gStUsuario;
+    s.mascaraIdent = gStMascaraIdent;
+    s.llevarCantidad = gBoLlevarCant;
+    s.sqlParafiscales = [this](const std::string& conceptos) { return sSqlParafiscales(conceptos); };
+    return s;
+}
+
+int TFrmQelvan::EleccionLlevarCantidad() const {
+    return grpRgrLlevarCant->ItemIndex();
 }
 
 bool TFrmQelvan::OrigenAcumulados() const {

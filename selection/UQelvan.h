@@ -20,22 +20,14 @@ extern int16_t gSmPais;             // the current company's country (PAI_EMPR);
 extern int16_t gSmTipoReporte;      // the report kind, 0 to 6
 extern std::string gStMascaraIdent; // as many "0" as the country's identification length
 
-// The report kinds.
-enum TTipoReporte : int16_t {
-    trComparativo = 0,
-    trResAbonos = 1,
-    trControlPlanilla = 2,
-    trEmpleado = 3,
-    trResumen = 4,
-    trCTS = 5,
-    trVacaciones = 6
-};
-
 // Colours of the second interval's edits: editable (kind 0) and not.
 inline constexpr vcl::TColor kColorIntervaloActivo = 0xFFFFFF;
 inline constexpr vcl::TColor kColorIntervaloInactivo = 0xE9E9E9;
 
-class TFrmQelvan : public TfrmFormaReporte, public TQelvanExcel, public IParametrosReporte {
+class TFrmQelvan : public TfrmFormaReporte,
+                   public TQelvanExcel,
+                   public IParametrosReporte,
+                   public IFormaLibros {
     VCL_CLASS(TFrmQelvan, TfrmFormaReporte)
     explicit TFrmQelvan(vcl::TComponent* AOwner);
     ~TFrmQelvan() override;
@@ -53,6 +45,11 @@ class TFrmQelvan : public TfrmFormaReporte, public TQelvanExcel, public IParamet
     bool VacacionesDinero() const override;
     std::string SqlParafiscales(const std::string& conceptos) override { return sSqlParafiscales(conceptos); }
     void MostrarCantidadRegistros(const std::string& texto) override;
+
+    // ---- what the workbooks read of the form
+    TSeleccionLibro SeleccionLibro() override;
+    int EleccionLlevarCantidad() const override;
+    void AsignarLlevarCantidad(bool llevar) override { gBoLlevarCant = llevar; }
 
     // ---- controls
     vcl::TPanel* Panel1;

@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_P(ControlPlanillaTest, WorkbookOfTwoWrittenEmployees) {
-    x.ExcelControlPlanilla();
+    x.ExcelControlPlanilla(frm->SeleccionLibro());
     ASSERT_EQ(handedOver.size(), 1u);
     esperar({// title block
              {"B2", "Planilla de marzo"},
@@ -137,7 +137,7 @@ TEST_P(ControlPlanillaTest, WorkbookOfTwoWrittenEmployees) {
 // date, salary and sums, and the totals and the cheque payments of both.
 TEST_P(ControlPlanillaTest, EachContractOfAnEmployeeIsARowOfItsOwn) {
     segundoContrato();
-    x.ExcelControlPlanilla();
+    x.ExcelControlPlanilla(frm->SeleccionLibro());
     esperar({{"A11", "2"},
              {"E11", "1002"},
              {"I11", "15/01/2020"},
@@ -187,7 +187,7 @@ TEST_P(ControlPlanillaTest, EachContractOfAnEmployeeIsARowOfItsOwn) {
 // Only deductions selected: TOTAL INGRESOS right after the fixed columns, nobody written.
 TEST_P(ControlPlanillaTest, DeductionsOnlyWritesNoEmployee) {
     gStSentencia = sentenciaGuardada(" AND A.TIP_CONC = 'E'");
-    x.ExcelControlPlanilla();
+    x.ExcelControlPlanilla(frm->SeleccionLibro());
     esperar({{"N8", "TOTAL INGRESOS"},
              {"O7", ""},
              {"P7", "200"},
@@ -217,7 +217,7 @@ TEST_P(ControlPlanillaTest, CountrySixProvisionColumns) {
     exec("INSERT INTO NM_PROPA (COD_EMPR, COD_EMPL, NRO_CONT, COD_PROV, FEC_LIQU, VAL_LIQU, IND_PROV) VALUES "
          "(1, 1001, '1', 800, '2027-03-15 00:00:00', 120, 'A'), (1, 1001, '1', 800, '2027-03-31 00:00:00', "
          "30, 'A'), (1, 1001, '1', 801, '2027-03-31 00:00:00', 7.5, 'A')");
-    x.ExcelControlPlanilla();
+    x.ExcelControlPlanilla(frm->SeleccionLibro());
     esperar({{"B4", "RUC: 900123456"},
              {"X8", "NETO A PAGAR"},
              {"Y7", "800"},
@@ -238,7 +238,7 @@ TEST_P(ControlPlanillaTest, CountrySixProvisionColumns) {
 
 TEST_P(ControlPlanillaTest, HireDateMissingStopsAfterShowingWhatWasWritten) {
     exec("UPDATE NM_CONTR SET FEC_INGR = NULL WHERE COD_EMPL = 1002");
-    EXPECT_THROW(x.ExcelControlPlanilla(), rtl::EConvertError);
+    EXPECT_THROW(x.ExcelControlPlanilla(frm->SeleccionLibro()), rtl::EConvertError);
     ASSERT_EQ(handedOver.size(), 1u);
     EXPECT_EQ(x.texto("X10"), "3100,50");
     EXPECT_EQ(x.texto("H11"), "");
@@ -260,7 +260,7 @@ TEST_P(ArchivoTest, ControlPlanillaFileReadsBackWithOpenpyxl) {
     if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "openpyxl is not installed";
     gSmTipoReporte = trControlPlanilla;
-    x.ExcelControlPlanilla();
+    x.ExcelControlPlanilla(frm->SeleccionLibro());
     ASSERT_EQ(handedOver.size(), 1u);
     const std::string salida = folder + "/celdas.txt";
     const std::string script =

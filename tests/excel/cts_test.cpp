@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_P(CtsTest, OneRowPerContractAndThePositiveTotal) {
-    x.ExcelCts();
+    x.ExcelCts(frm->SeleccionLibro());
     ASSERT_EQ(handedOver.size(), 1u);
     esperar({{"J1", "01/03/2027 al 31/03/2027"},
              {"B2", "EMPRESA DEMO"},
@@ -90,13 +90,13 @@ TEST_P(CtsTest, OneRowPerContractAndThePositiveTotal) {
 
 TEST_P(CtsTest, NoSalaryBaseWithoutManagedBase) {
     exec("UPDATE NM_CONCE SET MAN_BASE = 'N' WHERE COD_CONC = 500");
-    x.ExcelCts();
+    x.ExcelCts(frm->SeleccionLibro());
     esperar({{"M8", ""}, {"N8", "900,00"}});
 }
 
 TEST_P(CtsTest, AccumulatedOriginReadsTheAccumulatedTable) {
     frm->CmbBoxTabla->SetItemIndex(1);
-    x.ExcelCts();
+    x.ExcelCts(frm->SeleccionLibro());
     const std::string sentencia = dtm->QryNmAcumPren.CommandText();
     EXPECT_NE(sentencia.find("NM_ACUMU"), std::string::npos);
     EXPECT_EQ(sentencia.find("NM_PRENO"), std::string::npos);
@@ -107,7 +107,7 @@ TEST_P(CtsTest, AccumulatedOriginReadsTheAccumulatedTable) {
 TEST_P(CtsTest, ContractWithoutCalendarStopsInItsRow) {
     exec("UPDATE NM_CONTR SET COD_GPRO = NULL WHERE COD_EMPL = 1002");
     try {
-        x.ExcelCts();
+        x.ExcelCts(frm->SeleccionLibro());
         FAIL() << "no failure";
     } catch (const rtl::Exception& e) {
         EXPECT_EQ(e.Message(), "Tipo de Calendario no Encontrado");
@@ -118,7 +118,7 @@ TEST_P(CtsTest, ContractWithoutCalendarStopsInItsRow) {
 
 TEST_P(CtsTest, BadDateStopsBeforeAnyCellButShowsExcel) {
     frm->EdtFecIni1->SetText("");
-    EXPECT_THROW(x.ExcelCts(), rtl::EConvertError);
+    EXPECT_THROW(x.ExcelCts(frm->SeleccionLibro()), rtl::EConvertError);
     ASSERT_EQ(handedOver.size(), 1u);
     EXPECT_TRUE(x.hoja().Data().Cells.empty());
 }

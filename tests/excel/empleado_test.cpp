@@ -20,7 +20,7 @@ protected:
 
 TEST_P(EmpleadoTest, WithoutQuantities) {
     frm->gBoLlevarCant = false;
-    x.ExcelEmpleado();
+    x.ExcelEmpleado(frm->SeleccionLibro());
     ASSERT_EQ(handedOver.size(), 1u);
     esperar({{"C1", "Planilla de marzo"},
              {"D2", "01/03/2027 al 31/03/2027"},
@@ -82,7 +82,7 @@ TEST_P(EmpleadoTest, WithoutQuantities) {
 
 TEST_P(EmpleadoTest, WithQuantitiesTheCodeSpansBothColumns) {
     frm->gBoLlevarCant = true;
-    x.ExcelEmpleado();
+    x.ExcelEmpleado(frm->SeleccionLibro());
     esperar({{"E7", "Código Cargo"},
              {"H7", "Nombre C. Costo"},
              {"I7", "100"},
@@ -125,7 +125,7 @@ TEST_P(EmpleadoTest, WithQuantitiesTheCodeSpansBothColumns) {
 TEST_P(EmpleadoTest, ValueWithoutColumnIsPassedOver) {
     gStSentencia = sentenciaGuardada(" AND P.COD_CONC <> 100");
     frm->gBoLlevarCant = false;
-    x.ExcelEmpleado();
+    x.ExcelEmpleado(frm->SeleccionLibro());
     esperar({{"G7", "110"},
              {"H7", "Total Ingresos"},
              {"I7", "200"},
@@ -144,7 +144,7 @@ TEST_P(EmpleadoTest, ValueWithoutColumnIsPassedOver) {
 TEST_P(EmpleadoTest, NoEmployeeLeavesZeroTotals) {
     gStSentencia = sentenciaGuardada(" AND P.COD_EMPL = 4242");
     frm->gBoLlevarCant = false;
-    x.ExcelEmpleado();
+    x.ExcelEmpleado(frm->SeleccionLibro());
     esperar({{"A7", "Registro"},
              {"G7", "Total Ingresos"},
              {"A10", ""},
@@ -157,7 +157,7 @@ TEST_P(EmpleadoTest, NoEmployeeLeavesZeroTotals) {
 
 TEST_P(EmpleadoTest, CountrySixShowsTheTaxIdentifierAsRuc) {
     gSmPais = 6;
-    x.ExcelEmpleado();
+    x.ExcelEmpleado(frm->SeleccionLibro());
     EXPECT_EQ(x.texto("B4"), "RUC: 900123456");
 }
 
