@@ -111,7 +111,9 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
                 "     programa que no se pudo cargar o abrir)\n"
                 "  3  el programa mostró un error o rechazó la sesión (acceso o empresa rechazados,\n"
                 "     orden rechazada, fecha inválida, base bloqueada o perdida, archivo que no se\n"
-                "     pudo escribir); tras un error al abrir no se ejecuta ninguna acción del guion");
+                "     pudo escribir); tras un error al abrir no se ejecuta ninguna acción del guion\n"
+                "  130  interrumpida con Ctrl+C mientras trabajaba una acción (en la línea de órdenes\n"
+                "     Ctrl+C solo borra la línea)");
     cmd->add_option("--program", options->program,
                     "la librería del programa (por omisión CQelvan.yarq junto a tolvex)");
     cmd->add_option("--protocol", options->protocol, "protocolo de la sesión (DCOM u otro)")

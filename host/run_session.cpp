@@ -13,6 +13,7 @@
 #include "host/error_dialog.h"
 #include "host/host_abi.h"
 #include "host/run_options.h"
+#include "host/line_editor.h"
 #include "host/session.h"
 #include "platform/os/desktop.h"
 #include "platform/os/library.h"
@@ -237,6 +238,15 @@ int run(const RunOptions& o, std::string& secret) {
             if (!runOnScreen(o, *form, session, scriptFile, errorShown)) status = kScriptFailed;
         } else {
             bool interactive = o.script.empty() && isatty(STDIN_FILENO);
+            // At a terminal the prompt edits its line and keeps its history in $TOLVEX_HOME.
+            std::optional<LineEditor> editor;
+            if (interactive) {
+                const std::string home = server::TolvexHome();
+                editor.emplace(os::ForcePrivateDirectories(home) ? home + "/historial" : std::string());
+                session->ReadLine = [&editor](const std::string& prompt, std::string& line) {
+                    return editor->Read(prompt, line);
+                };
+            }
             std::istream& in = o.script.empty() ? std::cin : static_cast<std::istream&>(scriptFile);
             if (!session->Run(in, *form, interactive)) status = kScriptFailed;
         }

@@ -83,6 +83,52 @@ std::string joined(const std::vector<std::string>& items) {
     return s;
 }
 
+// The names nearest to `typed` (letter case ignored): those at the smallest edit distance, when it is
+// small against the length of what was typed; at most three, " (¿quiso decir A o B?)", or "".
+std::string closestNames(const std::string& typed, const std::vector<std::string>& names) {
+    auto distance = [](const std::string& a, const std::string& b) {
+        std::vector<size_t> row(b.size() + 1);
+        for (size_t j = 0; j <= b.size(); ++j)
+            row[j] = j;
+        for (size_t i = 1; i <= a.size(); ++i) {
+            size_t diagonal = row[0];
+            row[0] = i;
+            for (size_t j = 1; j <= b.size(); ++j) {
+                const size_t above = row[j];
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    const std::string wanted = rtl::UpperCase(typed);
+    size_t best = std::max<size_t>(2, wanted.size() / 3) + 1;
+    std::vector<std::string> nearest;
+    for (const std::string& name : names) {
+        const size_t d = distance(wanted, rtl::UpperCase(name));
+        if (d < best) {
+            best = d;
+            nearest.clear();
+        }
+        if (d == best && nearest.size() < 3 && std::find(nearest.begin(), nearest.end(), name) == nearest.end())
+            nearest.push_back(name);
+    }
+    std::string out;
+    for (const std::string& name : nearest)
+        out += (out.empty() ? "" : " o ") + name;
+    return out.empty() ? out : " (¿quiso decir " + out + "?)";
+}
+
+// The names of the components under `root`, at any depth, and the captions of its menu items.
+void componentNames(const TComponent* root, std::vector<std::string>& names) {
+    for (TComponent* child : root->ComponentList()) {
+        if (!child->Name().empty()) names.push_back(child->Name());
+        if (auto* item = dynamic_cast<vcl::TMenuItem*>(child); item && !item->Caption.empty())
+            names.push_back(plainCaption(item->Caption));
+        componentNames(child, names);
+    }
+}
+
 // Runs a program action as the message loop would: a failure goes to the application's handling.
 template <class F> void asMessage(TComponent* sender, F&& action) {
     try {
@@ -212,8 +258,18 @@ bool ScriptSession::runLines(std::istream& in, vcl::TCustomForm& form, bool inte
     for (;;) {
         if (done && done()) return true;
         if (!failure_.empty() && !interactive) return false;
-        if (interactive) err_ << "tolvex> " << std::flush;
-        if (!std::getline(in, line)) return true;
+        if (interactive && !introSaid_) {
+            err_ << "Escriba help para ver las acciones y controls para ver los controles del formulario "
+                    "(Ctrl+C borra la línea, Ctrl+D termina).\n"
+                 << std::flush;
+            introSaid_ = true;
+        }
+        if (interactive && ReadLine) {
+            if (!ReadLine("tolvex> ", line)) return true;
+        } else {
+            if (interactive) err_ << "tolvex> " << std::flush;
+            if (!std::getline(in, line)) return true;
+        }
         ++lineNo_;
         std::string text = rtl::Trim(line);
         if (text.empty() || text[0] == '#') continue;
@@ -418,17 +474,28 @@ void ScriptSession::Execute(const std::string& line, vcl::TCustomForm& form) {
     }
 
     auto [name, arg] = splitWord(rest);
-    if (v != "set" && v != "pick" && v != "choose" && v != "check" && v != "click")
-        throw std::runtime_error("acción desconocida " + inQuotes(verb) + " (help lista las acciones)");
+    if (v != "set" && v != "pick" && v != "choose" && v != "check" && v != "click") {
+        std::vector<std::string> verbs;
+        for (const auto& [usage, what] : kActions)
+            verbs.push_back(splitWord(usage).first);
+        throw std::runtime_error("acción desconocida " + inQuotes(verb) + closestNames(verb, verbs) +
+                                 " (help lista las acciones)");
+    }
     if (name.empty()) throw std::runtime_error("falta el nombre del control");
 
     TComponent* target = findIn(&form, name);
     for (int i = 0; !target && i < vcl::Screen().FormCount(); ++i)
         if (vcl::Screen().Forms(i) != &form) target = findIn(vcl::Screen().Forms(i), name);
     if (!target && v == "click") target = findMenuItemByCaption(&form, name);
-    if (!target)
+    if (!target) {
+        std::vector<std::string> names;
+        componentNames(&form, names);
+        for (int i = 0; i < vcl::Screen().FormCount(); ++i)
+            if (vcl::Screen().Forms(i) != &form) componentNames(vcl::Screen().Forms(i), names);
         throw std::runtime_error("no existe el control " + inQuotes(name) + " en el formulario " +
-                                 inQuotes(form.Name()));
+                                 inQuotes(form.Name()) + closestNames(name, names) +
+                                 " (controls lista los controles)");
+    }
     const std::string cls = target->ClassName();
 
     if (v == "set") {
@@ -447,9 +514,19 @@ void ScriptSession::Execute(const std::string& line, vcl::TCustomForm& form) {
         asMessage(target, [&] { picker->PickDate(arg); });
     } else if (v == "choose") {
         if (arg.empty()) throw std::runtime_error("falta el elemento a elegir");
-        if (auto* combo = dynamic_cast<vcl::TCustomComboBox*>(target))
+        auto* control = dynamic_cast<vcl::TControl*>(target);
+        auto* combo = dynamic_cast<vcl::TCustomComboBox*>(target);
+        auto* group = dynamic_cast<vcl::TCustomRadioGroup*>(target);
+        if (combo || group) {
+            const rtl::TStringList& items = combo ? combo->Items() : group->Items();
+            if (vcl::FindItemByCaption(items, arg) < 0)
+                throw std::runtime_error(inQuotes(name) + " no tiene el elemento " + inQuotes(arg) +
+                                         (items.Count() ? "; sus elementos son: " + choices(*control)
+                                                        : std::string("; no tiene elementos")));
+        }
+        if (combo)
             combo->UserChoose(arg);
-        else if (auto* group = dynamic_cast<vcl::TCustomRadioGroup*>(target))
+        else if (group)
             group->UserChoose(arg);
         else
             throw std::runtime_error(inQuotes(name) + " (" + cls +

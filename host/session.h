@@ -60,6 +60,10 @@ public:
     bool ErrorShown() const { return errorShown_; }
     // Runs after every action (on screen: the window is repainted between the actions).
     std::function<void()> AfterAction;
+    // In an interactive session, reads the next line after showing the prompt (a line editor on a
+    // terminal); false at the end of the input. Unset: the prompt goes to the error stream and the
+    // line is read from the input.
+    std::function<bool(const std::string& prompt, std::string& line)> ReadLine;
 
 private:
     vcl::TDialogAnswer answer(const vcl::TDialogRequest& request);
@@ -81,6 +85,7 @@ private:
     bool errorShown_ = false;
     std::string stopped_;      // why no action runs, "" while they do
     bool stopSaid_ = false;
+    bool introSaid_ = false;
     vcl::TDialogAnswerer oldAnswerer_;
     vcl::TModalDriver oldDriver_;
     vcl::TFileReceiver oldReceiver_;

@@ -307,6 +307,13 @@ std::vector<std::string> TJXDBQbe::CamposOfrecidos() const {
     return out;
 }
 
+std::string TJXDBQbe::offeredText() const {
+    std::string list;
+    for (const std::string& name : CamposOfrecidos())
+        list += (list.empty() ? "" : ", ") + name;
+    return list.empty() ? std::string() : "; los campos son: " + list;
+}
+
 void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& opIn,
                                const std::string& value) {
     requireInitialised(base_);
@@ -329,7 +336,7 @@ void TJXDBQbe::QbeAddCondition(const std::string& fieldIn, const std::string& op
     }
     if (offered) expr = columnExpression(shape, fieldName);
     if (!offered || !expr)
-        throw rtl::Exception("El campo " + quoted(field) + " no está disponible en la selección");
+        throw rtl::Exception("El campo " + quoted(field) + " no está disponible en la selección" + offeredText());
     if (Mayusculas) *expr = upperOutsideQuotes(*expr);
 
     const std::string op = normaliseOperator(opIn);
@@ -469,7 +476,7 @@ void TJXDBQbe::QbeAddOrder(const std::string& fieldIn, bool descending) {
         if (known) name = f->FieldName;
     }
     if (!known || !columnExpression(shape, name))
-        throw rtl::Exception("El campo " + quoted(field) + " no es una columna de la selección");
+        throw rtl::Exception("El campo " + quoted(field) + " no es una columna de la selección" + offeredText());
     if (Mayusculas) name = rtl::UpperCase(name);
     for (QbeOrder& o : orders_)
         if (rtl::SameText(o.Field, name)) {

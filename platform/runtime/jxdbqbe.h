@@ -111,6 +111,8 @@ class TJXDBQbe : public vcl::TSpeedButton, public vcl::IQbeTarget {
     int DialogosMostrados() const { return dialogs_; }
 
 private:
+    // "; los campos son: A, B, ..." (the fields offered), for a message about a field that is not.
+    std::string offeredText() const;
     YClientDataSet* dataset_ = nullptr;
     bool administrador_ = false;
     std::string base_;

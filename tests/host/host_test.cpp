@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/sql/connection.h"
+#include "fixture_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -30,17 +30,7 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "home");
-        // The settings of the in-process server, over a small SQLite database (the fixture program
-        // never calls the server).
-        sql::ConnectionSettings fixture;
-        fixture.driver = "SQLITE";
-        fixture.database = (dir / "home" / "fixture.db").string();
-        sql::TConnection db;
-        db.Connect(fixture);
-        db.ExecSQL("CREATE TABLE T (X INTEGER)");
-        db.Disconnect();
-        std::ofstream(dir / "home" / "server.json")
-            << "{\"engine\": \"SQLITE\", \"database\": \"" << (dir / "home" / "fixture.db").string() << "\"}\n";
+        host_test::writeFixtureSettings(dir / "home");
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -418,4 +408,25 @@ TEST_F(Host, AnErrorWhileTheProgramOpensEndsTheSession) {
     EXPECT_EQ(r.out.find("Saludo"), std::string::npos) << r.out;
     // An expectation not met is still a failed script.
     EXPECT_EQ(run("expect Bienvenido\n", "--user FALLA").status, 1);
+}
+
+TEST_F(Host, AMistypedNameGetsTheClosestOnesAndAMissingItemTheList) {
+    struct Case {
+        std::string script, says;
+    } cases[] = {
+        {"clik BtnSaludar\n", "acción desconocida \"clik\" (¿quiso decir click?) (help lista las acciones)"},
+        {"qbe-rum\n", "(¿quiso decir qbe-run?)"},
+        {"cantar\n", "acción desconocida \"cantar\" (help lista las acciones)"},
+        {"click BtnSaludr\n",
+         "no existe el control \"BtnSaludr\" en el formulario \"FrmPrueba\" (¿quiso decir BtnSaludar?) "
+         "(controls lista los controles)"},
+        {"set edtnombe Ana\n", "(¿quiso decir EdtNombre?)"},
+        {"click BtnOpciones\nchoose RdGrpOpciones Resumen\n",
+         "\"RdGrpOpciones\" no tiene el elemento \"Resumen\"; sus elementos son: Detallado; Resumen por Metas"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.script);
+        EXPECT_EQ(r.status, 1) << c.script;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.script << "\n" << r.err;
+    }
 }

@@ -210,6 +210,15 @@ TEST_P(HostSession, AFailedWriteIsAnErrorAndParallelRunsKeepTheirFiles) {
     EXPECT_EQ(present, reported);
 }
 
+TEST_P(HostSession, AFieldTheSelectionDoesNotOfferGetsTheListOfThoseItDoes) {
+    const RunResult r = session("NOMINA", "demo", "qbe COD_EMPLE = 1\n");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("El campo \"COD_EMPLE\" no está disponible en la selección; los campos son: cod_empr, "
+                            "cod_empl, nro_cont,"),
+              std::string::npos)
+        << r.output;
+}
+
 TEST_P(HostSession, InitAgainIsRefusedAndForceReplacesTheDatabase) {
     // A session writes what the demo data gives; init again refuses and changes nothing.
     const std::string script = "choose cmbEmpresa INDUSTRIAS DEL VALLE S.A.S.\n";
