@@ -48,7 +48,9 @@ LineEditor::LineEditor(std::string historyFile) : state_(std::make_unique<State>
     el_set(s.el, EL_HIST, history, s.history);
     // Ctrl+C reaches the editor as a key while a line is typed (the terminal sends no signal then).
     el_set(s.el, EL_SETTY, "-d", "-isig", nullptr);
-    el_set(s.el, EL_ADDFN, "tolvex-drop-line", "drops the line typed so far", dropLine);
+    // Added through the wide entry with names that live as long as the program (the narrow one makes
+    // copies that are never freed).
+    el_wset(s.el, EL_ADDFN, L"tolvex-drop-line", L"drops the line typed so far", dropLine);
     el_set(s.el, EL_BIND, "^C", "tolvex-drop-line", nullptr);
     el_source(s.el, nullptr); // the user's own ~/.editrc
 }

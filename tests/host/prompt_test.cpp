@@ -61,14 +61,19 @@ public:
         }
     }
     void type(const std::string& keys) { ASSERT_EQ(::write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
-    // The exit status once the program ends (reading what it still shows).
+    // The exit status once the program ends (reading what it still shows); -1 when it has not
+    // ended within a minute.
     int status() {
-        while (readSome(60000)) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            int raw = 0;
+            if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+                ended_ = true;
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+            }
+            readSome(100);
         }
-        int raw = 0;
-        ::waitpid(pid_, &raw, 0);
-        ended_ = true;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+        return -1;
     }
 
     std::string shown; // everything the terminal showed
@@ -130,7 +135,7 @@ TEST(Prompt, EditsKeepsHistoryDropsALineOnCtrlCAndEndsOnCtrlD) {
         EXPECT_EQ(count(t.shown, "message: Saludo"), 2u) << t.shown;
         // A mistyped action names the closest ones.
         t.type("clik BtnSaludar\r");
-        at = t.waitFor("(¿quiso decir click?)", at);
+        at = t.waitFor("(¿quiso decir click?) (help lista las acciones)\r\ntolvex> ", at);
         ASSERT_NE(at, std::string::npos) << t.shown;
         // Ctrl+D on an empty line ends the session.
         t.type("\x04");
@@ -151,7 +156,7 @@ TEST(Prompt, EditsKeepsHistoryDropsALineOnCtrlCAndEndsOnCtrlD) {
         size_t at = t.waitFor("tolvex> ");
         ASSERT_NE(at, std::string::npos) << t.shown;
         t.type("\x1b[A\x1b[A\x1b[A\r"); // past "clik BtnSaludar" and "help"
-        at = t.waitFor("message: Saludo | Hola \r\n", at);
+        at = t.waitFor("message: Saludo | Hola \r\ntolvex> ", at);
         ASSERT_NE(at, std::string::npos) << t.shown;
         t.type("\x04");
         EXPECT_EQ(t.status(), 0) << t.shown;
