@@ -320,23 +320,32 @@ sql::TConnection& Service::owner() {
             char host[256] = {};
             serverName_ = ::gethostname(host, sizeof host - 1) == 0 && host[0] ? host : "localhost";
         }
-        // A database made before the sessions were kept gets their table. Only a table found missing
-        // is created: a failure of the look itself (a database locked by another process beyond the
-        // wait) is reported as it is, with no second wait, and the next call looks again.
+        // A database made before the sessions were kept gets their table; one without the users' table
+        // holds none of the program's and is said so (nothing is created in it). Only a table found
+        // missing is created: a failure of the look itself (a database locked by another process
+        // beyond the wait) is reported as it is, with no second wait, and the next call looks again.
         const std::string look =
-            engine_ == "PG" ? std::string("SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE schemaname = "
-                                          "current_schema() AND UPPER(tablename) = '") +
-                                  kSessionsTable + "'"
-                            : std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
-                                          "UPPER(name) = '") +
-                                  kSessionsTable + "'";
+            engine_ == "PG" ? std::string("SELECT UPPER(tablename) FROM pg_catalog.pg_tables WHERE schemaname = "
+                                          "current_schema() AND UPPER(tablename) IN ('GN_USUAR', '") +
+                                  kSessionsTable + "')"
+                            : std::string("SELECT UPPER(name) FROM sqlite_master WHERE type = 'table' AND "
+                                          "UPPER(name) IN ('GN_USUAR', '") +
+                                  kSessionsTable + "')";
+        bool users = false, sessions = false;
         try {
-            if (rtl::VarToStr(owner_.Query(look).rows.at(0).at(0)) == "0")
+            for (const auto& row : owner_.Query(look).rows) {
+                users = users || rtl::VarToStr(row.at(0)) == "GN_USUAR";
+                sessions = sessions || rtl::VarToStr(row.at(0)) == kSessionsTable;
+            }
+            if (users && !sessions)
                 owner_.ExecSQL(CreateTableSql(*FindTable(kSessionsTable), DialectOfDriver(engine_)));
         } catch (...) {
             owner_.Disconnect();
             throw;
         }
+        if (!users)
+            throw rtl::EDatabaseError("La base de datos " + databaseName_ +
+                                      " no tiene las tablas del programa: créela con tolvex init");
     }
     return owner_;
 }

@@ -219,6 +219,42 @@ TEST_P(HostSession, AFieldTheSelectionDoesNotOfferGetsTheListOfThoseItDoes) {
         << r.output;
 }
 
+TEST_P(HostSession, ADatabaseWithoutTheProgramsTablesIsSaidAndLeftAsItWas) {
+    // Settings that name a database holding none of the program's tables.
+    sql::TConnection other;
+    std::string name;
+    if (GetParam() == "sqlite") {
+        name = (home_ / "otra.db").string();
+        other.Connect(database("SQLITE", name));
+        std::ofstream(settings_) << "{\"engine\": \"SQLITE\", \"database\": \"" << name << "\"}\n";
+    } else {
+        name = dbName_ + "_otra";
+        sql::TConnection admin;
+        admin.Connect(database("PG", std::getenv("TOLVEX_PG_DSN")));
+        admin.ExecSQL("DROP DATABASE IF EXISTS " + name);
+        admin.ExecSQL("CREATE DATABASE " + name);
+        other.Connect(database("PG", std::string(std::getenv("TOLVEX_PG_DSN")) + " dbname=" + name));
+        std::ofstream(settings_) << "{\"engine\": \"PG\", \"dsn\": \"" << std::getenv("TOLVEX_PG_DSN")
+                                 << " dbname=" << name << "\"}\n";
+    }
+    other.ExecSQL("CREATE TABLE OTRA (X INTEGER)");
+    const RunResult r = session("NOMINA", "demo", "choose cmbEmpresa INDUSTRIAS DEL VALLE S.A.S.\n");
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_NE(r.output.find("no tiene las tablas del programa: créela con tolvex init"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("no se ejecuta el resto del guion"), std::string::npos) << r.output;
+    const std::string tables = GetParam() == "sqlite"
+                                   ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+                                   : "SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()";
+    EXPECT_EQ(other.Query(tables).rows.at(0).at(0).AsString(), "1"); // nothing was created in it
+    other.Disconnect();
+    if (GetParam() == "pg") {
+        sql::TConnection admin;
+        admin.Connect(database("PG", std::getenv("TOLVEX_PG_DSN")));
+        admin.ExecSQL("DROP DATABASE IF EXISTS " + name);
+    }
+}
+
 TEST_P(HostSession, InitAgainIsRefusedAndForceReplacesTheDatabase) {
     // A session writes what the demo data gives; init again refuses and changes nothing.
     const std::string script = "choose cmbEmpresa INDUSTRIAS DEL VALLE S.A.S.\n";
