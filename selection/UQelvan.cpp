@@ -262,6 +262,11 @@ void TFrmQelvan::crearControles() {
     BtnExcel->SetBounds(716, 434, 82, 28);
     // "Excel" keeps to the bottom right corner, beside the command panel.
     BtnExcel->Anchors = vcl::akRight | vcl::akBottom;
+
+    // Tab goes as the eye reads: the subtitle and the company, the choices (origin, the intervals,
+    // the payroll types with their options, then the report kinds at the right), the grid, the buttons.
+    Panel1->SetTabOrder(cmbEmpresa->TabOrder() + 1);
+    GroupBox1->SetTabOrder(grpRgrLlevarCant->TabOrder());
 }
 
 std::vector<vcl::TCheckBox*> TFrmQelvan::CajasTiposNomina() const {

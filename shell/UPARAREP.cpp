@@ -264,6 +264,9 @@ void TfrmFormaReporte::crearComponentes() {
     Texto1 = crearItem(this, Exportar1, "Texto1", "Texto");
     Dbase1 = crearItem(this, Exportar1, "Dbase1", "Dbase");
     Paradox1 = crearItem(this, Exportar1, "Paradox1", "Paradox");
+    // Nothing in this program does the work of these items: they show, disabled.
+    for (TMenuItem* sinUso : {PrepararPagina1, Texto1, Dbase1, Paradox1})
+        sinUso->Enabled = false;
     Espacio1 = crearItem(this, root, "Espacio1", std::string(64, ' '));
     InfoBde = crearItem(this, root, "InfoBde", "");
 
@@ -713,9 +716,12 @@ void TfrmFormaReporte::InicializarMenus() {
         item->ShortCut = shortCut;
         item->OnClick = std::move(onClick);
         Exportar1->Add(item);
+        return item;
     };
-    agregar("AdministradorTareas1", "Administrador de Tareas", vcl::ShortCut('Q', vcl::ssAlt),
+    vcl::TMenuItem* admonTareas = agregar("AdministradorTareas1", "Administrador de Tareas", vcl::ShortCut('Q', vcl::ssAlt),
             [this](vcl::TObject* s) { MostrarAdmonTareas(s); });
+    // Without a task-manager window the item has nothing to show.
+    admonTareas->Enabled = gHwAdmonTareas != 0;
     agregar("QBE1", "QBE", vcl::ShortCut('Q', vcl::ssCtrl), [this](vcl::TObject* s) { ActivarQBE(s); });
 }
 

@@ -114,24 +114,30 @@ void defaultPreview(Report& r, const PreparedReport& prepared) {
 }
 
 void defaultPrint(Report& r, const PreparedReport& prepared) {
-    std::optional<std::string> printer = defaultPrinter();
-    if (printer) {
+    printToDefault(r, prepared);
+}
+
+} // namespace
+
+PrintOutcome printToDefault(Report& r, const PreparedReport& prepared) {
+    PrintOutcome outcome;
+    outcome.printer = defaultPrinter();
+    if (const std::optional<std::string>& printer = outcome.printer) {
         // The job's file lives only while it is handed to the printer, readable by its owner alone.
         rtl::PendingFile job((fs::temp_directory_path() / "tolvex-print.pdf").string(), 0600);
         writePdf(prepared, r.pdfExport, job);
         job.Finish();
         std::lock_guard lock(state().mutex);
         (state().printCommand ? state().printCommand : runLp)(*printer, prepared.title, job.TempPath());
-        return;
+        return outcome;
     }
     fs::path folder = outputFolder();
     createFolder(folder);
-    fs::path path = writeNumberedFile(folder, fileStem(r) + "-printout", ".pdf",
-                                      [&](rtl::PendingFile& f) { writePdf(prepared, r.pdfExport, f); });
-    announce(path.string());
+    outcome.file = writeNumberedFile(folder, fileStem(r) + "-printout", ".pdf",
+                                     [&](rtl::PendingFile& f) { writePdf(prepared, r.pdfExport, f); });
+    announce(outcome.file.string());
+    return outcome;
 }
-
-} // namespace
 
 void setOutputFolder(const fs::path& folder) {
     std::lock_guard lock(state().mutex);

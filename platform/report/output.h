@@ -37,6 +37,14 @@ using PrintSink = std::function<void(Report& report, const PreparedReport& prepa
 void setPrintSink(PrintSink sink);
 PrintSink printSink();
 
+// What printing as the default sink does: the job sent to the default printer, or without one the
+// PDF printout written in the output folder (and announced).
+struct PrintOutcome {
+    std::optional<std::string> printer; // the printer that took the job
+    std::filesystem::path file;         // the PDF written in its place
+};
+PrintOutcome printToDefault(Report& report, const PreparedReport& prepared);
+
 // The default printer's name ("lpstat -d"), nothing when there is none. Installable for tests.
 using DefaultPrinterQuery = std::function<std::optional<std::string>()>;
 void setDefaultPrinterQuery(DefaultPrinterQuery query);

@@ -158,21 +158,50 @@ private:
     mutable bool reading_ = false;
 };
 
-// A grid with Tab navigation keeps Tab and Shift+Tab for its cells, also where it has none.
+// A grid with Tab navigation keeps Tab and Shift+Tab for its cells; from its last cell (its first,
+// going back), or when it has none, they go on to the form's next (previous) control.
 class GridView : public QTableView {
+public:
+    explicit GridView(vcl::TCustomDBGrid& grid) : grid_(grid) {}
+
 protected:
     bool focusNextPrevChild(bool next) override {
         if (!tabKeyNavigation()) return QTableView::focusNextPrevChild(next);
+        if (atEdge(next)) {
+            MoveFocusOn(grid_, next);
+            return true;
+        }
         QTableView::focusNextPrevChild(next);
         if (!hasFocus()) setFocus(Qt::TabFocusReason);
         return true;
     }
+
+private:
+    // Whether Tab (Shift+Tab) has no cell left to go to.
+    bool atEdge(bool next) const {
+        const QAbstractItemModel* m = model();
+        const int rows = m ? m->rowCount() : 0;
+        int first = -1, last = -1;
+        for (int v = 0; m && v < m->columnCount(); ++v) {
+            const int logical = horizontalHeader()->logicalIndex(v);
+            if (isColumnHidden(logical)) continue;
+            if (first < 0) first = logical;
+            last = logical;
+        }
+        if (rows == 0 || first < 0) return true;
+        const QModelIndex current = currentIndex();
+        if (!current.isValid()) return false;
+        return next ? current.row() == rows - 1 && current.column() == last
+                    : current.row() == 0 && current.column() == first;
+    }
+
+    vcl::TCustomDBGrid& grid_;
 };
 
 class GridPeer : public ControlPeer {
 public:
     explicit GridPeer(vcl::TCustomDBGrid& grid)
-        : ControlPeer(grid, new GridView()), grid_(grid), model_(new GridModel(grid)) {
+        : ControlPeer(grid, new GridView(grid)), grid_(grid), model_(new GridModel(grid)) {
         model_->setParent(guard());
         table()->setModel(model_);
         table()->setSelectionMode(QAbstractItemView::NoSelection);

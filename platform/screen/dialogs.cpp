@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -358,7 +359,13 @@ bool selectionDialog(runtime::TJXDBQbe& qbe) {
         return true;
     };
     QObject::connect(add, &QPushButton::clicked, &dialog, [&] { addCondition(); });
-    QObject::connect(value, &QLineEdit::returnPressed, &dialog, [&] { addCondition(); });
+    // Enter in the value adds the condition typed there; with nothing typed it presses "Aceptar".
+    KeyFilter enter(value, Qt::Key_Return, [&] {
+        if (value->text().isEmpty())
+            ok->click();
+        else
+            addCondition();
+    });
     QObject::connect(addOrder, &QPushButton::clicked, &dialog, [&] {
         try {
             qbe.QbeAddOrder(ss(orderField->currentData().toString()), descending->isChecked());
@@ -385,10 +392,7 @@ bool selectionDialog(runtime::TJXDBQbe& qbe) {
         dialog.accept();
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    ok->setDefault(false);
-    ok->setAutoDefault(false);
-    add->setAutoDefault(false);
-    remove->setAutoDefault(false);
+    ok->setDefault(true);
 
     vcl::Application().ModalStarted();
     const int result = dialog.exec();

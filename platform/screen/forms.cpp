@@ -145,9 +145,11 @@ void ShowFormWindow(vcl::TCustomForm& form) {
     }
     // A form without a border waits to be embedded by its host.
     if (form.BorderStyle == vcl::TFormBorderStyle::bsNone && !form.Modal()) return;
-    w->setWindowFlags(windowFlags(form));
+    // Set again on a window shown before, the flags and the modality would make a new one, which the
+    // window system then does not activate.
+    if (w->windowFlags() != windowFlags(form)) w->setWindowFlags(windowFlags(form));
     w->setWindowTitle(qs(form.Caption()));
-    if (form.Modal()) w->setWindowModality(Qt::ApplicationModal);
+    if (form.Modal() && w->windowModality() != Qt::ApplicationModal) w->setWindowModality(Qt::ApplicationModal);
     const QSize size(std::max(1, form.ClientWidth()), std::max(1, form.ClientHeight()));
     if (fixedSize(form))
         w->setFixedSize(size);
@@ -162,6 +164,15 @@ void ShowFormWindow(vcl::TCustomForm& form) {
     w->show();
     w->raise();
     w->activateWindow();
+    // A window opens with the focus on its active control, else on its first tab stop.
+    if (vcl::TWinControl* first = form.ActiveControl() ? nullptr : form.FindNextControl(nullptr, true, true, false))
+        try {
+            first->SetFocus();
+        } catch (...) {
+            // A control that cannot take the focus leaves it where the window system put it.
+        }
+    else if (ControlPeer* active = ControlPeer::of(form.ActiveControl()); active && active->widget())
+        active->widget()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void InstallModalDriver() {

@@ -35,6 +35,9 @@ QPixmap toPixmap(const vcl::TBitmap& bitmap, int numGlyphs = 1);
 // Runs a user action of the model; a refusal (the control behind a modal form, disabled...) is the
 // screen's silent "no".
 void userAction(const std::function<void()>& action);
+// Moves the focus from `control` to the next (or previous) tab stop of its form, as Tab does where a
+// control does not keep Tab for itself; refused, as any user action, behind a modal form.
+void MoveFocusOn(vcl::TWinControl& control, bool forward);
 
 class ControlPeer : public vcl::TControlPeer {
 public:

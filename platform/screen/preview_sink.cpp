@@ -1,4 +1,4 @@
-// The preview sink on screen and the progress window of long work.
+// The preview and print sinks on screen and the progress window of long work.
 #include "platform/screen/preview_sink.h"
 
 #include <QApplication>
@@ -15,6 +15,8 @@
 #include "platform/report/report.h"
 #include "platform/rtl/progress.h"
 #include "platform/screen/preview_window.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/forms.h"
 
 namespace screen {
 
@@ -34,6 +36,12 @@ struct ProgressUi {
 ProgressUi& progressUi() {
     static ProgressUi ui;
     return ui;
+}
+
+// The application's title, as every window of the program shows it.
+QString applicationTitle() {
+    const std::string& title = vcl::Application().Title;
+    return title.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(title);
 }
 
 QString labelOf(const rtl::ProgressState& s) {
@@ -67,7 +75,7 @@ void onProgress(const rtl::ProgressState& s) {
     if (!ui.dialog && ui.sinceStart.elapsed() >= kShowProgressAfterMs) {
         auto* d = new QProgressDialog();
         d->setObjectName("ProgressDialog");
-        d->setWindowTitle(QApplication::applicationDisplayName());
+        d->setWindowTitle(applicationTitle());
         d->setCancelButton(nullptr);
         d->setWindowModality(Qt::ApplicationModal);
         d->setMinimumDuration(0);
@@ -104,7 +112,7 @@ rtl::ProgressHook& previousHook() {
 void showPreview(report::Report& r, const report::PreparedReport& prepared) {
     report::PreviewForm form;
     if (const report::PreviewForm* f = r.previewForm()) form = *f;
-    if (form.caption.empty()) form.caption = QApplication::applicationDisplayName().toUtf8().toStdString();
+    if (form.caption.empty()) form.caption = applicationTitle().toStdString();
     auto* w = new PreviewWindow(std::make_shared<const report::PreparedReport>(prepared), form,
                                 PreviewExports{r.pdfExport, r.rtfExport, r.bmpExport});
     auto& open = openPreviews();
@@ -116,12 +124,27 @@ void showPreview(report::Report& r, const report::PreparedReport& prepared) {
     w->activateWindow();
 }
 
+// A printout on screen: the job goes to the default printer and the status panel says so; without
+// a printer a message box says there is none and names the PDF written in its place.
+void printOnScreen(report::Report& r, const report::PreparedReport& prepared) {
+    const report::PrintOutcome done = report::printToDefault(r, prepared);
+    if (done.printer) {
+        // The hint event shows the text in the status panel, also when it was shown before.
+        vcl::Application().SetHint("");
+        vcl::Application().SetHint("El reporte se envió a la impresora " + *done.printer + ".");
+        return;
+    }
+    vcl::MessageBox("No hay ninguna impresora instalada.\rEl reporte se guardó en el archivo PDF " + done.file.string(),
+                    vcl::Application().Title, vcl::MB_OK | vcl::MB_ICONWARNING);
+}
+
 } // namespace
 
 void registerPreviewWindow() {
     if (registered()) return;
     registered() = true;
     report::setPreviewSink(showPreview);
+    report::setPrintSink(printOnScreen);
     previousHook() = rtl::SetProgressHook(onProgress);
 }
 
@@ -129,6 +152,7 @@ void unregisterPreviewWindow() {
     if (!registered()) return;
     registered() = false;
     report::setPreviewSink({});
+    report::setPrintSink({});
     rtl::SetProgressHook(std::move(previousHook()));
     for (QPointer<PreviewWindow>& w : openPreviews())
         if (w) {

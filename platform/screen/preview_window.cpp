@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -29,6 +30,7 @@
 
 #include "platform/report/render.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/progress.h"
 #include "platform/vcl/handover.h"
 
@@ -356,27 +358,33 @@ std::vector<fs::path> PreviewWindow::exportTo(ExportKind kind, const std::string
     return report::exportBmp(*pages_, exports_.bmp, target);
 }
 
+std::string PreviewWindow::fileStem() const {
+    std::string stem = pages_->title.empty() ? pages_->name : pages_->title;
+    for (char& c : stem)
+        if (c == '/' || c == '\\' || c == ':') c = '-';
+    return stem;
+}
+
+std::string PreviewWindow::outputFolder() {
+    try {
+        return fs::absolute(vcl::OutputFolder()).string();
+    } catch (const std::exception&) {
+        return fs::current_path().string();
+    }
+}
+
 void PreviewWindow::exportWithDialog(ExportKind kind) {
     const char* ext = extensionOf(kind);
     const QString filter = kind == ExportKind::Pdf   ? "Archivo PDF (*.pdf)"
                            : kind == ExportKind::Rtf ? "Documento RTF (*.rtf)"
                                                      : "Imagen BMP (*.bmp)";
-    std::string stem = pages_->title.empty() ? pages_->name : pages_->title;
-    for (char& c : stem)
-        if (c == '/' || c == '\\' || c == ':') c = '-';
-    std::string folder;
-    try {
-        folder = fs::absolute(vcl::OutputFolder()).string();
-    } catch (const std::exception&) {
-        folder = fs::current_path().string();
-    }
-    QFileDialog dialog(this, "Exportar", qstr(folder), filter);
+    QFileDialog dialog(this, "Exportar", qstr(outputFolder()), filter);
     dialog.setObjectName("PreviewSaveDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(ext);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.selectFile(qstr(stem + "." + ext));
+    dialog.selectFile(qstr(fileStem() + "." + ext));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string path = dialog.selectedFiles().front().toUtf8().toStdString();
     try {
@@ -404,9 +412,24 @@ void PreviewWindow::print() {
     dialog.setObjectName("PreviewPrintDialog");
     dialog.setWindowTitle("Imprimir");
     dialog.setMinMax(1, pageCount());
+    // Printing to a file proposes it in the output folder, as the exports do.
+    if (auto* file = dialog.findChild<QLineEdit*>("filename"))
+        file->setText(qstr((fs::path(outputFolder()) / (fileStem() + ".pdf")).string()));
     if (dialog.exec() != QDialog::Accepted) return;
+    const QString toFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
     try {
-        printTo(printer);
+        if (toFile.isEmpty()) {
+            printTo(printer);
+            return;
+        }
+        // The file is written under a temporary name and takes its name once complete.
+        rtl::PendingFile file(toFile.toUtf8().toStdString());
+        file.WriteByName([&](const std::string& temp) {
+            printer.setOutputFileName(qstr(temp));
+            printTo(printer);
+        });
+        file.Replace();
+        vcl::HandOverFile(file.FinalPath(), vcl::THandOverKind::Printout);
     } catch (const std::exception& e) {
         QMessageBox::critical(this, windowTitle(), qstr(e.what()));
     }

@@ -82,6 +82,9 @@ protected:
 
 private:
     friend class PreviewPageView;
+    // The name the exports and the printout to a file propose, and the folder they propose it in.
+    std::string fileStem() const;
+    static std::string outputFolder();
     void updatePage();
     void updateControls();
     double devicePixelRatio() const;

@@ -9,11 +9,14 @@
 #include <QHash>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 #include <cstdlib>
 
@@ -141,15 +144,21 @@ char modelKey(const QKeyEvent& e) {
     return 0;
 }
 
-// The button of `form` that Enter (default) or Escape (cancel) presses.
-vcl::TButton* formButton(vcl::TWinControl& root, bool wantDefault) {
+// The button of `root` that Enter (default) or Escape (cancel) presses: the one marked so, else in a
+// modal form the one that closes it with OK or Cancel.
+vcl::TButton* formButton(vcl::TWinControl& root, bool wantDefault, bool byModalResult = false) {
     for (vcl::TControl* c : root.ControlList()) {
-        if (auto* b = dynamic_cast<vcl::TButton*>(c);
-            b && (wantDefault ? b->Default : b->Cancel) && b->UserReachable())
-            return b;
+        if (auto* b = dynamic_cast<vcl::TButton*>(c); b && b->UserReachable()) {
+            const bool marked = wantDefault ? b->Default : b->Cancel;
+            const bool closes = b->ModalResult == (wantDefault ? vcl::mrOk : vcl::mrCancel);
+            if (byModalResult ? closes : marked) return b;
+        }
         if (auto* w = dynamic_cast<vcl::TWinControl*>(c))
-            if (vcl::TButton* b = formButton(*w, wantDefault)) return b;
+            if (vcl::TButton* b = formButton(*w, wantDefault, byModalResult)) return b;
     }
+    if (!byModalResult)
+        if (auto* form = dynamic_cast<vcl::TCustomForm*>(&root); form && form->Modal())
+            return formButton(root, wantDefault, true);
     return nullptr;
 }
 
@@ -221,7 +230,16 @@ private:
         if (!p) return false;
         vcl::TCustomForm* form = vcl::GetParentForm(&p->control());
         if (!form) return false;
-        vcl::SetKeyboardShiftState(shiftOf(e.modifiers()) | (e.key() == Qt::Key_Backtab ? vcl::TShiftState(vcl::ssShift) : vcl::TShiftState(0)));
+        const bool backTab = e.key() == Qt::Key_Backtab;
+        vcl::SetKeyboardShiftState(shiftOf(e.modifiers()) | (backTab ? vcl::TShiftState(vcl::ssShift) : vcl::TShiftState(0)));
+        // Ctrl+Tab and Ctrl+Shift+Tab leave a control that keeps Tab for itself (the grid), as on
+        // every desktop; elsewhere they move as Tab does.
+        if ((e.key() == Qt::Key_Tab || backTab) && (e.modifiers() & Qt::ControlModifier) &&
+            !(e.modifiers() & Qt::AltModifier)) {
+            if (auto* w = dynamic_cast<vcl::TWinControl*>(&p->control()))
+                MoveFocusOn(*w, !backTab && !(e.modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         const char key = modelKey(e);
         if (key == 0 || (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
         char rest = key;
@@ -231,10 +249,31 @@ private:
             return true;
         }
         if (rest == 0) return true;
-        // Enter presses the default button and Escape the cancel button, as on the other platform.
-        if ((key == '\r' || key == '\x1B') && !dynamic_cast<vcl::TButtonControl*>(&p->control())) {
-            if (vcl::TButton* b = formButton(*form, key == '\r')) {
-                userAction([b] { b->UserClick(); });
+        // Enter presses the focused button, else the default one; Escape the cancel button, also when
+        // a button has the focus, and closes a modal form that has none (a box with "Aceptar" alone).
+        // The button pressed so keeps the focus where it was.
+        auto press = [](vcl::TButton* b) {
+            userAction([b] {
+                b->CheckUserAction("hacer clic en");
+                b->Click();
+            });
+        };
+        if (key == '\r') {
+            auto* focused = dynamic_cast<vcl::TButton*>(&p->control());
+            if (vcl::TButton* b = focused ? focused : formButton(*form, true)) {
+                press(b);
+                return true;
+            }
+        } else if (key == '\x1B') {
+            if (vcl::TButton* b = formButton(*form, false)) {
+                press(b);
+                return true;
+            }
+            if (form->Modal()) {
+                userAction([form] {
+                    form->CheckUserAction("cerrar");
+                    form->SetModalResult(vcl::mrCancel);
+                });
                 return true;
             }
         }
@@ -248,6 +287,15 @@ InputFilter*& inputFilter() {
 }
 
 } // namespace
+
+void MoveFocusOn(vcl::TWinControl& control, bool forward) {
+    vcl::TCustomForm* form = vcl::GetParentForm(&control);
+    if (!form) return;
+    userAction([&] {
+        control.CheckUserAction("salir de");
+        form->SelectNext(&control, forward, true);
+    });
+}
 
 ControlPeer::ControlPeer(vcl::TControl& control, QWidget* widget) : control_(control), widget_(widget) {
     peersByWidget().insert(widget, this);
@@ -437,6 +485,20 @@ bool& registered() {
     return r;
 }
 
+// The toolkit's own texts (file and print dialogs, context menus) in Spanish, as the program's.
+std::unique_ptr<QTranslator>& spanishTexts() {
+    static std::unique_ptr<QTranslator> t;
+    return t;
+}
+
+void installSpanishTexts() {
+    auto t = std::make_unique<QTranslator>();
+    if (t->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qt"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(t.get()))
+        spanishTexts() = std::move(t);
+}
+
 } // namespace
 
 bool DisplayAvailable() {
@@ -454,6 +516,7 @@ void registerScreen() {
         ownApplication() = std::make_unique<QApplication>(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    installSpanishTexts();
     PeerRegistry& r = registry();
     r = PeerRegistry();
     RegisterFormsPeers(r);
@@ -483,6 +546,10 @@ void unregisterScreen() {
         inputFilter() = nullptr;
     }
     registered() = false;
+    if (spanishTexts()) {
+        QCoreApplication::removeTranslator(spanishTexts().get());
+        spanishTexts().reset();
+    }
     // The toolkit's application object goes before the process's static objects do.
     if (ownApplication()) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -33,6 +33,8 @@
 #include "shell/DLLUFORM.h"
 #include "platform/vcl/handover.h"
 #include "platform/screen/screen.h"
+#include "platform/vcl/dialogs.h"
+#include "selection/UNmRMenu.h"
 #include "tests/platform/screen/screen_fixture.h"
 #include "tests/selection/programa_fixture.h"
 
@@ -149,25 +151,168 @@ TEST_P(FormOnScreen, TheHostWindowShowsTheFormWithItsMenu) {
     EXPECT_EQ(items, (QStringList{"Texto", "Dbase", "Paradox", "Administrador de Tareas", "QBE"}));
     EXPECT_EQ(keys[3], "Alt+Q");
     EXPECT_EQ(keys[4], "Ctrl+Q");
+    // The items that nothing in the program does show disabled.
+    QStringList disabled;
+    for (QAction* menu : host_->menuBar()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (!a->isEnabled()) disabled << a->text();
+    EXPECT_EQ(disabled, (QStringList{QString::fromUtf8("Preparar Página ..."), "Texto", "Dbase", "Paradox",
+                                     "Administrador de Tareas"}));
     EXPECT_EQ(widget<QPushButton>("BitBtnPrelimin")->text(), "&Preliminar");
 }
 
-TEST_P(FormOnScreen, TabAndShiftTabFollowTheTabOrderAndTheGridKeepsItsTab) {
+// Tab goes through the form as the eye reads it, the focus on screen where the model has it; the
+// grid keeps Tab among its cells and passes it on from its last cell (Shift+Tab from its first) and
+// when it is empty; Ctrl+Tab and Ctrl+Shift+Tab leave it.
+TEST_P(FormOnScreen, TabFollowsTheFormAsItReadsAndLeavesTheGrid) {
+    auto tabs = [&] {
+        std::vector<std::string> order;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const vcl::TWinControl* active = form().ActiveControl();
+            if (!active) break;
+            EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), active->Name());
+            order.push_back(active->Name());
+            if (active == form().EdtTitulo) break;
+        }
+        return order;
+    };
     auto* titulo = widget<QLineEdit>("EdtTitulo");
     titulo->setFocus();
     ASSERT_TRUE(screen_test::waitFor([&] { return form().ActiveControl() == form().EdtTitulo; }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(form().ActiveControl(), form().cmbEmpresa);
-    EXPECT_EQ(QApplication::focusWidget(), widget<QComboBox>("cmbEmpresa"));
+    // The grid is empty: it passes the focus on.
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"cmbEmpresa", "CmbBoxTabla", "EdtFecIni1", "EdtFecFin1", "EdtFecIni2",
+                                                "EdtFecFin2", "rbComparativo", "DBGFrm", "BitBtnPrelimin",
+                                                "BitBtnImprimir", "EdtTitulo"}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(form().ActiveControl(), form().EdtTitulo);
-    EXPECT_EQ(QApplication::focusWidget(), titulo);
+    EXPECT_EQ(form().ActiveControl(), form().BitBtnImprimir);
+    // With "Resumen Abonos" the payroll types come between the dates and the kinds.
+    elegirTipo(1);
+    titulo->setFocus();
+    ASSERT_TRUE(screen_test::waitFor([&] { return form().ActiveControl() == form().EdtTitulo; }));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"cmbEmpresa", "CmbBoxTabla", "EdtFecIni1", "EdtFecFin1", "chkNormal",
+                                                "chkExtranomina", "chkAdicional", "chkDefinitiva", "chkCesantias",
+                                                "chkVacaciones", "chkPrima", "chkPrimaExtra", "rbResAbonos", "DBGFrm",
+                                                "BitBtnPrelimin", "BitBtnImprimir", "EdtTitulo"}));
+    elegirTipo(0);
 
+    seleccionComparativa();
     auto* grid = widget<QTableView>("DBGFrm");
-    grid->setFocus();
-    ASSERT_TRUE(screen_test::waitFor([&] { return form().ActiveControl() == form().DBGFrm; }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(form().ActiveControl(), form().DBGFrm);
+    ASSERT_TRUE(screen_test::waitFor([&] { return grid->model() && grid->model()->rowCount() > 1; }));
+    const int rows = grid->model()->rowCount(), columns = grid->model()->columnCount();
+    auto inGrid = [&](int row, int column) {
+        grid->setFocus();
+        EXPECT_TRUE(screen_test::waitFor([&] { return form().ActiveControl() == form().DBGFrm; }));
+        grid->setCurrentIndex(grid->model()->index(row, column));
+    };
+    auto focusIs = [&](vcl::TWinControl* control) {
+        EXPECT_EQ(form().ActiveControl(), control) << (form().ActiveControl() ? form().ActiveControl()->Name() : "");
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), control->Name());
+    };
+    inGrid(0, 0);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    focusIs(form().DBGFrm);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+    focusIs(form().BitBtnPrelimin);
+    inGrid(1, 1);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    focusIs(form().rbComparativo);
+    inGrid(rows - 1, columns - 1);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    focusIs(form().BitBtnPrelimin);
+    inGrid(0, 0);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    focusIs(form().rbComparativo);
+}
+
+// Every dialog opens with the focus on its first control; Escape does what its cancel button does
+// (or closes a box that has "Aceptar" alone), also when a button has the focus; Enter presses the
+// focused button, else the default one.
+TEST_P(FormOnScreen, EscapeAndEnterWorkInEveryDialog) {
+    // The focus once the dialog's window is active.
+    auto focused = [] {
+        screen_test::waitFor([] { return QApplication::focusWidget() != nullptr; });
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    // A model form left open by a key that did nothing is closed, so that the test goes on.
+    auto shows = std::make_shared<int>(0);
+    auto press = [shows](QWidget& w, const char* target, Qt::Key key) {
+        screen_test::waitFor([&] { return w.isActiveWindow() && QApplication::focusWidget(); });
+        QWidget* to = target ? w.findChild<QWidget*>(target) : QApplication::focusWidget();
+        ASSERT_NE(to, nullptr) << target;
+        to->setFocus();
+        EXPECT_TRUE(screen_test::waitFor([&] { return to->hasFocus(); })) << target;
+        QTest::keyClick(to, key);
+        QPointer<QWidget> open(&w);
+        QTimer::singleShot(3000, [open, shows, show = ++*shows] {
+            if (open && open->isVisible() && *shows == show) open->close();
+        });
+    };
+    // The About box: "Aceptar" alone.
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QString first;
+        vcl::TModalResult result = vcl::mrNone;
+        screen_test::onNextModal([&](QWidget& w) {
+            first = focused();
+            press(w, nullptr, key);
+            if (FrmGnAcerc) result = FrmGnAcerc->ModalResult();
+        });
+        QTest::mouseClick(widget<QLabel>("ImgTolvex"), Qt::LeftButton);
+        EXPECT_EQ(first, "BitBtnAceptar");
+        EXPECT_EQ(result, key == Qt::Key_Escape ? vcl::mrCancel : vcl::mrOk);
+    }
+
+    // "Reportes CTS": it opens on its options; Escape cancels from either button, Enter presses
+    // "Aceptar" from the options and the focused button from a button.
+    struct Case {
+        const char* target;
+        Qt::Key key;
+        vcl::TModalResult result;
+    };
+    for (const Case& c : {Case{"BitBtnAceptar", Qt::Key_Escape, vcl::mrCancel}, Case{"BitBtn2", Qt::Key_Escape, vcl::mrCancel},
+                          Case{"BitBtn2", Qt::Key_Return, vcl::mrCancel}, Case{"RdGrpOpciones_0", Qt::Key_Return, vcl::mrOk},
+                          Case{nullptr, Qt::Key_Escape, vcl::mrCancel}}) {
+        TFrmMenu menu(nullptr);
+        SCOPED_TRACE(std::string(c.target ? c.target : "-") + (c.key == Qt::Key_Escape ? " Escape" : " Enter"));
+        QPointer<QWidget> firstFocus;
+        screen_test::onNextModal([&](QWidget& w) {
+            focused();
+            firstFocus = QApplication::focusWidget();
+            press(w, c.target, c.key);
+        });
+        EXPECT_EQ(menu.ShowModal(), c.result);
+        bool inOptions = false;
+        for (QWidget* w = firstFocus; w; w = w->parentWidget())
+            inOptions = inOptions || w->objectName() == "RdGrpOpciones";
+        EXPECT_TRUE(inOptions) << (firstFocus ? firstFocus->objectName().toStdString() : "no focus");
+    }
+
+    // A question: Escape answers No also when "Sí" has the focus.
+    screen_test::onNextModal([&](QWidget& w) { press(w, "Yes", Qt::Key_Escape); });
+    EXPECT_EQ(vcl::MessageDlg("¿Seguir?", vcl::mtConfirmation, {vcl::mbYes, vcl::mbNo}, 0), vcl::mrNo);
+
+    // The selection dialog: Escape from "Aceptar" cancels, Enter in the field list accepts.
+    for (auto [target, key, accepted] : {std::tuple{"OK", Qt::Key_Escape, false}, std::tuple{"campo", Qt::Key_Return, true}}) {
+        QString first;
+        int result = -1;
+        screen_test::onNextModal([&](QWidget& w) {
+            first = focused();
+            press(w, target, key);
+            result = static_cast<QDialog&>(w).result();
+        });
+        QTest::mouseClick(widget<QToolButton>("DBQbe1"), Qt::LeftButton);
+        EXPECT_EQ(first, "campo");
+        EXPECT_EQ(result, accepted ? QDialog::Accepted : QDialog::Rejected) << target;
+    }
+
+    // The calendar: Escape from "Aceptar" keeps the edit.
+    const std::string antes = form().EdtFecIni1->Text();
+    screen_test::onNextModal([&](QWidget& w) { press(w, "OK", Qt::Key_Escape); });
+    QTest::mouseClick(widget<QToolButton>("JxFecIni1"), Qt::LeftButton);
+    EXPECT_EQ(form().JxFecIni1->Fecha(), "Unknown");
+    EXPECT_EQ(form().EdtFecIni1->Text(), antes);
 }
 
 TEST_P(FormOnScreen, HoverShowsTheHintInTheStatusPanelAndLeavingRestoresIt) {

@@ -4,9 +4,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -15,10 +19,16 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/report/output.h"
+#include "platform/report/page_model.h"
 #include "platform/report/report.h"
 #include "platform/rtl/progress.h"
 #include "platform/screen/preview_sink.h"
 #include "platform/screen/preview_window.h"
+#include "platform/screen/screen.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/handover.h"
 #include "tests/platform/screen/preview_fixture.h"
 
 using namespace preview_test;
@@ -292,15 +302,128 @@ TEST_F(PreviewWindowTest, PrintsEveryPageOrTheChosenRange) {
     }
 }
 
-// Long work keeps the screen's events flowing and shows its progress; when it ends the progress
-// window is gone.
+// The texts of a dialog's buttons, without their "&" marks.
+QStringList buttonTexts(QWidget& dialog) {
+    QStringList texts;
+    for (auto* box : dialog.findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* b : box->buttons())
+            texts << b->text().remove(QLatin1Char('&'));
+    return texts;
+}
+
+// With the screen, the toolkit's own dialogs speak Spanish; the print dialog proposes a printout to a
+// file in the output folder, written there complete and handed over as a printout.
+TEST_F(PreviewWindowTest, TheFileAndPrintDialogsAreSpanishAndPrintToAFileInTheOutputFolder) {
+    screen::registerScreen();
+    vcl::SetOutputFolder(dir.string());
+    std::vector<std::pair<std::string, vcl::THandOverKind>> handed;
+    vcl::TFileReceiver previous = vcl::SetFileReceiver(
+        [&](const std::string& path, vcl::THandOverKind kind) { handed.emplace_back(path, kind); });
+
+    QStringList exportButtons, exportLabels;
+    onNextModal([&](QWidget& w) {
+        exportButtons = buttonTexts(w);
+        for (auto* l : w.findChildren<QLabel*>())
+            exportLabels << l->text();
+        static_cast<QDialog&>(w).reject();
+    });
+    window->findChild<QAction*>("PreviewExportPdf")->trigger();
+    EXPECT_TRUE(exportButtons.contains("Guardar")) << exportButtons.join(",").toStdString();
+    EXPECT_TRUE(exportButtons.contains("Cancelar")) << exportButtons.join(",").toStdString();
+    EXPECT_TRUE(exportLabels.contains("Ver en:")) << exportLabels.join(",").toStdString();
+
+    const fs::path proposed = dir / "Prueba de vista.pdf";
+    QStringList printButtons;
+    QString printTitle, fileProposed;
+    onNextModal([&](QWidget& w) {
+        auto* d = qobject_cast<QPrintDialog*>(&w);
+        ASSERT_NE(d, nullptr);
+        printTitle = d->windowTitle();
+        printButtons = buttonTexts(w);
+        auto* printers = w.findChild<QComboBox*>("printers");
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->count() - 1); // "Imprimir en archivo (PDF)"
+        auto* file = w.findChild<QLineEdit*>("filename");
+        ASSERT_NE(file, nullptr);
+        fileProposed = file->text();
+        d->accept();
+    });
+    window->findChild<QAction*>("PreviewPrint")->trigger();
+    EXPECT_EQ(printTitle, "Imprimir");
+    EXPECT_TRUE(printButtons.contains("Imprimir")) << printButtons.join(",").toStdString();
+    EXPECT_TRUE(printButtons.contains("Cancelar")) << printButtons.join(",").toStdString();
+    EXPECT_EQ(fileProposed.toStdString(), proposed.string());
+    EXPECT_THAT(commandOutput("pdfinfo '" + proposed.string() + "'"), ::testing::ContainsRegex("Pages: +3"));
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first, proposed.string());
+    EXPECT_EQ(handed[0].second, vcl::THandOverKind::Printout);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++files;
+    EXPECT_EQ(files, 1); // no temporary left beside it
+
+    vcl::SetFileReceiver(std::move(previous));
+    vcl::SetOutputFolder("");
+    screen::unregisterScreen();
+}
+
+// "Imprimir" on screen: with a printer the job goes to it and the status panel (the application's
+// hint) says so; without one a Spanish message says there is none and names the PDF written instead.
+TEST(PrintOnScreen, APrinterTakesTheJobAndWithoutOneAMessageNamesThePdf) {
+    const fs::path dir = fs::temp_directory_path() / ("print-screen-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    screen::registerPreviewWindow();
+    report::setOutputFolder(dir);
+    report::setAnnouncer([](const std::string&) {});
+    std::vector<vcl::TDialogRequest> shown;
+    vcl::TDialogAnswerer answerer = vcl::SetDialogAnswerer([&](const vcl::TDialogRequest& r) {
+        shown.push_back(r);
+        return vcl::TDialogAnswer{"OK", "", 0};
+    });
+    report::Report r;
+    report::PreparedReport prepared = *threePages();
+
+    std::string sentTo;
+    report::setDefaultPrinterQuery([] { return std::optional<std::string>("Oficina 2"); });
+    report::setPrintCommand([&](const std::string& printer, const std::string&, const fs::path&) { sentTo = printer; });
+    report::printSink()(r, prepared);
+    EXPECT_EQ(sentTo, "Oficina 2");
+    EXPECT_EQ(vcl::Application().Hint(), "El reporte se envió a la impresora Oficina 2.");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(fs::exists(dir));
+
+    report::setDefaultPrinterQuery([] { return std::nullopt; });
+    report::printSink()(r, prepared);
+    ASSERT_EQ(shown.size(), 1u);
+    std::vector<fs::path> written;
+    for (const auto& e : fs::directory_iterator(dir))
+        written.push_back(e.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(shown[0].Text, "No hay ninguna impresora instalada.\rEl reporte se guardó en el archivo PDF " +
+                                 written[0].string());
+    EXPECT_EQ(shown[0].Icon, "warning");
+
+    vcl::SetDialogAnswerer(std::move(answerer));
+    report::setDefaultPrinterQuery({});
+    report::setPrintCommand({});
+    report::setAnnouncer({});
+    report::setOutputFolder("tolvex-out");
+    vcl::Application().SetHint("");
+    screen::unregisterPreviewWindow();
+    fs::remove_all(dir);
+}
+
+// Long work keeps the screen's events flowing and shows its progress, under the application's title;
+// when it ends the progress window is gone.
 TEST(PreviewProgress, LongWorkShowsProgressAndKeepsEventsFlowing) {
     screen::registerPreviewWindow();
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(10);
+    vcl::Application().Title = "Reporte de prueba";
     bool shown = false;
+    QString title;
     {
         rtl::Progress work("Preparando el reporte");
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
@@ -309,9 +432,14 @@ TEST(PreviewProgress, LongWorkShowsProgressAndKeepsEventsFlowing) {
             work.Step(i / 50 + 1);
             if (auto* d = qApp->findChild<QProgressDialog*>()) shown = shown || d->isVisible();
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == "ProgressDialog" && w->isVisible()) shown = true;
+                if (w->objectName() == "ProgressDialog" && w->isVisible()) {
+                    shown = true;
+                    title = w->windowTitle();
+                }
         }
     }
+    vcl::Application().Title.clear();
+    EXPECT_EQ(title, "Reporte de prueba");
     timer.stop();
     EXPECT_TRUE(shown);
     EXPECT_GT(ticks, 10);
