@@ -68,6 +68,7 @@ ServerSettings InitDatabase(const InitOptions& options) {
             throw;
         }
         VacuumAnalyze(connection);
+        UseWriteAheadLog(connection);
         connection.Disconnect();
         if (building != settings.database) {
             // The old database's journals would be read as the new one's: they go first.
@@ -86,6 +87,15 @@ ServerSettings InitDatabase(const InitOptions& options) {
         throw;
     }
     return settings;
+}
+
+void UseWriteAheadLog(sql::TConnection& connection) {
+    if (connection.DriverName() != "SQLITE") return;
+    try {
+        connection.Query("PRAGMA journal_mode = WAL");
+    } catch (const rtl::EDatabaseError&) {
+        // Read-only media, or another process holding the database: it is read as it is.
+    }
 }
 
 } // namespace server

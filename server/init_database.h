@@ -27,4 +27,9 @@ struct InitOptions {
 // settings are not written.
 ServerSettings InitDatabase(const InitOptions& options);
 
+// SQLite: the database's journal becomes a write-ahead log (kept in the file), so that readers never
+// wait for a writer nor a writer for readers. A database that cannot be written (read-only media)
+// keeps the journal it has, and nothing fails. PostgreSQL: nothing.
+void UseWriteAheadLog(sql::TConnection& connection);
+
 } // namespace server

@@ -215,13 +215,14 @@ public:
         }
     }
 
-    grpc::Status Provider(grpc::ServerContext*, const pb::ProviderRequest* request,
+    grpc::Status Provider(grpc::ServerContext* context, const pb::ProviderRequest* request,
                           grpc::ServerWriter<pb::ProviderBatch>* writer) override {
         const auto t0 = Clock::now();
         std::string user;
         data::DataPacket packet;
         try {
-            packet = service_->ProviderData(request->token(), decode(*request), &user);
+            packet = service_->ProviderData(request->token(), decode(*request), &user,
+                                            [context] { return context->IsCancelled(); });
         } catch (const std::exception& e) {
             note(user, request->provider(), 0, t0, "error");
             return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, e.what());

@@ -2,9 +2,10 @@
 // A pool of database connections (or of anything that holds one), handed out as leases.
 //
 // A Lease cannot be copied; it gives its object back to the pool when it ends, so an object is used by
-// one holder at a time and never outlives the pool's accounting. An object that is no longer usable
-// when it comes back (its connection was lost) is dropped, and so are the idle ones made with it: new
-// ones are made as calls need them, up to the pool's size.
+// one holder at a time and never outlives the pool's accounting. When it comes back, the pool's check
+// decides: it serves again, it is dropped (it may not serve again as it is), or it was lost (its
+// connection failed) and the idle ones, made with it, are dropped too. New ones are made as calls need
+// them, up to the pool's size.
 //
 // Fair shares: a caller names the share it draws on (a session), and one share holds at most
 // `perShare` objects at once. Callers wait in the order they came, except that a caller whose share
@@ -26,7 +27,8 @@ namespace server {
 template <typename T> class Pool {
 public:
     using Factory = std::function<std::unique_ptr<T>()>;
-    using Check = std::function<bool(T&)>; // true when the object may serve again
+    enum class Verdict { Keep, Drop, Lost };
+    using Check = std::function<Verdict(T&)>; // runs as the object comes back
 
     class Lease {
     public:
@@ -127,11 +129,13 @@ private:
 
     void giveBack(std::unique_ptr<T> item, const std::string& share) {
         // The check may speak to the database: outside the lock.
-        const bool keep = item && reusable_(*item);
+        const Verdict verdict = item ? reusable_(*item) : Verdict::Drop;
         std::lock_guard lock(mutex_);
         if (--held_[share] == 0) held_.erase(share);
-        if (keep) {
+        if (verdict == Verdict::Keep) {
             idle_.push_back(std::move(item));
+        } else if (verdict == Verdict::Drop) {
+            --made_;
         } else {
             // Its connection was lost, and so, most likely, were those of the idle ones.
             made_ -= 1 + static_cast<int>(idle_.size());

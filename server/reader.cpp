@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace server {
 
 namespace {
 
+const char* const kCallerGone = "La consulta se detuvo: el cliente dejó de esperar su respuesta";
 const char* const kRefused = "El servidor de aplicaciones no permite esta sentencia: los proveedores solo "
                              "leen los datos de la empresa de la sesión";
 
@@ -57,6 +59,27 @@ public:
     virtual data::DataPacket query(const std::string& digest, int company, const std::string& statement,
                                    const data::TParams& params, const std::string& validAt) = 0;
 
+    // Stops the running statement, from another thread: it raises kCallerGone.
+    void interrupt() {
+        interrupted_ = true;
+        connection_.Interrupt();
+    }
+    // The connection may serve another call: it was not interrupted, or an interruption leaves
+    // nothing behind (SQLite's does not outlive the statement; PostgreSQL's may reach the next one).
+    virtual bool reusable() const { return !interrupted_; }
+
+protected:
+    explicit Impl(const char* name) : connection_(name) {}
+    // The statement's failure in the server's words when it was interrupted; else as it came.
+    void raiseInterrupted(const rtl::EDatabaseError& e) const {
+        if (interrupted_) throw rtl::EDatabaseError(std::string(kCallerGone) + " (" + e.Message() + ")");
+    }
+
+    sql::TConnection connection_;
+    std::atomic<bool> interrupted_{false};
+
+public:
+
     // The database's refusal in the server's words (the database's own text follows).
     [[noreturn]] static void refused(const rtl::Exception& e) {
         throw rtl::EDatabaseError(std::string(kRefused) + " (" + e.Message() + ")");
@@ -70,7 +93,7 @@ namespace {
 class SqliteReader : public ProviderReader::Impl {
 public:
     explicit SqliteReader(const ServerSettings& settings)
-        : connection_("LectorProveedores"), timeoutSeconds_(settings.statementTimeoutSeconds) {
+        : Impl("LectorProveedores"), timeoutSeconds_(settings.statementTimeoutSeconds) {
         connection_.Connect(DatabaseConnectionSettings(settings));
         db_ = static_cast<sqlite3*>(connection_.driver().NativeHandle());
         // No full-text tokenizer can be read or registered through fts3_tokenizer().
@@ -95,14 +118,17 @@ public:
     }
 
     bool connected() const override { return connection_.Connected(); }
+    bool reusable() const override { return true; }
 
     data::DataPacket query(const std::string&, int company, const std::string& statement,
                            const data::TParams& params, const std::string&) override {
         company_ = company;
+        interrupted_ = false;
         deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
         try {
             return runtime::TimedQuery(connection_, statement, params);
         } catch (const rtl::EDatabaseError& e) {
+            raiseInterrupted(e);
             if (sqlite3_extended_errcode(db_) == SQLITE_AUTH) refused(e);
             if (sqlite3_extended_errcode(db_) == SQLITE_INTERRUPT ||
                 e.Message().find("interrupted") != std::string::npos)
@@ -162,7 +188,6 @@ private:
         }
     }
 
-    sql::TConnection connection_;
     sqlite3* db_ = nullptr;
     std::vector<std::string> companyTables_;
     int company_ = 0;
@@ -176,7 +201,7 @@ class PgReader : public ProviderReader::Impl {
 public:
     // A connection as the role of least privilege that Prepare made.
     PgReader(const ServerSettings& settings, const std::string& role, const std::string& password)
-        : connection_("LectorProveedores"), timeoutSeconds_(settings.statementTimeoutSeconds) {
+        : Impl("LectorProveedores"), timeoutSeconds_(settings.statementTimeoutSeconds) {
         sql::ConnectionSettings s = DatabaseConnectionSettings(settings);
         s.user = role;
         s.password = password;
@@ -184,13 +209,20 @@ public:
     }
 
     // Makes (or refreshes) the role with this password, its grants and policies; returns its name.
-    static std::string Prepare(sql::TConnection& owner, const std::string& password) {
+    // Waits at most `waitSeconds` for another server's preparation (or for a statement that reads a
+    // table the preparation changes).
+    static std::string Prepare(sql::TConnection& owner, const std::string& password, int waitSeconds) {
         // The table changes can meet the database's own maintenance (a deadlock with a vacuum that
         // updates the same catalog rows); the whole preparation is then tried again.
         for (int attempt = 1;; ++attempt) {
             try {
-                return prepare(owner, password);
+                return prepare(owner, password, waitSeconds);
             } catch (const rtl::EDatabaseError& e) {
+                if (rtl::LowerCase(e.Message()).find("lock timeout") != std::string::npos)
+                    throw rtl::EDatabaseError("Otro servidor de aplicaciones está preparando la base de datos y no "
+                                              "terminó en " +
+                                              std::to_string(waitSeconds) +
+                                              " segundos: inténtelo de nuevo en unos minutos");
                 if (attempt >= 5 || e.Message().find("deadlock") == std::string::npos) throw;
             }
         }
@@ -213,16 +245,20 @@ public:
             "SELECT set_config('tolvex.sesion', '" + digest + "', true), set_config('statement_timeout', '" +
                 std::to_string(timeoutSeconds_ * 1000) + "', true)" +
                 (validAt.empty() ? std::string() : ", SESION_VIGENTE('" + digest + "', '" + validAt + "')")};
+        // The session-level advisory locks that the statement took (the transaction's own end with
+        // it) are released, so the connection goes back to the pool as it came.
+        const char* const release = "SELECT pg_advisory_unlock_all()";
         auto rollback = [&] {
             try {
-                connection_.ExecScript("ROLLBACK");
+                connection_.ExecScript(std::string("ROLLBACK; ") + release);
             } catch (...) {
             }
         };
         try {
-            return runtime::TimedQuery(connection_, statement, params, before, {"ROLLBACK"});
+            return runtime::TimedQuery(connection_, statement, params, before, {"ROLLBACK", release});
         } catch (const rtl::EDatabaseError& e) {
             rollback();
+            raiseInterrupted(e);
             const std::string m = rtl::LowerCase(e.Message());
             if (m.find(kSessionNotInForce) != std::string::npos) throw rtl::EDatabaseError(kSessionNotInForce);
             if (m.find("permission denied") != std::string::npos ||
@@ -261,12 +297,15 @@ private:
 
     // Makes (or refreshes) the role and, when the schema's mark differs, its grants and policies, in
     // one transaction; returns the role's name.
-    static std::string prepare(sql::TConnection& owner, const std::string& password) {
+    static std::string prepare(sql::TConnection& owner, const std::string& password, int waitSeconds) {
         std::string role;
         owner.StartTransaction();
         try {
-            // One server at a time prepares the schema.
-            owner.Query("SELECT pg_advisory_xact_lock(hashtext('tolvex.lector.' || current_schema()))");
+            // One server at a time prepares the schema: the lock is one of the sessions table, which
+            // the providers' role cannot take (it has no right on that table); an advisory lock's key
+            // any statement could take.
+            owner.ExecScript("SET LOCAL lock_timeout = " + std::to_string(std::max(1, waitSeconds) * 1000));
+            owner.ExecScript(std::string("LOCK TABLE ") + kSessionsTable + " IN SHARE UPDATE EXCLUSIVE MODE");
             const auto names = owner.Query(
                 "SELECT 'tolvex_lector_' || substr(md5(current_database() || '.' || current_schema()), 1, "
                 "16), quote_ident(current_schema()), (SELECT obj_description(p.oid, 'pg_proc') FROM pg_proc p "
@@ -333,7 +372,6 @@ private:
         return role;
     }
 
-    sql::TConnection connection_;
     int timeoutSeconds_;
 };
 
@@ -342,7 +380,14 @@ private:
 ProviderReader::ProviderReader(ServerSettings settings, int connections)
     : settings_(std::move(settings)), size_(std::max(1, connections)) {}
 
-ProviderReader::~ProviderReader() = default;
+ProviderReader::~ProviderReader() {
+    {
+        std::lock_guard lock(watchMutex_);
+        stopping_ = true;
+    }
+    watchWake_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+}
 
 void ProviderReader::Connect(sql::TConnection& owner) {
     std::lock_guard lock(mutex_);
@@ -350,10 +395,11 @@ void ProviderReader::Connect(sql::TConnection& owner) {
     pg_ = owner.DriverName() == "PG";
     if (pg_) {
         password_ = randomHex(24);
-        role_ = PgReader::Prepare(owner, password_);
+        role_ = PgReader::Prepare(owner, password_, settings_.statementTimeoutSeconds);
     }
+    using Verdict = Pool<Impl>::Verdict;
     auto pool = std::make_unique<Pool<Impl>>(
-        size_, size_,
+        size_, kReaderConnectionsPerSession,
         [this] {
             try {
                 return make();
@@ -361,9 +407,12 @@ void ProviderReader::Connect(sql::TConnection& owner) {
                 throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
             }
         },
-        [](Impl& reader) { return reader.connected(); });
+        [](Impl& reader) {
+            return !reader.connected() ? Verdict::Lost : reader.reusable() ? Verdict::Keep : Verdict::Drop;
+        });
     pool->Acquire(); // the first connection, made now: a database that cannot be reached fails here
     pool_ = std::move(pool);
+    watcher_ = std::thread([this] { watch(); });
 }
 
 bool ProviderReader::Connected() const {
@@ -382,14 +431,55 @@ Pool<ProviderReader::Impl>& ProviderReader::pool() const {
     return *pool_;
 }
 
+// A statement watched while it runs: its connection is interrupted when its caller is gone. The
+// watch ends before the connection goes back to the pool.
+class ProviderReader::Watch {
+public:
+    Watch(ProviderReader& reader, const CallerGone& gone, Impl& connection) : reader_(reader) {
+        if (!gone) return;
+        std::lock_guard lock(reader_.watchMutex_);
+        id_ = ++reader_.nextWatch_;
+        reader_.watched_[id_] = {&gone, &connection};
+    }
+    ~Watch() {
+        if (id_ == 0) return;
+        std::lock_guard lock(reader_.watchMutex_);
+        reader_.watched_.erase(id_);
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+private:
+    ProviderReader& reader_;
+    uint64_t id_ = 0;
+};
+
+void ProviderReader::watch() {
+    std::unique_lock lock(watchMutex_);
+    while (!stopping_) {
+        watchWake_.wait_for(lock, std::chrono::milliseconds(50));
+        for (auto it = watched_.begin(); it != watched_.end();) {
+            if ((*it->second.first)()) {
+                it->second.second->interrupt();
+                it = watched_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
 data::DataPacket ProviderReader::Query(const std::string& sessionDigest, int company,
                                        const std::string& statement, const data::TParams& params,
-                                       const std::string& validAt) {
+                                       const std::string& validAt, const CallerGone& gone) {
     // A connection lost while idle (the database restarted) is found at its next statement, which
     // only reads: it runs once more on a new connection.
     for (int attempt = 1;; ++attempt) {
         Pool<Impl>::Lease reader = pool().Acquire(sessionDigest);
+        // A caller that went away while its statement waited for a connection runs nothing.
+        if (gone && gone()) throw rtl::EDatabaseError(kCallerGone);
         try {
+            Watch watching(*this, gone, *reader);
             return reader->query(sessionDigest, company, statement, params, validAt);
         } catch (const rtl::EDatabaseError& e) {
             if (reader->connected()) throw;

@@ -10,17 +10,27 @@
 // refuses a read of such a table other than through its view (main.BI_EMPLE, for instance).
 //
 // Each statement runs on a connection of its own while it runs, from a few the reader keeps, so
-// that one session's long statement does not hold the others.
+// that one session's long statement does not hold the others; one session runs at most
+// kReaderConnectionsPerSession statements at once, and its others wait behind its own, never
+// another session's. A statement whose caller is gone is stopped at once.
 //
 // PostgreSQL: a login role of least privilege, made by the server for its schema, with SELECT on
 // the schema's tables (on GN_USUAR every column but HAS_CLAV; nothing on the sessions table) and
 // row-level security on the company tables: a row is visible only when its company is that of the
 // session whose token digest the call sets in "tolvex.sesion" (a function owned by the server
 // reads it from the sessions table, which the role cannot read). Each call runs in a read-only
-// transaction that is rolled back.
+// transaction that is rolled back, and the session-level advisory locks that its statement took are
+// released with it, so a connection goes back to the pool as it came. The schema's preparation is
+// done by one server at a time, under a lock of the sessions table that the role cannot take, waited
+// for as long as a statement may run.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/data/data_packet.h"
 #include "platform/data/params.h"
@@ -49,8 +59,13 @@ bool IsCompanyTable(const TableDef& table);
 // The failure of a call whose session the database found ended, expired or without permission.
 inline constexpr const char* kSessionNotInForce = "tolvex: sesion no vigente";
 
-// How many connections one server's providers run on at most: as many statements at once.
+// How many connections one server's providers run on at most: as many statements at once; and how
+// many of them one session's statements take at once.
 inline constexpr int kReaderConnections = 8;
+inline constexpr int kReaderConnectionsPerSession = 2;
+
+// A call whose caller tells whether it has gone away (its client cancelled it or disconnected).
+using CallerGone = std::function<bool()>;
 
 class ProviderReader {
 public:
@@ -72,15 +87,28 @@ public:
     // With `validAt` (PostgreSQL; a date-time as IsoDateTimeText writes it) the database checks in
     // the same round trip, before the statement, that the session is in force at that time with the
     // program's permission; when it is not, the statement does not run and the call raises
-    // rtl::EDatabaseError with kSessionNotInForce.
+    // rtl::EDatabaseError with kSessionNotInForce. When `gone` is given, it is asked every few
+    // hundredths of a second while the statement runs, and a statement whose caller is gone is
+    // interrupted (and raises).
     data::DataPacket Query(const std::string& sessionDigest, int company, const std::string& statement,
-                           const data::TParams& params, const std::string& validAt = {});
+                           const data::TParams& params, const std::string& validAt = {},
+                           const CallerGone& gone = {});
 
     class Impl;
 
 private:
     std::unique_ptr<Impl> make() const;
     Pool<Impl>& pool() const;
+    // The statements whose callers may go away, asked by a thread of their own.
+    class Watch;
+    void watch();
+
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    std::map<uint64_t, std::pair<const CallerGone*, Impl*>> watched_;
+    uint64_t nextWatch_ = 0;
+    bool stopping_ = false;
+    std::thread watcher_;
 
     ServerSettings settings_;
     int size_;

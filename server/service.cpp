@@ -14,6 +14,7 @@
 #include "platform/runtime/yprovider.h"
 #include "platform/sql/sql_text.h"
 #include "server/dsn.h"
+#include "server/init_database.h"
 #include "server/schema.h"
 #include "server/secret_hash.h"
 
@@ -282,6 +283,11 @@ void LoginThrottle::Abandoned(const std::string& user, const std::string& addres
 Service::Service(ServerSettings settings, LoginThrottle::Limits limits, SessionStore store)
     : settings_(std::move(settings)), throttle_(limits),
       store_(rtl::SameText(rtl::Trim(settings_.engine), "PG") ? SessionStore::Database : store),
+      connections_(
+          kServerConnections, kServerConnections, [this] { return connect(); },
+          [](sql::TConnection& c) {
+              return c.Connected() ? Pool<sql::TConnection>::Verdict::Keep : Pool<sql::TConnection>::Verdict::Lost;
+          }),
       reader_(settings_) {
     decoyHash();
 }
@@ -306,12 +312,17 @@ bool Service::worthMoving(rtl::TDateTime stored, rtl::TDateTime end) const {
     return end - stored > step;
 }
 
-sql::TConnection& Service::owner() {
-    if (!owner_.Connected()) {
-        owner_.Connect(DatabaseConnectionSettings(settings_));
-        engine_ = owner_.DriverName();
+std::unique_ptr<sql::TConnection> Service::connect() {
+    auto c = std::make_unique<sql::TConnection>("ServidorVQelvan");
+    bool users = true;
+    std::unique_lock lock(describeMutex_, std::defer_lock);
+    try {
+        c->Connect(DatabaseConnectionSettings(settings_));
+        lock.lock();
+        if (described_) return c;
+        engine_ = c->DriverName();
         if (engine_ == "PG") {
-            databaseName_ = rtl::VarToStr(owner_.Query("SELECT current_database()").rows.at(0).at(0));
+            databaseName_ = rtl::VarToStr(c->Query("SELECT current_database()").rows.at(0).at(0));
             serverName_ = DsnValue(settings_.dsn, "host");
             if (serverName_.empty()) serverName_ = DsnValue(settings_.dsn, "hostaddr");
             if (serverName_.empty()) serverName_ = "localhost";
@@ -331,48 +342,64 @@ sql::TConnection& Service::owner() {
                             : std::string("SELECT UPPER(name) FROM sqlite_master WHERE type = 'table' AND "
                                           "UPPER(name) IN ('GN_USUAR', '") +
                                   kSessionsTable + "')";
-        bool users = false, sessions = false;
-        try {
-            for (const auto& row : owner_.Query(look).rows) {
-                users = users || rtl::VarToStr(row.at(0)) == "GN_USUAR";
-                sessions = sessions || rtl::VarToStr(row.at(0)) == kSessionsTable;
-            }
-            if (users && !sessions)
-                owner_.ExecSQL(CreateTableSql(*FindTable(kSessionsTable), DialectOfDriver(engine_)));
-        } catch (...) {
-            owner_.Disconnect();
-            throw;
+        bool sessions = false;
+        users = false;
+        for (const auto& row : c->Query(look).rows) {
+            users = users || rtl::VarToStr(row.at(0)) == "GN_USUAR";
+            sessions = sessions || rtl::VarToStr(row.at(0)) == kSessionsTable;
         }
-        if (!users)
-            throw rtl::EDatabaseError("La base de datos " + databaseName_ +
-                                      " no tiene las tablas del programa: créela con tolvex init");
+        if (users && !sessions) c->ExecSQL(CreateTableSql(*FindTable(kSessionsTable), DialectOfDriver(engine_)));
+        if (users) UseWriteAheadLog(*c); // once the database was found free: a locked one is waited for once
+    } catch (const rtl::EDatabaseError& e) {
+        if (e.Message().rfind(kDatabaseDown, 0) == 0 || e.Message().rfind(sql::kDatabaseLocked, 0) == 0) throw;
+        throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
     }
-    return owner_;
+    if (!users)
+        throw rtl::EDatabaseError("La base de datos " + databaseName_ +
+                                  " no tiene las tablas del programa: créela con tolvex init");
+    described_ = true;
+    return c;
+}
+
+std::string Service::failureText(const rtl::Exception& e, const sql::TConnection* c) {
+    // A failure of the database on a connection that was lost is the database's absence.
+    const bool lost = dynamic_cast<const rtl::EDatabaseError*>(&e) && c && !c->Connected() &&
+                      e.Message().rfind(kDatabaseDown, 0) != 0 && e.Message().rfind(sql::kDatabaseLocked, 0) != 0;
+    return lost ? DatabaseDownText(e.Message()) : e.Message();
+}
+
+Service::Connection Service::connection() {
+    return connections_.Acquire();
+}
+
+template <typename Failure, typename Body> auto Service::withConnection(Body&& body) {
+    std::string text;
+    try {
+        Connection c = connection();
+        try {
+            return body(*c);
+        } catch (const rtl::Exception& e) {
+            text = failureText(e, &*c);
+        }
+    } catch (const rtl::Exception& e) {
+        text = e.Message(); // no connection could be made
+    }
+    throw Failure(text);
 }
 
 void Service::Connect() {
-    std::lock_guard lock(mutex_);
-    try {
-        owner();
-        if (!reader_.Connected()) reader_.Connect(owner_);
-    } catch (const rtl::EDatabaseError& e) {
-        throw rtl::EDatabaseError(failureText(e));
-    }
+    withConnection<rtl::EDatabaseError>([&](sql::TConnection& c) {
+        if (!reader_.Connected()) reader_.Connect(c);
+    });
 }
 
-std::string Service::failureText(const rtl::Exception& e) {
-    if (!dynamic_cast<const rtl::EDatabaseError*>(&e) || e.Message().rfind(kDatabaseDown, 0) == 0 ||
-        e.Message().rfind(sql::kDatabaseLocked, 0) == 0 ||
-        owner_.Connected())
-        return e.Message();
-    return DatabaseDownText(e.Message());
-}
-
-std::optional<Service::Found> Service::session(const std::string& token, std::string& why, std::string* user) {
+std::optional<Service::Found> Service::session(sql::TConnection& c, const std::string& token,
+                                               std::string& why, std::string* user) {
     why = kNotLoggedIn;
     if (!wellFormedToken(token)) return std::nullopt;
     const std::string digest = SessionDigest(token);
     if (store_ == SessionStore::Process) {
+        std::lock_guard lock(mutex_);
         auto it = kept_.find(digest);
         if (it == kept_.end()) return std::nullopt;
         const rtl::TDateTime when = now();
@@ -392,17 +419,19 @@ std::optional<Service::Found> Service::session(const std::string& token, std::st
     p.ParamByName("HAS_SESI").SetAsString(digest);
     data::DataPacket rows;
     try {
-        rows = owner().Query(find, p);
+        rows = c.Query(find, p);
     } catch (const rtl::EDatabaseError&) {
-        if (owner_.Connected()) throw;
-        rows = owner().Query(find, p); // a connection lost while idle (the database restarted): once more
+        if (c.Connected()) throw;
+        // A connection lost while idle (the database restarted): once more, connected again.
+        c.Connect(DatabaseConnectionSettings(settings_));
+        rows = c.Query(find, p);
     }
     if (rows.rows.size() != 1) return std::nullopt;
     const auto& r = rows.rows[0];
     const rtl::TDateTime when = now();
     if (r[6].AsDateTime() <= when) {
         why = kSessionExpired;
-        deleteSession(digest);
+        deleteSession(c, digest);
         return std::nullopt;
     }
     // A call keeps the session from ending idle.
@@ -412,7 +441,7 @@ std::optional<Service::Found> Service::session(const std::string& token, std::st
         data::TParams mp = paramsOf(move);
         mp.ParamByName("FEC_VENC").SetAsDateTime(end);
         mp.ParamByName("HAS_SESI").SetAsString(digest);
-        executeWrite(owner(), move, mp);
+        executeWrite(c, move, mp);
     }
     Found f;
     f.digest = digest;
@@ -428,32 +457,35 @@ std::optional<Service::Found> Service::session(const std::string& token, std::st
 }
 
 std::optional<SessionInfo> Service::FindSession(const std::string& token) {
-    std::lock_guard lock(mutex_);
-    std::string why;
-    auto f = session(token, why);
-    if (!f) return std::nullopt;
-    return f->info;
+    return withConnection<rtl::EDatabaseError>([&](sql::TConnection& c) -> std::optional<SessionInfo> {
+        std::string why;
+        auto f = session(c, token, why);
+        if (!f) return std::nullopt;
+        return f->info;
+    });
 }
 
 std::string Service::EndSession(const std::string& token) {
     if (!wellFormedToken(token)) return "";
-    std::lock_guard lock(mutex_);
-    std::string why, user;
-    auto s = session(token, why, &user);
-    if (s) deleteSession(s->digest);
-    return user;
+    return withConnection<rtl::EDatabaseError>([&](sql::TConnection& c) {
+        std::string why, user;
+        auto s = session(c, token, why, &user);
+        if (s) deleteSession(c, s->digest);
+        return user;
+    });
 }
 
-void Service::deleteSession(const std::string& digest) {
+void Service::deleteSession(sql::TConnection& c, const std::string& digest) {
     release(digest);
     if (store_ == SessionStore::Process) {
+        std::lock_guard lock(mutex_);
         kept_.erase(digest);
         return;
     }
     const std::string end = std::string("DELETE FROM ") + kSessionsTable + " WHERE HAS_SESI = :HAS_SESI";
     data::TParams p = paramsOf(end);
     p.ParamByName("HAS_SESI").SetAsString(digest);
-    executeWrite(owner(), end, p);
+    executeWrite(c, end, p);
 }
 
 bool Service::companyAllowed(sql::TConnection& c, const SessionInfo& s, int company) {
@@ -507,18 +539,20 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
         }
     } place{throttle_, who, from};
 
+    Connection lease;
     try {
         const std::string findUser =
             "SELECT COD_USUA, HAS_CLAV, TIP_USUA, PER_USUA, IND_BLOQ, MEN_BLOQ FROM GN_USUAR"
             " WHERE UPPER(COD_USUA) = UPPER(:COD_USUA)";
         data::DataPacket users;
-        {
-            std::lock_guard lock(mutex_);
+        if (!userCode.empty()) {
+            lease = connection();
             data::TParams p = paramsOf(findUser);
             p.ParamByName("COD_USUA").SetAsString(userCode);
-            if (!userCode.empty()) users = runQuery(owner(), findUser, p);
+            users = runQuery(*lease, findUser, p);
+            lease = Connection();
         }
-        // One verification on every path, outside the lock: the user's hash, or the decoy.
+        // One verification on every path, holding no connection: the user's hash, or the decoy.
         const bool known = users.rows.size() == 1 && !secret.empty();
         const std::string storedHash = known ? rtl::VarToStr(users.rows[0][1]) : decoyHash();
         const bool matches = VerifySecret(storedHash, secret);
@@ -538,8 +572,8 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
         const bool blocked = upper(rtl::VarToStr(u[4])) == "S";
         const std::string blockMessage = rtl::Trim(rtl::VarToStr(u[5]));
 
-        std::lock_guard lock(mutex_);
-        sql::TConnection& c = owner();
+        lease = connection();
+        sql::TConnection& c = *lease;
         // The companies the user may use: every company for an administrator.
         std::string listCompanies;
         data::TParams cp;
@@ -569,9 +603,12 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
         const std::string token = blocked ? std::string() : newToken();
 
         Variant a = Variant::CreateArray(0, 15);
-        a[0] = Variant(engine_);
-        a[1] = Variant(databaseName_);
-        a[2] = Variant(serverName_);
+        {
+            std::lock_guard lock(describeMutex_);
+            a[0] = Variant(engine_);
+            a[1] = Variant(databaseName_);
+            a[2] = Variant(serverName_);
+        }
         a[3] = Variant(blocked ? blockMessage : std::string());
         a[4] = Variant(blocked);
         a[5] = Variant(false);
@@ -588,6 +625,7 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
 
         const rtl::TDateTime when = now();
         if (!blocked && store_ == SessionStore::Process) {
+            std::lock_guard lock(mutex_);
             std::erase_if(kept_, [&](const auto& k) { return k.second.ends <= when; });
             Kept k;
             k.info.user = code;
@@ -631,24 +669,18 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
         result.code = sessionValue.empty() ? kLoginNoSession : kLoginOk;
         return result;
     } catch (const rtl::Exception& e) {
-        std::lock_guard lock(mutex_);
-        return fail(failureText(e));
+        return fail(failureText(e, lease ? &*lease : nullptr));
     }
 }
 
 template <typename Failure, typename Body>
 auto Service::serve(const std::string& token, std::string* user, Body&& body) {
-    std::string text;
-    {
-        std::lock_guard lock(mutex_);
-        try {
-            std::optional<Found> s = session(token, text, user);
-            if (s) return body(*s, owner());
-        } catch (const rtl::Exception& e) {
-            text = failureText(e);
-        }
-    }
-    throw Failure(text);
+    return withConnection<Failure>([&](sql::TConnection& c) {
+        std::string why;
+        std::optional<Found> s = session(c, token, why, user);
+        if (!s) throw Failure(why);
+        return body(*s, c);
+    });
 }
 
 namespace {
@@ -686,11 +718,12 @@ void Service::AsignaEmpresa(const std::string& token, const Variant& company, st
             throw rtl::EOleException("El usuario " + s.info.user + " no tiene acceso a la empresa " +
                                      rtl::IntToStr(code));
         if (store_ == SessionStore::Process) {
+            std::lock_guard lock(mutex_);
             kept_[s.digest].info.company = code;
             return;
         }
-        const std::string update = std::string("UPDATE ") + kSessionsTable +
-                                   " SET COD_EMPR = :COD_EMPR WHERE HAS_SESI = :HAS_SESI";
+        const std::string update =
+            std::string("UPDATE ") + kSessionsTable + " SET COD_EMPR = :COD_EMPR WHERE HAS_SESI = :HAS_SESI";
         data::TParams p = paramsOf(update);
         p.ParamByName("COD_EMPR").SetAsSmallInt(code);
         p.ParamByName("HAS_SESI").SetAsString(s.digest);
@@ -761,7 +794,8 @@ int Service::DiviPol(const std::string& token, const Variant& codes, Variant& na
         const std::vector<Variant> in = elements(codes);
         serve<rtl::EOleException>(token, user, [&](const Found&, sql::TConnection& c) {
             if (in.empty() || in.size() > 4)
-                throw rtl::EOleException("Se esperaban de 1 a 4 códigos: país, departamento, municipio y localidad");
+                throw rtl::EOleException(
+                    "Se esperaban de 1 a 4 códigos: país, departamento, municipio y localidad");
             std::vector<int> code;
             for (const Variant& v : in) {
                 try {
@@ -777,7 +811,8 @@ int Service::DiviPol(const std::string& token, const Variant& codes, Variant& na
                 "SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS = :P0 AND COD_PAIS > 0",
                 "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = 0 AND "
                 "COD_DPTO > 0",
-                "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = :P2 AND "
+                "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = :P2 "
+                "AND "
                 "COD_LOCA = 0 AND COD_MPIO > 0",
                 "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P0 AND COD_DPTO = :P1 AND COD_MPIO = :P2"
                 " AND COD_LOCA = :P3 AND COD_LOCA > 0",
@@ -829,7 +864,7 @@ void Service::release(const std::string& digest) {
 }
 
 data::DataPacket Service::ProviderData(const std::string& token, const runtime::ProviderRequest& request,
-                                       std::string* user) {
+                                       std::string* user, const CallerGone& gone) {
     const std::string name = upper(request.provider);
     // A provider that runs the client's statement, for a session found a moment ago: the database
     // checks the session in the statement's own round trip.
@@ -845,7 +880,7 @@ data::DataPacket Service::ProviderData(const std::string& token, const runtime::
         const std::string digest = SessionDigest(token);
         if (std::optional<Found> held = heldSession(digest, when)) {
             try {
-                data::DataPacket rows = providerRows(*held, name, request, data::IsoDateTimeText(when));
+                data::DataPacket rows = providerRows(*held, name, request, data::IsoDateTimeText(when), gone);
                 if (user) *user = held->info.user;
                 return rows;
             } catch (const rtl::EDatabaseError& e) {
@@ -865,23 +900,25 @@ data::DataPacket Service::ProviderData(const std::string& token, const runtime::
         return found;
     });
     if (holding) hold(s, when);
-    return providerRows(s, name, request, {});
+    return providerRows(s, name, request, {}, gone);
 }
 
 data::DataPacket Service::providerRows(const Found& s, const std::string& name,
-                                       const runtime::ProviderRequest& request, const std::string& validAt) {
+                                       const runtime::ProviderRequest& request, const std::string& validAt,
+                                       const CallerGone& gone) {
     // The session's company stands in for a company parameter that the client left unset.
     auto companyParam = [&](const std::string& param) {
         const Variant v = requestValue(request, param);
         return v.IsEmptyOrNull() ? s.info.company : v.AsInteger();
     };
     auto run = [&](const std::string& statement, const data::TParams& params) {
-        return reader_.Query(s.digest, s.info.company, statement, params, validAt);
+        return reader_.Query(s.digest, s.info.company, statement, params, validAt, gone);
     };
 
     if (name == "DTSGNEMPRE") {
-        const std::string st = "SELECT COD_EMPR, INI_EMPR, NOM_EMPR, BMP_REPO, NIT_EMPR, PAI_EMPR FROM GN_EMPRE"
-                               " WHERE COD_EMPR = :PSM_COD_EMPR";
+        const std::string st =
+            "SELECT COD_EMPR, INI_EMPR, NOM_EMPR, BMP_REPO, NIT_EMPR, PAI_EMPR FROM GN_EMPRE"
+            " WHERE COD_EMPR = :PSM_COD_EMPR";
         data::TParams p = paramsOf(st);
         p.ParamByName("PSM_COD_EMPR").SetAsSmallInt(companyParam("PSM_COD_EMPR"));
         return run(st, p);
@@ -902,8 +939,9 @@ data::DataPacket Service::providerRows(const Found& s, const std::string& name,
         return run(st, p);
     }
     if (name == "DTSPGNUEMPR") {
-        const std::string st = "SELECT COD_USUA, COD_EMPR FROM GN_UEMPR WHERE UPPER(COD_USUA) = UPPER(:P_COD_USUA)"
-                               " ORDER BY COD_EMPR";
+        const std::string st =
+            "SELECT COD_USUA, COD_EMPR FROM GN_UEMPR WHERE UPPER(COD_USUA) = UPPER(:P_COD_USUA)"
+            " ORDER BY COD_EMPR";
         data::TParams p = paramsOf(st);
         const Variant user = requestValue(request, "P_COD_USUA");
         p.ParamByName("P_COD_USUA").SetAsString(user.IsEmptyOrNull() ? s.info.user : rtl::VarToStr(user));
@@ -917,7 +955,8 @@ data::DataPacket Service::providerRows(const Found& s, const std::string& name,
                                       " solo ejecuta consultas (una sentencia SELECT o WITH)");
         return run(request.commandText, request.ToParams());
     }
-    throw rtl::EDatabaseError("El proveedor " + request.provider + " no existe en el servidor de aplicaciones");
+    throw rtl::EDatabaseError("El proveedor " + request.provider +
+                              " no existe en el servidor de aplicaciones");
 }
 
 } // namespace server

@@ -36,12 +36,16 @@
 #include "platform/rtl/variant.h"
 #include "platform/runtime/app_server.h"
 #include "platform/sql/connection.h"
+#include "server/pool.h"
 #include "server/reader.h"
 #include "server/settings.h"
 
 namespace server {
 
 inline constexpr const char* kServerVersion = "1.0.0";
+
+// How many connections the server's own work (logins, sessions, methods) runs on at most.
+inline constexpr int kServerConnections = 8;
 
 // Result codes of ProgramLogin.
 inline constexpr int kLoginOk = 0;
@@ -123,9 +127,11 @@ public:
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Connects the server's connection and the providers' reader when they are not connected;
+    // Connects the server's first connection and the providers' reader when they are not connected;
     // raises rtl::EDatabaseError when the database cannot be reached (DatabaseDownText). Every
     // call connects again after a lost connection, so a database that comes back is served again.
+    // Calls run side by side, each on a connection of its own from a pool (kServerConnections at
+    // most); a SQLite database is switched to a write-ahead log at its first connection.
     void Connect();
 
     struct LoginResult {
@@ -152,9 +158,10 @@ public:
                     rtl::Variant& errorText, std::string* user = nullptr);
     int DiviPol(const std::string& token, const rtl::Variant& codes, rtl::Variant& names,
                 rtl::Variant& errorText, std::string* user = nullptr);
-    // A provider's rows; raises rtl::EDatabaseError when refused.
+    // A provider's rows; raises rtl::EDatabaseError when refused. `gone`, when given, tells whether
+    // the caller has gone away: its statement is then stopped.
     data::DataPacket ProviderData(const std::string& token, const runtime::ProviderRequest& request,
-                                  std::string* user = nullptr);
+                                  std::string* user = nullptr, const CallerGone& gone = {});
 
     // The session of a token, when valid.
     std::optional<SessionInfo> FindSession(const std::string& token);
@@ -173,19 +180,27 @@ private:
         SessionInfo info;
         std::string digest;
     };
-    // The session or the refusal's text (the caller holds the mutex); `user` as in the methods.
-    std::optional<Found> session(const std::string& token, std::string& why, std::string* user = nullptr);
-    // Every method's opening and end: the server's connection, the session of the token, then
+    // A connection of the server's own (logins, sessions, methods), leased from its pool; one that
+    // cannot be made raises rtl::EDatabaseError with DatabaseDownText.
+    using Connection = Pool<sql::TConnection>::Lease;
+    Connection connection();
+    std::unique_ptr<sql::TConnection> connect();
+    // A failure's text for the client: a failure of the database on a connection `c` that was lost
+    // as DatabaseDownText.
+    static std::string failureText(const rtl::Exception& e, const sql::TConnection* c);
+    // `body(connection)` on a leased connection; any failure raises Failure with the text for the
+    // client (a lost or unreachable database as DatabaseDownText).
+    template <typename Failure, typename Body> auto withConnection(Body&& body);
+    // Every method's opening and end: a connection, the session of the token, then
     // `body(session, connection)`, whose result it returns. No session, a refusal of the body and a
     // failure of the database all raise Failure (rtl::EOleException for the methods,
     // rtl::EDatabaseError for the providers) with the text for the client.
     template <typename Failure, typename Body>
     auto serve(const std::string& token, std::string* user, Body&& body);
-    // A failure's text for the client: a lost or unreachable database as DatabaseDownText (the
-    // caller holds the mutex).
-    std::string failureText(const rtl::Exception& e);
-    sql::TConnection& owner();
-    void deleteSession(const std::string& digest); // the caller holds the mutex
+    // The session or the refusal's text; `user` as in the methods.
+    std::optional<Found> session(sql::TConnection& c, const std::string& token, std::string& why,
+                                 std::string* user = nullptr);
+    void deleteSession(sql::TConnection& c, const std::string& digest);
     bool companyAllowed(sql::TConnection& c, const SessionInfo& s, int company);
 
     struct Kept {
@@ -201,9 +216,9 @@ private:
     bool worthMoving(rtl::TDateTime stored, rtl::TDateTime end) const;
 
     // The rows of a provider for a session (the statement of the provider, or the client's).
-    // `validAt` as in ProviderReader::Query.
+    // `validAt` and `gone` as in ProviderReader::Query.
     data::DataPacket providerRows(const Found& s, const std::string& name, const runtime::ProviderRequest& request,
-                                  const std::string& validAt);
+                                  const std::string& validAt, const CallerGone& gone);
     // Sessions that a providers' call found in the database in the last kHeldSeconds (PostgreSQL):
     // a call of a provider that runs the client's statement in that time has its session checked by
     // the database in the round trip of its statement, not by a look-up of its own. One that the
@@ -227,8 +242,10 @@ private:
     SessionStore store_;
     std::map<std::string, Kept> kept_; // SessionStore::Process; key: digest
     SessionClock clock_;
-    std::mutex mutex_; // the server's own connection
-    sql::TConnection owner_{"ServidorVQelvan"};
+    std::mutex mutex_; // kept_ and the clock; never held while the database works
+    Pool<sql::TConnection> connections_;
+    std::mutex describeMutex_; // the first connection's look at the database, and what it found
+    bool described_ = false;   // engine_, databaseName_ and serverName_ are set
     ProviderReader reader_;
     std::string engine_, databaseName_, serverName_;
 };

@@ -5,7 +5,11 @@
 // the same text before a time counts. Target: the loopback click at most 1.15 times the in-process
 // one. Then 32 sessions against one server click at once, several times each: reports per second
 // and the 95th-percentile time of one click are printed, and every session's PDF must show the
-// same text. Exits with 1 when the target or a check is missed.
+// same text. Then whole clients: `tolvex run` processes that each log in, run the comparative and end,
+// 32 one after another and then 32 at once; target: at once at least min(8, cores / 2) times faster,
+// every PDF the same, and meanwhile the 95th percentile of a trivial call (a method, DiviPol, and a
+// provider, DtsGnEmpre, in turns, from a session of the benchmark's own) under 50 ms. Exits with 1
+// when a target or a check is missed.
 //
 //   server_bench [--engine sqlite|pg] [--employees N] [--runs N] [--clients N] [--rounds N]
 #include <fcntl.h>
@@ -15,14 +19,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <iomanip>
 #include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "bench/common/bench.h"
+#include "platform/rtl/exceptions.h"
+#include "server/network.h"
 
 extern char** environ;
 
@@ -30,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr double kRatioTarget = 1.15;
+constexpr double kTrivialCallTarget = 0.050; // seconds, 95th percentile under the whole clients
 
 std::string shellQuoted(const std::string& s) {
     std::string out = "'";
@@ -147,6 +156,37 @@ private:
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+// Trivial calls from a session of its own, one after another with a short pause, until `stop`: each
+// call's time. Any failure is raised when the calls end.
+std::vector<double> trivialCalls(const std::string& address, const std::atomic<bool>& stop) {
+    server::RemoteOptions o;
+    o.address = address;
+    auto remote = server::ConnectRemoteAppServer(o);
+    rtl::Variant request = rtl::Variant::ArrayOf({rtl::Variant("demo"), rtl::Variant("ADMIN"), rtl::Variant("demo"),
+                                                  rtl::Variant("A"), rtl::Variant(2), rtl::Variant("VQelvan"),
+                                                  rtl::Variant("127.0.0.1"), rtl::Variant("DCOM")});
+    rtl::Variant answer, error;
+    if (remote->Call("ProgramLogin", {&request, &answer, &error}).AsInteger() != 0)
+        throw std::runtime_error("el inicio de sesión de las llamadas triviales falló: " + rtl::VarToStr(error));
+    std::vector<double> times;
+    runtime::ProviderRequest company;
+    company.provider = "DtsGnEmpre";
+    company.params.push_back({"PSM_COD_EMPR", data::TFieldType::SmallInt, data::TParamType::Input, rtl::Variant(2)});
+    for (int i = 0; !stop; ++i) {
+        const auto a = bench::Clock::now();
+        if (i % 2 == 0) {
+            rtl::Variant codes = rtl::Variant::ArrayOf({rtl::Variant(1)}), names, text;
+            if (remote->Call("DiviPol", {&codes, &names, &text}).AsInteger() != 0)
+                throw std::runtime_error("DiviPol falló: " + rtl::VarToStr(text));
+        } else if (remote->GetProviderData(company).rows.size() != 1) {
+            throw std::runtime_error("DtsGnEmpre no devolvió la empresa");
+        }
+        times.push_back(bench::seconds(a, bench::Clock::now()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return times;
 }
 
 struct Options {
@@ -298,6 +338,68 @@ int benchmark(const Options& options) {
                   << " ended with an error\n";
         ok = false;
     }
+
+    // Whole clients: each a `tolvex run` process with the demo script, from its start to its end.
+    auto spawnClient = [&](int n) {
+        const fs::path out = db.dir() / ("whole-" + std::to_string(n));
+        fs::remove_all(out);
+        return spawnShell(clientHome + "TOLVEX_PASSWORD=demo exec " + shellQuoted(tolvex) +
+                          " run --user ADMIN --permissions 2ASSSSS --login1 demo " + remote + " --no-screen --script " +
+                          shellQuoted(script) + " --out " + shellQuoted(out.string()) + " >" +
+                          shellQuoted((db.dir() / ("whole-" + std::to_string(n) + ".txt")).string()) +
+                          " 2>&1 </dev/null");
+    };
+    auto ended = [](pid_t pid) {
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    auto samePdf = [&](int n) {
+        return pdfText((db.dir() / ("whole-" + std::to_string(n)) / "frxRptQelvan-preview-001.pdf").string()) ==
+               reference;
+    };
+    const int whole = options.clients;
+    size_t wrong = 0;
+    const double oneByOne = bench::timed([&] {
+        for (int n = 0; n < whole; ++n)
+            wrong += !ended(spawnClient(n));
+    });
+    for (int n = 0; n < whole; ++n)
+        wrong += !samePdf(n);
+    std::atomic<bool> done{false};
+    std::vector<double> trivial;
+    std::string probeFailure;
+    std::thread probe([&] {
+        try {
+            trivial = trivialCalls(address, done);
+        } catch (const std::exception& e) {
+            probeFailure = e.what();
+        }
+    });
+    const double atOnce = bench::timed([&] {
+        std::vector<pid_t> pids;
+        for (int n = 0; n < whole; ++n)
+            pids.push_back(spawnClient(whole + n));
+        for (pid_t pid : pids)
+            wrong += !ended(pid);
+    });
+    done = true;
+    probe.join();
+    for (int n = 0; n < whole; ++n)
+        wrong += !samePdf(whole + n);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double wholeTarget = std::min(8.0, cores / 2.0);
+    const double speedUp = oneByOne / atOnce;
+    const double p95 = trivial.empty() ? 1e9 : percentile(trivial, 0.95);
+    std::cout << std::setprecision(3) << whole << " whole clients (login and the comparative each): one after another "
+              << oneByOne << " s, at once " << atOnce << " s, " << std::setprecision(2) << speedUp
+              << " times faster (target at least " << wholeTarget << " on " << cores << " cores)\n"
+              << std::setprecision(1) << "trivial calls meanwhile: " << trivial.size() << ", p95 " << p95 * 1000
+              << " ms, median " << bench::median(trivial) * 1000 << " ms, max "
+              << (trivial.empty() ? 0 : *std::max_element(trivial.begin(), trivial.end())) * 1000
+              << " ms (target p95 under " << kTrivialCallTarget * 1000 << " ms)\n";
+    if (!probeFailure.empty()) std::cout << "check failed: " << probeFailure << "\n";
+    if (wrong) std::cout << "check failed: " << wrong << " whole clients failed or wrote another PDF\n";
+    ok = ok && probeFailure.empty() && !wrong && speedUp >= wholeTarget && p95 < kTrivialCallTarget;
     return bench::verdict(ok);
 }
 

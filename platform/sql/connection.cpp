@@ -98,6 +98,10 @@ bool TConnection::Connected() const {
     return driver_ && driver_->Connected();
 }
 
+void TConnection::Interrupt() {
+    if (driver_) driver_->Interrupt();
+}
+
 Driver& TConnection::driver() const {
     if (!driver_) data::DatabaseError("No hay conexión con la base de datos", Name);
     return *driver_;

@@ -77,6 +77,10 @@ public:
                                                        const std::vector<std::string>& columns) = 0;
     // The engine's own handle (sqlite3* or PGconn*), for callers that install engine hooks.
     virtual void* NativeHandle() const = 0;
+    // Asks the statement that runs on this connection to stop, from another thread: it then fails
+    // (SQLite: sqlite3_interrupt, which does nothing when no statement runs; PostgreSQL: a cancel
+    // request, which the server may also apply to the statement that follows when it arrives late).
+    virtual void Interrupt() {}
 };
 
 // Creates the driver of a name; raises EDatabaseError for an unknown one.
@@ -134,6 +138,9 @@ public:
     bool ReadOnly() const { return readOnly_; }
 
     Driver& driver() const; // raises EDatabaseError when not connected
+    // Driver::Interrupt, from a thread other than the one running the statement; nothing when not
+    // connected.
+    void Interrupt();
 
     // A second connection to the same database, with the same settings, read-only mode and
     // AfterConnect (which runs on it): work on it commits or rolls back apart from this one.

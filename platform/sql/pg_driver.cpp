@@ -91,11 +91,18 @@ public:
     }
 
     void Disconnect() override {
+        if (cancel_) PQfreeCancel(cancel_);
+        cancel_ = nullptr;
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
         prepared_.Forget(); // the server's statements went with the connection
         seen_.Clear();
         stale_.clear();
+    }
+
+    void Interrupt() override {
+        char error[256];
+        if (cancel_) PQcancel(cancel_, error, sizeof error); // a failure leaves the statement to its time
     }
 
     bool Connected() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
@@ -372,6 +379,7 @@ public:
 private:
     friend class PgBulkWriter;
     PGconn* conn_ = nullptr;
+    PGcancel* cancel_ = nullptr; // made at the connection's start, as PQcancel may run on another thread
     // The statements prepared on this connection by their bound text and types; a statement dropped
     // from the cache is deallocated on the server before the next statement.
     StatementCache<std::string> prepared_{kPreparedStatements,
@@ -443,6 +451,7 @@ private:
             throw rtl::EDatabaseError("No se pudo conectar con PostgreSQL: " + msg);
         }
         conn_ = c;
+        cancel_ = PQgetCancel(conn_);
         PQsetNoticeProcessor(conn_, silentNotices, nullptr);
         ExecScript("SET DateStyle TO ISO, YMD");
     }

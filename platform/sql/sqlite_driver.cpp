@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/data/field.h"
@@ -116,6 +117,32 @@ std::string errorText(sqlite3* db, int busyTimeoutMs) {
            " s sin que la liberara; vuelva a intentarlo cuando termine (" + sqlite3_errmsg(db) + ")";
 }
 
+// True when the file's header names a write-ahead log (its read and write versions are 2).
+bool writeAheadLogFile(const std::string& database) {
+    unsigned char header[20] = {};
+    const int fd = ::open(database.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool read = ::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    return read && header[18] == 2 && header[19] == 2;
+}
+
+// The file as a URI that opens it without its shared-memory file ("immutable"), for a database in
+// write-ahead-log mode on media that cannot be written, which SQLite cannot open otherwise.
+std::string immutableUri(const std::string& database) {
+    std::string uri = "file:";
+    for (unsigned char c : database) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 class SqliteDriver : public Driver {
 public:
     ~SqliteDriver() override { Disconnect(); }
@@ -145,6 +172,21 @@ public:
             sqlite3_close(db);
             throw rtl::EDatabaseError("No se pudo abrir la base de datos '" + settings.database +
                                       "': " + msg);
+        }
+        // A database that can only be read (read-only media) and keeps a write-ahead log is read as
+        // it is: nothing can change it there.
+        if (sqlite3_db_readonly(db, "main") == 1 && settings.database.rfind("file:", 0) != 0 &&
+            writeAheadLogFile(settings.database)) {
+            sqlite3_close(db);
+            db = nullptr;
+            rc = sqlite3_open_v2(immutableUri(settings.database).c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+            if (rc != SQLITE_OK) {
+                std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+                sqlite3_close(db);
+                throw rtl::EDatabaseError("No se pudo abrir la base de datos '" + settings.database +
+                                          "': " + msg);
+            }
         }
         db_ = db;
         busyTimeoutMs_ = settings.busyTimeoutMs;
@@ -178,6 +220,10 @@ public:
     }
 
     bool Connected() const override { return db_ != nullptr; }
+
+    void Interrupt() override {
+        if (db_) sqlite3_interrupt(db_);
+    }
 
     int64_t Execute(const std::string& sql, const data::TParams& params) override {
         Prepared st(*this);

@@ -18,6 +18,7 @@
 #include "server/network.h"
 #include "server/service.h"
 #include "server/settings.h"
+#include "direct_client.h"
 #include "server_process.h"
 
 using rtl::Variant;
@@ -27,64 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Variant loginRequest(const std::string& user, const std::string& secret) {
-    return Variant::ArrayOf({Variant("S-1"), Variant(user), Variant(secret), Variant("A"), Variant(1),
-                             Variant("VQelvan"), Variant("127.0.0.1"), Variant("DCOM")});
-}
-
-// Calls sent straight to a server, as any client may send them.
-class Client {
-public:
-    explicit Client(const std::string& address)
-        : stub_(pb::AppServer::NewStub(grpc::CreateChannel(address, grpc::InsecureChannelCredentials()))) {}
-
-    struct Answer {
-        grpc::Status status;
-        std::vector<Variant> args;
-        std::string token;
-    };
-    Answer Call(const std::string& token, const std::string& method, const std::vector<Variant>& args) {
-        pb::CallRequest request;
-        request.set_token(token);
-        request.set_method(method);
-        request.set_args(EncodeValues(args));
-        grpc::ClientContext context;
-        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(120));
-        pb::CallReply reply;
-        Answer a;
-        a.status = stub_->Call(&context, request, &reply);
-        if (a.status.ok()) {
-            a.args = DecodeValues(reply.args());
-            a.token = reply.token();
-        }
-        return a;
-    }
-    // ProgramLogin: the error text ("" on success) and the new token.
-    Answer Login(const std::string& user, const std::string& secret) {
-        return Call("", "ProgramLogin", {loginRequest(user, secret), Variant(), Variant(std::string())});
-    }
-    // A generic provider's statement: the status and the first value of each row.
-    grpc::Status Rows(const std::string& token, const std::string& sql, std::vector<Variant>* first = nullptr) {
-        grpc::ClientContext context;
-        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(120));
-        pb::ProviderRequest request;
-        request.set_token(token);
-        request.set_provider("DtsPTemporal");
-        request.set_command_text(sql);
-        auto reader = stub_->Provider(&context, request);
-        pb::ProviderBatch batch;
-        std::vector<std::vector<Variant>> rows;
-        while (reader->Read(&batch))
-            DecodeRows(batch.rows(), rows);
-        if (first)
-            for (const auto& row : rows)
-                first->push_back(row.at(0));
-        return reader->Finish();
-    }
-
-private:
-    std::unique_ptr<pb::AppServer::Stub> stub_;
-};
+using server_test::Client;
 
 std::string errorOf(const Client::Answer& a) {
     return a.status.ok() && a.args.size() > 2 ? rtl::VarToStr(a.args[2]) : a.status.error_message();

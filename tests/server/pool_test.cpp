@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <type_traits>
 
@@ -11,7 +13,8 @@ namespace {
 
 struct Item {
     int id = 0;
-    bool usable = true;
+    bool usable = true; // false: its connection was lost
+    bool spoilt = false; // it may not serve again
 };
 
 using ItemPool = server::Pool<Item>;
@@ -30,7 +33,9 @@ TEST(Pool, ALeaseGivesItsObjectBackAndALostOneIsDropped) {
             item->id = ++made;
             return item;
         },
-        [](Item& i) { return i.usable; });
+        [](Item& i) {
+            return !i.usable ? ItemPool::Verdict::Lost : i.spoilt ? ItemPool::Verdict::Drop : ItemPool::Verdict::Keep;
+        });
     {
         ItemPool::Lease a = pool.Acquire("s");
         ItemPool::Lease moved = std::move(a);
@@ -42,7 +47,13 @@ TEST(Pool, ALeaseGivesItsObjectBackAndALostOneIsDropped) {
     {
         ItemPool::Lease a = pool.Acquire("s");
         ItemPool::Lease b = pool.Acquire("s");
-        EXPECT_EQ(b->id, 2);
+        b->spoilt = true;
+    }
+    EXPECT_EQ(pool.Made(), 1); // the spoilt one alone
+    {
+        ItemPool::Lease a = pool.Acquire("s");
+        ItemPool::Lease b = pool.Acquire("s");
+        EXPECT_EQ(b->id, 3);
         b->usable = false;
         a = ItemPool::Lease(); // back first, idle
     }
@@ -53,6 +64,19 @@ TEST(Pool, ALeaseGivesItsObjectBackAndALostOneIsDropped) {
     fail = false;
     ItemPool::Lease a = pool.Acquire("s"), b = pool.Acquire("s");
     EXPECT_EQ(pool.Made(), 2);
+}
+
+// A share at its limit waits behind its own objects; another share goes first meanwhile.
+TEST(Pool, AShareAtItsLimitLetsAnotherGoFirst) {
+    ItemPool pool(
+        3, 2, [] { return std::make_unique<Item>(); }, [](Item&) { return ItemPool::Verdict::Keep; });
+    ItemPool::Lease a1 = pool.Acquire("A"), a2 = pool.Acquire("A");
+    auto third = std::async(std::launch::async, [&] { return pool.Acquire("A"); });
+    EXPECT_EQ(third.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    ItemPool::Lease b = pool.Acquire("B"); // not behind A's third
+    EXPECT_TRUE(b);
+    a1 = ItemPool::Lease();
+    EXPECT_TRUE(third.get());
 }
 
 } // namespace

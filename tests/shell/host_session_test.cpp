@@ -171,8 +171,10 @@ TEST_P(HostSession, AFailedWriteIsAnErrorAndParallelRunsKeepTheirFiles) {
     const fs::path out = home_ / "out";
 
     // A file-size limit stands for a full disk: the preview fails with a message that names its file,
-    // the run says so in its status, and nothing is left in the folder.
-    const RunResult full = session("NOMINA", "demo", script.str(), "ulimit -f 40; ");
+    // the run says so in its status, and nothing is left in the folder. The limit (80 blocks of 512
+    // bytes) is under the preview's size and over the 32 KB of the database's shared-memory index,
+    // which a database in write-ahead-log mode needs even to be read.
+    const RunResult full = session("NOMINA", "demo", script.str(), "ulimit -f 80; ");
     EXPECT_EQ(full.status, 3) << full.output;
     EXPECT_NE(full.output.find("No se pudo escribir el archivo \"" +
                                (out / "frxRptQelvan-preview-001.pdf").string() +

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <sqlite3.h>
 
@@ -439,4 +445,45 @@ TEST_P(EngineTest, RepeatedStatementsRunPreparedWithTheSameResults) {
                       i);
     EXPECT_LE(preparedCount(conn, isPg()), static_cast<int>(sql::kPreparedStatements) + 1);
     EXPECT_GT(preparedCount(conn, isPg()), 10);
+}
+
+// A SQLite database in write-ahead-log mode on media that cannot be written is still read. The media
+// is a file system of a mount namespace of a child process (a tmpfs mounted there and made read-only);
+// where namespaces cannot be made, the test is skipped.
+TEST(SqliteReadOnlyMedia, AWriteAheadLogDatabaseIsRead) {
+    char dir[] = "/tmp/tolvex-romedia-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 77: no namespace here; 1: the database was not read; 0: read.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tolvex", dir, "tmpfs", 0, nullptr) != 0)
+            std::_Exit(77);
+        const std::string file = std::string(dir) + "/ro.db";
+        try {
+            sql::ConnectionSettings s;
+            s.driver = "SQLITE";
+            s.database = file;
+            {
+                sql::TConnection c;
+                c.Connect(s);
+                c.Query("PRAGMA journal_mode = WAL");
+                c.ExecScript("CREATE TABLE T (N INTEGER); INSERT INTO T VALUES (7)");
+            }
+            if (::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) std::_Exit(77);
+            s.createMissing = false;
+            sql::TConnection c;
+            c.Connect(s);
+            std::_Exit(c.Query("SELECT N FROM T").rows.at(0).at(0).AsInteger() == 7 ? 0 : 1);
+        } catch (...) {
+            std::_Exit(1);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::rmdir(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no se pudo montar un sistema de archivos de prueba";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
