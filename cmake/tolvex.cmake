@@ -20,14 +20,21 @@ function(tolvex_library name)
   set_property(GLOBAL APPEND PROPERTY TOLVEX_LIBRARIES ${name})
 endfunction()
 
-# tolvex_test(NAME SOURCES... [LINK libs...]): a GoogleTest executable registered with CTest.
+# tolvex_test(NAME SOURCES... [LINK libs...] [LABELS labels...]): a GoogleTest executable registered
+# with CTest. The label "concurrency" marks the tests of threads and processes at work side by side
+# (the server, the network), which scripts/test --tsan runs under ThreadSanitizer.
 function(tolvex_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
   tolvex_warnings(${name})
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "TOLVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;TOLVEX_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-    DISCOVERY_TIMEOUT 60)
+  set(environment "TOLVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;TOLVEX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(ARG_LABELS)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}" DISCOVERY_TIMEOUT 60)
+  else()
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES ENVIRONMENT "${environment}" DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
