@@ -241,7 +241,7 @@ int run(const RunOptions& o, std::string& secret) {
             // At a terminal the prompt edits its line and keeps its history in $TOLVEX_HOME.
             std::optional<LineEditor> editor;
             if (interactive) {
-                const std::string home = server::TolvexHome();
+                const std::string home = os::TolvexHome();
                 editor.emplace(os::ForcePrivateDirectories(home) ? home + "/historial" : std::string());
                 session->ReadLine = [&editor](const std::string& prompt, std::string& line) {
                     return editor->Read(prompt, line);

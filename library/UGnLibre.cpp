@@ -2,10 +2,10 @@
 // the session statements that connection runs after connecting.
 #include "library/UGnLibre.h"
 
-#include "library/configuracion_servidor.h"
 #include "library/sentencias_gnlibre.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
+#include "server/settings.h"
 
 TDtmGnLibre* DtmGnLibre = nullptr;
 
@@ -173,12 +173,14 @@ void TDtmGnLibre::DBGnLibreAfterConnect(sql::TConnection& Sender) {
 
 YDatabase& TDtmGnLibre::conexionGnLibre() {
     if (DBGnLibre.Connected()) return DBGnLibre;
-    const std::string ruta =
-        serverSettingsPath.empty() ? gnlibre::RutaConfiguracionServidor() : serverSettingsPath;
-    const gnlibre::ConfiguracionServidor configuracion = gnlibre::LeerConfiguracionServidor(ruta);
-    gnlibre::AsignarParametros(configuracion, DBGnLibre);
+    const server::ServerSettings settings =
+        server::ReadServerSettings(serverSettingsPath.empty() ? server::DefaultSettingsPath() : serverSettingsPath);
+    const sql::ConnectionSettings conexion = server::DatabaseConnectionSettings(settings);
+    DBGnLibre.Params.Clear();
+    DBGnLibre.Params.SetValues("DriverID", conexion.driver);
+    DBGnLibre.Params.SetValues("Database", conexion.database);
     // The password is handed to the driver only for the connect and not kept in the parameter lines.
-    DBGnLibre.Params.SetValues("Password", gnlibre::ClaveBaseDatos(configuracion));
+    DBGnLibre.Params.SetValues("Password", conexion.password);
     try {
         DBGnLibre.Open();
     } catch (...) {

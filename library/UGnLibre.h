@@ -97,7 +97,7 @@ class TDtmGnLibre : public vcl::TDataModule, public DataSetOwner {
     void DBGnLibreAfterConnect(sql::TConnection& Sender);
 
     // DBGnLibre, connected: on first use it takes its settings from the server settings
-    // ($TOLVEX_HOME/server.json, see library/configuracion_servidor.h) and connects. A missing or bad
+    // ($TOLVEX_HOME/server.json, read as the server reads it: server/settings.h) and connects. A missing or bad
     // settings file, or a refused connection, raises with a Spanish message naming the cause.
     YDatabase& conexionGnLibre();
     // Where conexionGnLibre reads the settings; empty: the default file.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/os/paths.h"
 #include "platform/rtl/sysutils.h"
 #include "server/dsn.h"
 
@@ -34,14 +36,8 @@ std::string textMember(const json& j, const char* key, const std::string& path) 
 
 } // namespace
 
-std::string TolvexHome() {
-    if (const char* home = std::getenv("TOLVEX_HOME"); home && *home) return home;
-    const char* user = std::getenv("HOME");
-    return std::string(user && *user ? user : ".") + "/.tolvex";
-}
-
 std::string DefaultSettingsPath() {
-    return TolvexHome() + "/server.json";
+    return os::TolvexHome() + "/server.json";
 }
 
 void ValidateServerSettings(const ServerSettings& s) {
@@ -72,8 +68,8 @@ ServerSettings ReadServerSettings(const std::string& path) {
     json j;
     try {
         j = json::parse(buffer.str());
-    } catch (const json::exception& e) {
-        fail("La configuración del servidor " + path + " no es un JSON válido: " + e.what());
+    } catch (const json::exception&) {
+        fail("La configuración del servidor " + path + " no es un JSON válido");
     }
     if (!j.is_object()) fail("La configuración del servidor " + path + " debe ser un objeto JSON");
     if (j.contains("password"))
@@ -107,7 +103,10 @@ ServerSettings ReadServerSettings(const std::string& path) {
     try {
         ValidateServerSettings(s);
     } catch (ESettingsError& e) {
-        e.SetMessage(path + ": " + e.Message());
+        // "PATH: falta ...": the message goes on after the file's name.
+        std::string message = e.Message();
+        if (!message.empty()) message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+        e.SetMessage(path + ": " + message);
         throw;
     }
     return s;

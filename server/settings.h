@@ -44,13 +44,12 @@ struct ServerSettings {
     double sessionIdleMinutes = 60;
 };
 
-// $TOLVEX_HOME, or ~/.tolvex when it is not set.
-std::string TolvexHome();
-// TolvexHome()/server.json.
+// os::TolvexHome()/server.json.
 std::string DefaultSettingsPath();
 
 // Reads and checks the settings; a missing file, bad JSON or a bad value raises ESettingsError with
-// a Spanish message naming the file.
+// a Spanish message naming the file. The one reader of the file: the server, the host and the
+// general library's own connection read it here.
 ServerSettings ReadServerSettings(const std::string& path = DefaultSettingsPath());
 // Writes the settings (creating the folder), through a temporary file renamed into place.
 void WriteServerSettings(const ServerSettings& settings, const std::string& path = DefaultSettingsPath());

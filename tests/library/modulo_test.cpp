@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "library/UGnLibre.h"
-#include "library/configuracion_servidor.h"
 #include "library/sentencias_gnlibre.h"
 #include "platform/rtl/exceptions.h"
 
@@ -170,31 +169,17 @@ TEST_F(ConexionGnLibreTest, BadSettingsAreRefusedWithAMessage) {
     }
 }
 
-TEST_F(ConexionGnLibreTest, PasswordComesFromAPrivateFileOrTheEnvironment) {
-    gnlibre::ConfiguracionServidor c;
-    c.engine = "PG";
-    c.dsn = "host=/tmp dbname=tolvex";
-    ::setenv("TOLVEX_DB_PASSWORD", "de-entorno", 1);
-    EXPECT_EQ(gnlibre::ClaveBaseDatos(c), "de-entorno");
-
-    escribir("clave", "secreta\r\nsegunda linea\n");
-    c.passwordFile = (carpeta / "clave").string();
-    EXPECT_EQ(gnlibre::ClaveBaseDatos(c), "secreta");
-
+// The password file of the settings is read as the server reads it: one that others may read is
+// refused before connecting, without showing the password.
+TEST_F(ConexionGnLibreTest, APasswordFileOthersMayReadIsRefused) {
     escribir("abierta", "secreta\n", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    c.passwordFile = (carpeta / "abierta").string();
-    try {
-        gnlibre::ClaveBaseDatos(c);
-        ADD_FAILURE() << "a file others can read was accepted";
-    } catch (const gnlibre::EConfiguracionServidor& e) {
-        EXPECT_NE(e.Message().find("chmod 600"), std::string::npos);
-        EXPECT_EQ(e.Message().find("secreta"), std::string::npos);
-    }
-
-    // The password is no parameter line of the connection.
-    gnlibre::AsignarParametros(c, lib.DBGnLibre);
+    escribir("server.json", R"({"engine": "PG", "dsn": "host=/tmp dbname=tolvex", "passwordFile": ")" +
+                                (carpeta / "abierta").string() + R"("})");
+    const std::string m = mensaje();
+    EXPECT_NE(m.find("chmod 600"), std::string::npos) << m;
+    EXPECT_EQ(m.find("secreta"), std::string::npos) << m;
+    EXPECT_FALSE(lib.DBGnLibre.Connected());
     EXPECT_EQ(lib.DBGnLibre.Params.Values("Password"), "");
-    EXPECT_EQ(lib.DBGnLibre.Params.Values("Database"), "host=/tmp dbname=tolvex");
 }
 
 TEST_F(ConexionGnLibreTest, ConnectsToPostgreSQL) {

@@ -83,9 +83,9 @@ TEST_F(SettingsTest, RefusedSettingsSayWhy) {
          "no puede guardar la clave"},
         {"{\"engine\": \"PG\", \"dsn\": \"dbname=x password=s3creta\"}", "no puede llevar la clave"},
         {"{\"engine\": \"PG\", \"dsn\": \"postgresql://tolvex:s3creta@db/x\"}", "no puede llevar la clave"},
-        {"{\"engine\": \"ORA\", \"database\": \"x\"}", "Motor de base de datos desconocido"},
-        {"{\"engine\": \"SQLITE\"}", "Falta la ruta"},
-        {"{\"engine\": \"PG\"}", "Falta la cadena"},
+        {"{\"engine\": \"ORA\", \"database\": \"x\"}", "server.json: motor de base de datos desconocido"},
+        {"{\"engine\": \"SQLITE\"}", "server.json: falta la ruta"},
+        {"{\"engine\": \"PG\"}", "falta la cadena"},
         {"{\"engine\": \"SQLITE\", \"database\": 5}", "debe ser un texto"},
         {"{\"engine\": \"SQLITE\", \"database\": \"x\", \"classGuids\": \"{1}\"}", "lista de textos"},
         {"[1, 2]", "objeto JSON"},
@@ -153,7 +153,7 @@ TEST_F(SettingsTest, HomeFolder) {
     EXPECT_EQ(DefaultSettingsPath(), dir + "/server.json");
     ::unsetenv("TOLVEX_HOME");
     const char* home = std::getenv("HOME");
-    EXPECT_EQ(TolvexHome(), std::string(home ? home : ".") + "/.tolvex");
+    EXPECT_EQ(DefaultSettingsPath(), std::string(home ? home : ".") + "/.tolvex/server.json");
     if (old) ::setenv("TOLVEX_HOME", saved.c_str(), 1);
 }
 
