@@ -134,6 +134,8 @@ void printOnScreen(report::Report& r, const report::PreparedReport& prepared) {
         vcl::Application().SetHint("El reporte se envió a la impresora " + *done.printer + ".");
         return;
     }
+    // The message goes in front of the work's progress window, which would cover it.
+    delete progressUi().dialog.data();
     vcl::MessageBox("No hay ninguna impresora instalada.\rEl reporte se guardó en el archivo PDF " + done.file.string(),
                     vcl::Application().Title, vcl::MB_OK | vcl::MB_ICONWARNING);
 }
