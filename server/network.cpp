@@ -15,6 +15,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/sql/connection.h"
 #include "server/app_server.h"
 #include "server/appserver.grpc.pb.h"
 
@@ -219,40 +220,25 @@ public:
                           grpc::ServerWriter<pb::ProviderBatch>* writer) override {
         const auto t0 = Clock::now();
         std::string user;
-        data::DataPacket packet;
+        const int maxMegabytes = service_->Settings().statementMaxMegabytes;
+        BatchSender out(*writer, static_cast<uint64_t>(maxMegabytes) << 20);
+        std::vector<data::FieldDef> fields;
         try {
-            packet = service_->ProviderData(request->token(), decode(*request), &user,
-                                            [context] { return context->IsCancelled(); });
+            fields = service_->ProviderStream(request->token(), decode(*request), out, &user,
+                                              [context] { return context->IsCancelled(); });
         } catch (const std::exception& e) {
-            note(user, request->provider(), 0, t0, "error");
+            if (out.Gone() || context->IsCancelled()) return gone(user, request->provider(), out.Rows(), t0);
+            note(user, request->provider(), out.Rows(), t0, "error");
             return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, e.what());
         }
-        pb::ProviderBatch batch;
-        for (const data::FieldDef& f : packet.fields) {
-            pb::Field* field = batch.add_fields();
-            field->set_name(f.name);
-            field->set_type(static_cast<int>(f.type));
-            field->set_size(f.size);
-            field->set_required(f.required);
+        if (out.OverLimit()) {
+            note(user, request->provider(), out.Rows(), t0, "limite");
+            return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION,
+                                "La consulta superó el máximo de " + std::to_string(maxMegabytes) +
+                                    " MB de datos del servidor de aplicaciones y se canceló: acote la selección");
         }
-        std::string& rows = *batch.mutable_rows();
-        rows.reserve(kBatchBytes + 4096);
-        const data::ValueBuffer& table = packet.rows.buffer();
-        size_t next = 0;
-        do {
-            int count = 0;
-            for (; next < packet.rows.size() && count < kRowsPerBatch && rows.size() < kBatchBytes; ++next, ++count)
-                table.encodeInline(packet.rows.offset(next), rows);
-            batch.set_row_count(count);
-            if (!writer->Write(batch)) {
-                // The client is gone: what the call held is freed here.
-                note(user, request->provider(), next, t0, "cancelada");
-                return grpc::Status(grpc::StatusCode::CANCELLED, "El cliente cerró la conexión");
-            }
-            batch.clear_fields();
-            rows.clear();
-        } while (next < packet.rows.size());
-        note(user, request->provider(), packet.rows.size(), t0, "");
+        if (out.Gone() || !out.Finish(fields)) return gone(user, request->provider(), out.Rows(), t0);
+        note(user, request->provider(), out.Rows(), t0, "");
         return grpc::Status::OK;
     }
 
@@ -273,6 +259,86 @@ public:
     int port = 0;
 
 private:
+    // Sends a provider's rows as the database produces them, in batches of at most kRowsPerBatch rows
+    // or about kBatchBytes bytes. A write waits while the client has not read what was sent before
+    // (the transport's flow control), and so does the statement. A client that is gone, or a
+    // statement past `maxBytes` of rows, stops the statement.
+    class BatchSender : public sql::RowReceiver {
+    public:
+        BatchSender(grpc::ServerWriter<pb::ProviderBatch>& writer, uint64_t maxBytes)
+            : writer_(writer), maxBytes_(maxBytes) {
+            batch_.mutable_rows()->reserve(kBatchBytes + 4096);
+        }
+        void Fields(const std::vector<data::FieldDef>& fields) override {
+            batch_.clear_fields();
+            for (const data::FieldDef& f : fields)
+                add(batch_.add_fields(), f);
+            fields_ = fields;
+        }
+        bool Row(const std::vector<Variant>& row) override {
+            std::string& rows = *batch_.mutable_rows();
+            const size_t before = rows.size();
+            ValueWriter(rows).List(row);
+            bytes_ += rows.size() - before;
+            ++count_;
+            ++total_;
+            if (maxBytes_ > 0 && bytes_ > maxBytes_) {
+                overLimit_ = true;
+                return false;
+            }
+            return count_ < kRowsPerBatch && rows.size() < kBatchBytes ? true : send();
+        }
+        // The last batch: the rows not sent yet and the types that the values decided.
+        bool Finish(const std::vector<data::FieldDef>& fields) {
+            bool decided = false;
+            for (size_t i = 0; i < fields_.size() && i < fields.size(); ++i)
+                decided = decided || fields_[i].type == data::TFieldType::Unknown;
+            if (decided)
+                for (const data::FieldDef& f : fields)
+                    add(batch_.add_final_fields(), f);
+            if (sent_ && count_ == 0 && !decided) return true;
+            return send();
+        }
+        bool Gone() const { return gone_; }
+        bool OverLimit() const { return overLimit_; }
+        size_t Rows() const { return total_; }
+
+    private:
+        static void add(pb::Field* to, const data::FieldDef& f) {
+            to->set_name(f.name);
+            to->set_type(static_cast<int>(f.type));
+            to->set_size(f.size);
+            to->set_required(f.required);
+        }
+        bool send() {
+            batch_.set_row_count(count_);
+            if (!writer_.Write(batch_)) {
+                gone_ = true;
+                return false;
+            }
+            sent_ = true;
+            batch_.clear_fields();
+            batch_.mutable_rows()->clear();
+            count_ = 0;
+            return true;
+        }
+
+        grpc::ServerWriter<pb::ProviderBatch>& writer_;
+        uint64_t maxBytes_;
+        pb::ProviderBatch batch_;
+        std::vector<data::FieldDef> fields_;
+        int count_ = 0;
+        size_t total_ = 0;
+        uint64_t bytes_ = 0;
+        bool sent_ = false, gone_ = false, overLimit_ = false;
+    };
+
+    grpc::Status gone(const std::string& user, const std::string& provider, size_t rows, Clock::time_point t0) {
+        // The client is gone: the statement was stopped and what the call held is freed here.
+        note(user, provider, rows, t0, "cancelada");
+        return grpc::Status(grpc::StatusCode::CANCELLED, "El cliente cerró la conexión");
+    }
+
     // One line per call: who, what, how many rows, how long; never a secret nor a value. The user
     // code and the method or provider name come from the client and are written escaped.
     void note(const std::string& user, const std::string& what, size_t rows, Clock::time_point t0,
@@ -402,6 +468,14 @@ public:
                         {f.name(), static_cast<data::TFieldType>(f.type()), f.size(), f.required()});
                 packet.rows.reserve(packet.rows.size() + static_cast<size_t>(std::max(0, batch.row_count())));
                 DecodeRows(batch.rows(), packet.rows);
+                // The columns of undeclared type take the type that their values decided.
+                for (int i = 0; i < batch.final_fields_size() && i < static_cast<int>(packet.fields.size()); ++i) {
+                    data::FieldDef& f = packet.fields[static_cast<size_t>(i)];
+                    if (f.type != data::TFieldType::Unknown) continue;
+                    f.type = static_cast<data::TFieldType>(batch.final_fields(i).type());
+                    packet.rows.updateColumn(static_cast<size_t>(i),
+                                             [type = f.type](Variant& v) { sql::ValueKinds::Convert(v, type); });
+                }
             }
         } catch (const rtl::Exception&) {
             context.TryCancel();

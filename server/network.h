@@ -2,8 +2,10 @@
 // The application server over the network (gRPC, appserver.proto).
 //
 // NetworkServer serves a Service: every late-bound method (Call), every provider (Provider, rows
-// streamed in batches of at most kRowsPerBatch rows or about kBatchBytes bytes) and the end of a
-// session. It listens in plain text only on a
+// streamed as the database produces them, in batches of at most kRowsPerBatch rows or about
+// kBatchBytes bytes, with the transport's flow control: a client that does not read holds the
+// statement, not the server's memory; a statement past `statementMaxMegabytes` of the settings is
+// cancelled with a message) and the end of a session. It listens in plain text only on a
 // loopback address; anywhere else it needs a certificate and key (TLS). It writes one line per call
 // to its log: user, method or provider, rows, milliseconds (never a secret nor a statement's values).
 //

@@ -58,6 +58,9 @@ public:
     virtual bool connected() const = 0;
     virtual data::DataPacket query(const std::string& digest, int company, const std::string& statement,
                                    const data::TParams& params, const std::string& validAt) = 0;
+    virtual std::vector<data::FieldDef> stream(const std::string& digest, int company, const std::string& statement,
+                                               const data::TParams& params, const std::string& validAt,
+                                               sql::RowReceiver& receiver) = 0;
 
     // Stops the running statement, from another thread: it raises kCallerGone.
     void interrupt() {
@@ -122,11 +125,23 @@ public:
 
     data::DataPacket query(const std::string&, int company, const std::string& statement,
                            const data::TParams& params, const std::string&) override {
+        return guarded(company, [&] { return runtime::TimedQuery(connection_, statement, params); });
+    }
+
+    std::vector<data::FieldDef> stream(const std::string&, int company, const std::string& statement,
+                                       const data::TParams& params, const std::string&,
+                                       sql::RowReceiver& receiver) override {
+        return guarded(company, [&] { return connection_.QueryStream({}, statement, params, {}, receiver); });
+    }
+
+private:
+    // Runs a statement for the company within its time, with the refusals in the server's words.
+    template <typename Run> auto guarded(int company, Run&& run) -> decltype(run()) {
         company_ = company;
         interrupted_ = false;
         deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
         try {
-            return runtime::TimedQuery(connection_, statement, params);
+            return run();
         } catch (const rtl::EDatabaseError& e) {
             raiseInterrupted(e);
             if (sqlite3_extended_errcode(db_) == SQLITE_AUTH) refused(e);
@@ -137,7 +152,6 @@ public:
         }
     }
 
-private:
     static void companyFunction(sqlite3_context* context, int, sqlite3_value**) {
         auto* self = static_cast<SqliteReader*>(sqlite3_user_data(context));
         if (self->company_ == 0)
@@ -232,6 +246,45 @@ public:
 
     data::DataPacket query(const std::string& digest, int, const std::string& statement,
                            const data::TParams& params, const std::string& validAt) override {
+        return guarded(digest, validAt,
+                       [&](const std::vector<std::string>& before, const std::vector<std::string>& after) {
+                           return runtime::TimedQuery(connection_, statement, params, before, after);
+                       });
+    }
+
+    std::vector<data::FieldDef> stream(const std::string& digest, int, const std::string& statement,
+                                       const data::TParams& params, const std::string& validAt,
+                                       sql::RowReceiver& receiver) override {
+        // Rows stopped by the receiver end the statement with the cancel's error, which leaves the
+        // transaction open (the statements after it were skipped): it is ended apart.
+        struct Watched : sql::RowReceiver {
+            sql::RowReceiver& to;
+            bool stopped = false;
+            explicit Watched(sql::RowReceiver& r) : to(r) {}
+            void Fields(const std::vector<data::FieldDef>& f) override { to.Fields(f); }
+            bool Row(const std::vector<rtl::Variant>& row) override { return !(stopped = !to.Row(row)); }
+        } watched(receiver);
+        std::vector<data::FieldDef> fields =
+            guarded(digest, validAt, [&](const std::vector<std::string>& before, const std::vector<std::string>& after) {
+                return connection_.QueryStream(before, statement, params, after, watched);
+            });
+        if (watched.stopped) rollback();
+        return fields;
+    }
+
+private:
+    static constexpr const char* kReleaseLocks = "SELECT pg_advisory_unlock_all()";
+
+    void rollback() {
+        try {
+            connection_.ExecScript(std::string("ROLLBACK; ") + kReleaseLocks);
+        } catch (...) {
+        }
+    }
+
+    template <typename Run>
+    auto guarded(const std::string& digest, const std::string& validAt, Run&& run)
+        -> decltype(run(std::vector<std::string>{}, {})) {
         // The read-only transaction, the call's session and its time limit, the statement and the
         // end of the transaction go in one round trip: the digest is hexadecimal and the limit a
         // number, so both stand in the text as literals. After a failure the transaction is ended
@@ -247,15 +300,8 @@ public:
                 (validAt.empty() ? std::string() : ", SESION_VIGENTE('" + digest + "', '" + validAt + "')")};
         // The session-level advisory locks that the statement took (the transaction's own end with
         // it) are released, so the connection goes back to the pool as it came.
-        const char* const release = "SELECT pg_advisory_unlock_all()";
-        auto rollback = [&] {
-            try {
-                connection_.ExecScript(std::string("ROLLBACK; ") + release);
-            } catch (...) {
-            }
-        };
         try {
-            return runtime::TimedQuery(connection_, statement, params, before, {"ROLLBACK", release});
+            return run(before, {"ROLLBACK", kReleaseLocks});
         } catch (const rtl::EDatabaseError& e) {
             rollback();
             raiseInterrupted(e);
@@ -273,7 +319,6 @@ public:
         }
     }
 
-private:
     // What the schema's preparation covers: the tables and their columns. Kept on the function, so a
     // server that finds it unchanged leaves the tables alone.
     static std::string layoutMark() {
@@ -465,6 +510,34 @@ void ProviderReader::watch() {
             } else {
                 ++it;
             }
+        }
+    }
+}
+
+std::vector<data::FieldDef> ProviderReader::Stream(const std::string& sessionDigest, int company,
+                                                  const std::string& statement, const data::TParams& params,
+                                                  sql::RowReceiver& receiver, const std::string& validAt,
+                                                  const CallerGone& gone) {
+    // Counts what reached the receiver: a connection lost before the first row is tried once more.
+    struct Counted : sql::RowReceiver {
+        sql::RowReceiver& to;
+        bool any = false;
+        explicit Counted(sql::RowReceiver& r) : to(r) {}
+        void Fields(const std::vector<data::FieldDef>& f) override { to.Fields(f); }
+        bool Row(const std::vector<rtl::Variant>& row) override {
+            any = true;
+            return to.Row(row);
+        }
+    } counted(receiver);
+    for (int attempt = 1;; ++attempt) {
+        Pool<Impl>::Lease reader = pool().Acquire(sessionDigest);
+        if (gone && gone()) throw rtl::EDatabaseError(kCallerGone);
+        try {
+            Watch watching(*this, gone, *reader);
+            return reader->stream(sessionDigest, company, statement, params, validAt, counted);
+        } catch (const rtl::EDatabaseError& e) {
+            if (reader->connected()) throw;
+            if (attempt == 2 || counted.any) throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
         }
     }
 }

@@ -40,6 +40,7 @@
 
 namespace sql {
 class TConnection;
+class RowReceiver;
 }
 
 namespace server {
@@ -93,6 +94,11 @@ public:
     data::DataPacket Query(const std::string& sessionDigest, int company, const std::string& statement,
                            const data::TParams& params, const std::string& validAt = {},
                            const CallerGone& gone = {});
+    // The same, handing the rows to `receiver` as the database produces them (see sql::RowReceiver);
+    // returns the fields with the types of their values.
+    std::vector<data::FieldDef> Stream(const std::string& sessionDigest, int company, const std::string& statement,
+                                       const data::TParams& params, sql::RowReceiver& receiver,
+                                       const std::string& validAt = {}, const CallerGone& gone = {});
 
     class Impl;
 

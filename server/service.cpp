@@ -863,8 +863,9 @@ void Service::release(const std::string& digest) {
     held_.erase(digest);
 }
 
-data::DataPacket Service::ProviderData(const std::string& token, const runtime::ProviderRequest& request,
-                                       std::string* user, const CallerGone& gone) {
+template <typename Run>
+auto Service::provider(const std::string& token, const runtime::ProviderRequest& request, std::string* user,
+                       Run&& run) {
     const std::string name = upper(request.provider);
     // A provider that runs the client's statement, for a session found a moment ago: the database
     // checks the session in the statement's own round trip.
@@ -880,7 +881,7 @@ data::DataPacket Service::ProviderData(const std::string& token, const runtime::
         const std::string digest = SessionDigest(token);
         if (std::optional<Found> held = heldSession(digest, when)) {
             try {
-                data::DataPacket rows = providerRows(*held, name, request, data::IsoDateTimeText(when), gone);
+                auto rows = run(*held, providerCall(*held, name, request), data::IsoDateTimeText(when));
                 if (user) *user = held->info.user;
                 return rows;
             } catch (const rtl::EDatabaseError& e) {
@@ -900,19 +901,33 @@ data::DataPacket Service::ProviderData(const std::string& token, const runtime::
         return found;
     });
     if (holding) hold(s, when);
-    return providerRows(s, name, request, {}, gone);
+    return run(s, providerCall(s, name, request), std::string());
 }
 
-data::DataPacket Service::providerRows(const Found& s, const std::string& name,
-                                       const runtime::ProviderRequest& request, const std::string& validAt,
-                                       const CallerGone& gone) {
+data::DataPacket Service::ProviderData(const std::string& token, const runtime::ProviderRequest& request,
+                                       std::string* user, const CallerGone& gone) {
+    return provider(token, request, user, [&](const Found& s, const ProviderCall& c, const std::string& validAt) {
+        return reader_.Query(s.digest, s.info.company, c.statement, c.params, validAt, gone);
+    });
+}
+
+std::vector<data::FieldDef> Service::ProviderStream(const std::string& token, const runtime::ProviderRequest& request,
+                                                    sql::RowReceiver& receiver, std::string* user,
+                                                    const CallerGone& gone) {
+    return provider(token, request, user, [&](const Found& s, const ProviderCall& c, const std::string& validAt) {
+        return reader_.Stream(s.digest, s.info.company, c.statement, c.params, receiver, validAt, gone);
+    });
+}
+
+Service::ProviderCall Service::providerCall(const Found& s, const std::string& name,
+                                            const runtime::ProviderRequest& request) {
     // The session's company stands in for a company parameter that the client left unset.
     auto companyParam = [&](const std::string& param) {
         const Variant v = requestValue(request, param);
         return v.IsEmptyOrNull() ? s.info.company : v.AsInteger();
     };
     auto run = [&](const std::string& statement, const data::TParams& params) {
-        return reader_.Query(s.digest, s.info.company, statement, params, validAt, gone);
+        return ProviderCall{statement, params};
     };
 
     if (name == "DTSGNEMPRE") {

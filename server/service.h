@@ -162,6 +162,13 @@ public:
     // the caller has gone away: its statement is then stopped.
     data::DataPacket ProviderData(const std::string& token, const runtime::ProviderRequest& request,
                                   std::string* user = nullptr, const CallerGone& gone = {});
+    // The same rows handed to `receiver` as the database produces them (see sql::RowReceiver); returns
+    // the fields with the types of their values.
+    std::vector<data::FieldDef> ProviderStream(const std::string& token, const runtime::ProviderRequest& request,
+                                               sql::RowReceiver& receiver, std::string* user = nullptr,
+                                               const CallerGone& gone = {});
+
+    const ServerSettings& Settings() const { return settings_; }
 
     // The session of a token, when valid.
     std::optional<SessionInfo> FindSession(const std::string& token);
@@ -215,10 +222,16 @@ private:
     // idle time, a minute at most, so that a busy session is not written at every call).
     bool worthMoving(rtl::TDateTime stored, rtl::TDateTime end) const;
 
-    // The rows of a provider for a session (the statement of the provider, or the client's).
-    // `validAt` and `gone` as in ProviderReader::Query.
-    data::DataPacket providerRows(const Found& s, const std::string& name, const runtime::ProviderRequest& request,
-                                  const std::string& validAt, const CallerGone& gone);
+    // What a provider runs for a session: the statement of the provider, or the client's.
+    struct ProviderCall {
+        std::string statement;
+        data::TParams params;
+    };
+    ProviderCall providerCall(const Found& s, const std::string& name, const runtime::ProviderRequest& request);
+    // A provider's call: the session (held, or looked up) and the program's permission, then
+    // run(session, call, validAt), `validAt` as in ProviderReader::Query (`gone` too, in the callers).
+    template <typename Run>
+    auto provider(const std::string& token, const runtime::ProviderRequest& request, std::string* user, Run&& run);
     // Sessions that a providers' call found in the database in the last kHeldSeconds (PostgreSQL):
     // a call of a provider that runs the client's statement in that time has its session checked by
     // the database in the round trip of its statement, not by a look-up of its own. One that the

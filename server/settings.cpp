@@ -55,6 +55,7 @@ void ValidateServerSettings(const ServerSettings& s) {
     }
     for (const std::string& guid : s.classGuids)
         if (rtl::Trim(guid).empty()) fail("Hay un GUID de clase vacío en \"classGuids\"");
+    if (s.statementMaxMegabytes < 1) fail("El valor \"statementMaxMegabytes\" debe ser un número entero de megabytes");
     if (!(s.sessionIdleMinutes > 0)) fail("El valor \"sessionIdleMinutes\" debe ser un número de minutos mayor que cero");
 }
 
@@ -87,6 +88,11 @@ ServerSettings ReadServerSettings(const std::string& path) {
         if (!it->is_number_integer() || it->get<int>() < 1)
             fail("El valor \"statementTimeoutSeconds\" de " + path + " debe ser un número entero de segundos");
         s.statementTimeoutSeconds = it->get<int>();
+    }
+    if (auto it = j.find("statementMaxMegabytes"); it != j.end() && !it->is_null()) {
+        if (!it->is_number_integer() || it->get<int>() < 1)
+            fail("El valor \"statementMaxMegabytes\" de " + path + " debe ser un número entero de megabytes");
+        s.statementMaxMegabytes = it->get<int>();
     }
     if (auto it = j.find("sessionIdleMinutes"); it != j.end() && !it->is_null()) {
         if (!it->is_number() || !(it->get<double>() > 0))
@@ -126,6 +132,8 @@ void WriteServerSettings(const ServerSettings& settings, const std::string& path
     if (!settings.tlsKey.empty()) j["tlsKey"] = settings.tlsKey;
     if (settings.statementTimeoutSeconds != ServerSettings{}.statementTimeoutSeconds)
         j["statementTimeoutSeconds"] = settings.statementTimeoutSeconds;
+    if (settings.statementMaxMegabytes != ServerSettings{}.statementMaxMegabytes)
+        j["statementMaxMegabytes"] = settings.statementMaxMegabytes;
     if (settings.sessionIdleMinutes != ServerSettings{}.sessionIdleMinutes)
         j["sessionIdleMinutes"] = settings.sessionIdleMinutes;
 

@@ -7,7 +7,8 @@
 // Optional: "classGuids": ["{...}", ...], further class GUIDs under which the server answers besides
 // its program IDs; "tlsCertificate" and "tlsKey", PEM files with which `tolvex server` speaks TLS;
 // "statementTimeoutSeconds", the longest a provider's statement may run (120 by default);
-// "sessionIdleMinutes", how long a session lasts without a call (60 by default, a fraction allowed).
+// "sessionIdleMinutes", how long a session lasts without a call (60 by default, a fraction allowed);
+// "statementMaxMegabytes", the most data that one provider's statement may send (1024 by default).
 // A database password never stands in the file: it is read from "passwordFile"
 // (a file that only its owner may read, mode 0600) or, without one, from the environment variable
 // TOLVEX_DB_PASSWORD. A "password" key, or a connection string with a password in it, is refused.
@@ -42,6 +43,8 @@ struct ServerSettings {
     int statementTimeoutSeconds = 120;
     // How long a session lasts without a call before the server ends it.
     double sessionIdleMinutes = 60;
+    // The most data (megabytes of rows as they travel) that one provider's statement may send.
+    int statementMaxMegabytes = 1024;
 };
 
 // os::TolvexHome()/server.json.

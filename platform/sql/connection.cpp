@@ -1,5 +1,7 @@
 #include "platform/sql/connection.h"
 
+#include <climits>
+
 #include "platform/data/dataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
@@ -125,6 +127,62 @@ data::DataPacket Driver::QueryBetween(const std::vector<std::string>& before, co
     for (const std::string& s : after)
         ExecScript(s);
     return packet;
+}
+
+std::vector<data::FieldDef> Driver::QueryStream(const std::vector<std::string>& before, const std::string& sql,
+                                               const data::TParams& params, const std::vector<std::string>& after,
+                                               RowReceiver& receiver) {
+    const data::DataPacket packet = QueryBetween(before, sql, params, after);
+    receiver.Fields(packet.fields);
+    std::vector<rtl::Variant> row;
+    for (size_t i = 0; i < packet.rows.size(); ++i) {
+        packet.rows.buffer().decode(packet.rows.offset(i), row);
+        if (!receiver.Row(row)) break;
+    }
+    return packet.fields;
+}
+
+std::vector<data::FieldDef> TConnection::QueryStream(const std::vector<std::string>& before, const std::string& sql,
+                                                    const data::TParams& params,
+                                                    const std::vector<std::string>& after, RowReceiver& receiver) {
+    Driver& d = driver();
+    return d.QueryStream(before, ApplyConditionalText(sql, d.Name()), params, after, receiver);
+}
+
+void ValueKinds::See(const rtl::Variant& v) {
+    switch (v.Type()) {
+    case rtl::VarType::String:
+        text_ = true;
+        break;
+    case rtl::VarType::Blob:
+        blob_ = true;
+        break;
+    case rtl::VarType::Double:
+        real_ = true;
+        break;
+    case rtl::VarType::Int64:
+        integer_ = true;
+        if (v.AsInt64() < INT_MIN || v.AsInt64() > INT_MAX) wide_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+data::TFieldType ValueKinds::Type() const {
+    using T = data::TFieldType;
+    return text_ ? T::String : blob_ ? T::Blob : real_ ? T::Float : integer_ ? (wide_ ? T::LargeInt : T::Integer) : T::Float;
+}
+
+void ValueKinds::Convert(rtl::Variant& v, data::TFieldType type) {
+    using T = data::TFieldType;
+    if (v.IsEmptyOrNull()) return;
+    if (type == T::String && !v.IsString())
+        v = rtl::Variant(v.Type() == rtl::VarType::Blob ? v.AsBlob() : v.AsString());
+    else if (type == T::Float)
+        v = rtl::Variant(v.AsDouble());
+    else if (type == T::Integer)
+        v = rtl::Variant(static_cast<int>(v.AsInt64()));
 }
 
 data::DataPacket TConnection::QueryBetween(const std::vector<std::string>& before, const std::string& sql,

@@ -44,6 +44,32 @@ public:
     virtual int64_t Finish() = 0;
 };
 
+// Receives a query's rows one by one, as the engine produces them.
+class RowReceiver {
+public:
+    virtual ~RowReceiver() = default;
+    // The columns, before the first row. A column whose type the engine does not declare (SQLite: an
+    // expression) comes as TFieldType::Unknown and its values as read: the fields that the query
+    // returns at its end give its type, which ValueKinds::Convert gives the values.
+    virtual void Fields(const std::vector<data::FieldDef>& fields) = 0;
+    // One row; false stops the statement (nothing more is read).
+    virtual bool Row(const std::vector<rtl::Variant>& row) = 0;
+};
+
+// The type that a column of undeclared type takes from its values: text when any is text, else
+// binary, else Float when any is real, else Integer (LargeInt when one passes 32 bits); Float when
+// none has a value.
+class ValueKinds {
+public:
+    void See(const rtl::Variant& v);
+    data::TFieldType Type() const;
+    // A value as a column of that type holds it.
+    static void Convert(rtl::Variant& v, data::TFieldType type);
+
+private:
+    bool text_ = false, blob_ = false, real_ = false, integer_ = false, wide_ = false;
+};
+
 // What a driver implements. Statements reach it with the conditional text already applied.
 class Driver {
 public:
@@ -62,6 +88,13 @@ public:
     // implicit transaction unless they open their own, so a failure there also undoes what ran before.
     virtual data::DataPacket QueryBetween(const std::vector<std::string>& before, const std::string& sql,
                                           const data::TParams& params, const std::vector<std::string>& after);
+    // The same, handing the rows to `receiver` as they come instead of gathering them (a receiver
+    // that stops the rows stops the statement); returns the fields with the types of their values
+    // (see RowReceiver). This default gathers them first; SQLite and PostgreSQL hand them on as they
+    // are read, so that the memory held is that of a row.
+    virtual std::vector<data::FieldDef> QueryStream(const std::vector<std::string>& before, const std::string& sql,
+                                                    const data::TParams& params,
+                                                    const std::vector<std::string>& after, RowReceiver& receiver);
     // Runs statements separated by ";" without parameters (schema scripts, transaction control).
     virtual void ExecScript(const std::string& script) = 0;
     virtual void SetReadOnly(bool readOnly) = 0;
@@ -115,6 +148,9 @@ public:
     // a transaction they start and end is not counted by TransactionLevel.
     data::DataPacket QueryBetween(const std::vector<std::string>& before, const std::string& sql,
                                   const data::TParams& params, const std::vector<std::string>& after);
+    std::vector<data::FieldDef> QueryStream(const std::vector<std::string>& before, const std::string& sql,
+                                            const data::TParams& params, const std::vector<std::string>& after,
+                                            RowReceiver& receiver);
     void ExecScript(const std::string& script);
     // A bulk writer for the table (see BulkWriter), and the same for a list of rows at once.
     std::unique_ptr<BulkWriter> OpenBulkWriter(const std::string& table, const std::vector<std::string>& columns);

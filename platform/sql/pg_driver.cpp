@@ -136,40 +136,55 @@ public:
     }
 
     data::DataPacket Query(const std::string& sql, const data::TParams& params) override {
+        return QueryBetween({}, sql, params, {});
+    }
+
+    data::DataPacket QueryBetween(const std::vector<std::string>& before, const std::string& sql,
+                                  const data::TParams& params, const std::vector<std::string>& after) override {
+        Gather gather;
+        gather.packet.fields = QueryStream(before, sql, params, after, gather);
+        return std::move(gather.packet);
+    }
+
+    std::vector<data::FieldDef> QueryStream(const std::vector<std::string>& before, const std::string& sql,
+                                            const data::TParams& params, const std::vector<std::string>& after,
+                                            RowReceiver& receiver) override {
         const Bound b(sql, params);
         PGconn* c = conn();
         dropStale();
+        if (!before.empty() || !after.empty()) return pipelined(before, b, after, receiver);
         if (const std::string* name = prepared_.Find(b.key)) {
             if (PQsendQueryPrepared(c, name->c_str(), b.count(), b.values.data(), b.lengths.data(),
                                     b.formats.data(), 0) != 1)
                 throw rtl::EDatabaseError(errorText(nullptr));
         } else if (seen(b.key)) {
-            return pipelined({}, b, {}); // prepared and run in one round trip
+            return pipelined({}, b, {}, receiver); // prepared and run in one round trip
         } else if (PQsendQueryParams(c, b.sql.c_str(), b.count(), b.types.data(), b.values.data(),
                                      b.lengths.data(), b.formats.data(), 0) != 1) {
             throw rtl::EDatabaseError(errorText(nullptr));
         }
         PQsetSingleRowMode(c);
-        data::DataPacket packet;
-        const std::string error = readRows(c, packet);
+        std::vector<data::FieldDef> fields;
+        const std::string error = readRows(c, receiver, fields);
         if (!error.empty()) fail(b, error);
-        return packet;
+        return fields;
     }
 
-    data::DataPacket QueryBetween(const std::vector<std::string>& before, const std::string& sql,
-                                  const data::TParams& params, const std::vector<std::string>& after) override {
-        if (before.empty() && after.empty()) return Query(sql, params);
-        const Bound b(sql, params);
-        conn();
-        dropStale();
-        return pipelined(before, b, after);
-    }
+    // Gathers the rows into a packet.
+    struct Gather : RowReceiver {
+        data::DataPacket packet;
+        void Fields(const std::vector<data::FieldDef>&) override {}
+        bool Row(const std::vector<rtl::Variant>& row) override {
+            packet.rows.push_back(row);
+            return true;
+        }
+    };
 
     // In pipeline mode: every statement is sent, then one sync, then the results are read in order;
     // after a failure the server skips the rest up to the sync (PGRES_PIPELINE_ABORTED). The query
     // runs as its prepared statement, prepared first in the same pipeline when its text is seen again.
-    data::DataPacket pipelined(const std::vector<std::string>& before, const Bound& b,
-                               const std::vector<std::string>& after) {
+    std::vector<data::FieldDef> pipelined(const std::vector<std::string>& before, const Bound& b,
+                                          const std::vector<std::string>& after, RowReceiver& receiver) {
         PGconn* c = conn();
         if (PQenterPipelineMode(c) != 1) throw rtl::EDatabaseError(errorText(nullptr));
         auto sendPlain = [&](const std::string& s) {
@@ -193,11 +208,12 @@ public:
             sent = sent && sendPlain(s);
         sent = sent && PQpipelineSync(c) == 1;
         std::string error = sent ? "" : trimMessage(PQerrorMessage(c));
-        data::DataPacket packet;
+        std::vector<data::FieldDef> fields;
         if (sent) {
-            data::DataPacket ignored; // what the statements before and after return
+            Gather ignored; // what the statements before and after return
+            std::vector<data::FieldDef> ignoredFields;
             for (size_t i = 0; i < before.size(); ++i) {
-                const std::string failed = readRows(c, ignored);
+                const std::string failed = readRows(c, ignored, ignoredFields);
                 if (error.empty()) error = failed;
             }
             if (!made.empty()) {
@@ -209,11 +225,11 @@ public:
             // Single-row mode holds for the statement whose results come next.
             PQsetSingleRowMode(c);
             {
-                const std::string failed = readRows(c, packet);
+                const std::string failed = readRows(c, receiver, fields);
                 if (error.empty()) error = failed;
             }
             for (size_t i = 0; i < after.size(); ++i) {
-                const std::string failed = readRows(c, ignored);
+                const std::string failed = readRows(c, ignored, ignoredFields);
                 if (error.empty()) error = failed;
             }
             // The sync's own result; a lost connection ends the wait.
@@ -230,7 +246,7 @@ public:
         }
         if (PQexitPipelineMode(c) != 1 && error.empty()) error = trimMessage(PQerrorMessage(c));
         if (!error.empty()) fail(b, error);
-        return packet;
+        return fields;
     }
 
     // Raises the failure of a statement. A prepared statement whose tables changed their columns
@@ -242,40 +258,53 @@ public:
     }
 
     // Reads the results of the statement whose results come next, in single-row mode: each row is
-    // converted into `packet` as it arrives, so libpq holds one row and not the whole result. Returns
-    // the text of a failure (the rows read before it are dropped); every result is read either way, so
-    // the connection is ready for the next statement.
-    std::string readRows(PGconn* c, data::DataPacket& packet) const {
+    // converted and handed to `receiver` as it arrives, so libpq holds one row and not the whole
+    // result. A receiver that stops the rows cancels the statement. Returns the text of a failure;
+    // every result is read either way, so the connection is ready for the next statement.
+    std::string readRows(PGconn* c, RowReceiver& receiver, std::vector<data::FieldDef>& fields) const {
         std::string error;
         std::exception_ptr raised;
         std::vector<Oid> oids;
         std::vector<rtl::Variant> row;
-        bool described = false, any = false;
+        bool described = false, any = false, stopped = false;
         while (PGresult* r = PQgetResult(c)) {
             Result res;
             res.r = r;
             any = true;
             const ExecStatusType st = PQresultStatus(r);
             if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
-                if (raised || !error.empty()) continue;
+                if (raised || stopped || !error.empty()) continue;
                 try {
-                    if (!described) describe(r, packet, oids);
+                    if (!described) {
+                        describe(r, fields, oids);
+                        receiver.Fields(fields);
+                    }
                     described = true;
-                    appendRows(r, packet, oids, row);
+                    if (!handRows(r, fields, oids, row, receiver)) {
+                        stopped = true;
+                        cancel(c);
+                    }
                 } catch (...) {
                     raised = std::current_exception();
                 }
             } else if (st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY && st != PGRES_PIPELINE_ABORTED) {
-                if (error.empty()) error = errorText(r);
+                // A statement stopped by its receiver ends with the cancel's error: not a failure.
+                if (error.empty() && !stopped) error = errorText(r);
             }
         }
         if (!any) error = errorText(nullptr);
-        if (!error.empty()) {
-            packet = data::DataPacket();
-            return error;
-        }
+        if (!error.empty()) return error;
         if (raised) std::rethrow_exception(raised);
         return error;
+    }
+
+    // Asks the server to stop the statement in progress.
+    static void cancel(PGconn* c) {
+        if (PGcancel* request = PQgetCancel(c)) {
+            char why[256];
+            PQcancel(request, why, sizeof why);
+            PQfreeCancel(request);
+        }
     }
 
     // Reads the result of a statement's preparation: `done` when the server prepared it.
@@ -298,21 +327,23 @@ public:
     }
 
     // The fields of a query's result, and the type of each column.
-    static void describe(PGresult* result, data::DataPacket& packet, std::vector<Oid>& oids) {
+    static void describe(PGresult* result, std::vector<data::FieldDef>& fields, std::vector<Oid>& oids) {
         const int n = PQnfields(result);
         oids.assign(static_cast<size_t>(n), 0);
+        fields.clear();
         for (int i = 0; i < n; ++i) {
             Oid oid = PQftype(result, i);
             oids[static_cast<size_t>(i)] = oid;
             int size = 0;
             data::TFieldType type = fieldType(oid, PQfmod(result, i), size);
-            packet.fields.push_back({PQfname(result, i), type, size, false});
+            fields.push_back({PQfname(result, i), type, size, false});
         }
     }
 
-    // Appends the rows of a result to the packet (`row` is room for one row's values).
-    static void appendRows(PGresult* result, data::DataPacket& packet, const std::vector<Oid>& oids,
-                           std::vector<rtl::Variant>& row) {
+    // Hands the rows of a result to the receiver (`row` is room for one row's values); false when it
+    // stopped them.
+    static bool handRows(PGresult* result, const std::vector<data::FieldDef>& fields, const std::vector<Oid>& oids,
+                         std::vector<rtl::Variant>& row, RowReceiver& receiver) {
         const int n = static_cast<int>(oids.size());
         const int rows = PQntuples(result);
         row.resize(oids.size());
@@ -321,11 +352,12 @@ public:
                 const auto k = static_cast<size_t>(i);
                 row[k] = PQgetisnull(result, r, i)
                              ? rtl::Variant::Null()
-                             : readValue(oids[k], packet.fields[k].type, PQgetvalue(result, r, i),
+                             : readValue(oids[k], fields[k].type, PQgetvalue(result, r, i),
                                          PQgetlength(result, r, i));
             }
-            packet.rows.push_back(row);
+            if (!receiver.Row(row)) return false;
         }
+        return true;
     }
 
     void ExecScript(const std::string& script) override {

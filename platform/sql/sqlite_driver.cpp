@@ -238,36 +238,68 @@ public:
     }
 
     data::DataPacket Query(const std::string& sql, const data::TParams& params) override {
-        Prepared st(*this);
-        prepareBound(sql, params, st);
-        sqlite3_stmt* s = st.get();
-        data::DataPacket packet;
-        int n = 0;
-        std::vector<data::TFieldType> declared;
-        for (bool first = true;; first = false) {
-            int rc = sqlite3_step(s);
-            if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(sql);
-            // The columns are read after the first step: a kept statement is prepared again there
-            // when the schema changed since, and its columns may then be others.
-            if (first) {
-                n = sqlite3_column_count(s);
-                declared.resize(static_cast<size_t>(n));
-                for (int i = 0; i < n; ++i) {
-                    int size = 0;
-                    declared[static_cast<size_t>(i)] = declaredType(sqlite3_column_decltype(s, i), size);
-                    packet.fields.push_back(
-                        {sqlite3_column_name(s, i), declared[static_cast<size_t>(i)], size, false});
-                }
+        struct Gather : RowReceiver {
+            data::DataPacket packet;
+            void Fields(const std::vector<data::FieldDef>& fields) override { packet.fields = fields; }
+            bool Row(const std::vector<rtl::Variant>& row) override {
+                packet.rows.push_back(row);
+                return true;
             }
-            if (rc == SQLITE_DONE) break;
-            std::vector<rtl::Variant> row(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-                row[static_cast<size_t>(i)] = readColumn(s, i, declared[static_cast<size_t>(i)]);
-            packet.rows.push_back(std::move(row));
+        } gather;
+        const std::vector<data::FieldDef> fields = QueryStream({}, sql, params, {}, gather);
+        // A column of undeclared type takes the kind of its values (see the top of this file).
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (gather.packet.fields[i].type != data::TFieldType::Unknown) continue;
+            const data::TFieldType type = fields[i].type;
+            gather.packet.fields[i].type = type;
+            gather.packet.rows.updateColumn(i, [type](rtl::Variant& v) { ValueKinds::Convert(v, type); });
         }
-        for (int i = 0; i < n; ++i)
-            if (declared[static_cast<size_t>(i)] == data::TFieldType::Unknown) typeFromValues(packet, i);
-        return packet;
+        return std::move(gather.packet);
+    }
+
+    std::vector<data::FieldDef> QueryStream(const std::vector<std::string>& before, const std::string& sql,
+                                            const data::TParams& params, const std::vector<std::string>& after,
+                                            RowReceiver& receiver) override {
+        for (const std::string& b : before)
+            ExecScript(b);
+        std::vector<data::FieldDef> fields;
+        {
+            Prepared st(*this);
+            prepareBound(sql, params, st);
+            sqlite3_stmt* s = st.get();
+            size_t n = 0;
+            std::vector<ValueKinds> kinds;
+            std::vector<rtl::Variant> row;
+            for (bool first = true;; first = false) {
+                const int rc = sqlite3_step(s);
+                if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(sql);
+                // The columns are read after the first step: a kept statement is prepared again there
+                // when the schema changed since, and its columns may then be others.
+                if (first) {
+                    n = static_cast<size_t>(sqlite3_column_count(s));
+                    for (size_t i = 0; i < n; ++i) {
+                        int size = 0;
+                        const data::TFieldType type =
+                            declaredType(sqlite3_column_decltype(s, static_cast<int>(i)), size);
+                        fields.push_back({sqlite3_column_name(s, static_cast<int>(i)), type, size, false});
+                    }
+                    kinds.resize(n);
+                    row.resize(n);
+                    receiver.Fields(fields);
+                }
+                if (rc == SQLITE_DONE) break;
+                for (size_t i = 0; i < n; ++i) {
+                    row[i] = readColumn(s, static_cast<int>(i), fields[i].type);
+                    if (fields[i].type == data::TFieldType::Unknown) kinds[i].See(row[i]);
+                }
+                if (!receiver.Row(row)) break;
+            }
+            for (size_t i = 0; i < n; ++i)
+                if (fields[i].type == data::TFieldType::Unknown) fields[i].type = kinds[i].Type();
+        }
+        for (const std::string& a : after)
+            ExecScript(a);
+        return fields;
     }
 
     void ExecScript(const std::string& script) override {
@@ -492,47 +524,6 @@ private:
         default:
             return rtl::Variant(text(s, i));
         }
-    }
-
-    // Gives an undeclared column the kind of its values (see the top of this file).
-    static void typeFromValues(data::DataPacket& packet, int col) {
-        using T = data::TFieldType;
-        bool anyText = false, anyBlob = false, anyReal = false, anyInt = false, wide = false;
-        for (const auto& row : packet.rows) {
-            const rtl::Variant& v = row[static_cast<size_t>(col)];
-            switch (v.Type()) {
-            case rtl::VarType::String:
-                anyText = true;
-                break;
-            case rtl::VarType::Blob:
-                anyBlob = true;
-                break;
-            case rtl::VarType::Double:
-                anyReal = true;
-                break;
-            case rtl::VarType::Int64:
-                anyInt = true;
-                if (v.AsInt64() < INT_MIN || v.AsInt64() > INT_MAX) wide = true;
-                break;
-            default:
-                break;
-            }
-        }
-        T type = anyText   ? T::String
-                 : anyBlob ? T::Blob
-                 : anyReal ? T::Float
-                 : anyInt  ? (wide ? T::LargeInt : T::Integer)
-                           : T::Float;
-        packet.fields[static_cast<size_t>(col)].type = type;
-        packet.rows.updateColumn(static_cast<size_t>(col), [type](rtl::Variant& v) {
-            if (v.IsEmptyOrNull()) return;
-            if (type == T::String && !v.IsString())
-                v = rtl::Variant(v.Type() == rtl::VarType::Blob ? v.AsBlob() : v.AsString());
-            else if (type == T::Float)
-                v = rtl::Variant(v.AsDouble());
-            else if (type == T::Integer)
-                v = rtl::Variant(static_cast<int>(v.AsInt64()));
-        });
     }
 };
 

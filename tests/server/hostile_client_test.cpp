@@ -5,6 +5,7 @@
 #include <grpcpp/grpcpp.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -179,6 +180,70 @@ TEST_P(HostileClient, OnlyTheFunctionsOfTheReportsAreCalled) {
         token, "SELECT UPPER(RTRIM(LTRIM(TRIM(SUBSTR(NOM_EMPR, 1, 3))))) || LENGTH(NOM_EMPR) FROM GN_EMPRE", &rows);
     EXPECT_TRUE(status.ok()) << status.error_message();
     EXPECT_EQ(rows.size(), 1u);
+}
+
+// The server's resident memory, in bytes (0 when unknown).
+int64_t residentBytes(pid_t pid) {
+    std::istringstream in(server_test::readAll("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+// A statement without end goes to the client as the database produces it: the server's memory stays
+// as it was, also while the client stops reading for a while, and the statement ends with a message at
+// the settings' limit of data.
+TEST_P(HostileClient, AStatementWithoutEndTakesLittleOfTheServersMemory) {
+    ServerSettings settings = demo_->settings;
+    settings.statementMaxMegabytes = 300;
+    settings.statementTimeoutSeconds = 90;
+    auto server = start(settings);
+    Client client(server->Address());
+    const std::string token = client.Login("ADMIN", "demo").token;
+    ASSERT_EQ(token.size(), 64u);
+    ASSERT_TRUE(client.Call(token, "AsignaEmpresa", {Variant::ArrayOf({Variant(1)})}).status.ok());
+    ASSERT_TRUE(client.Rows(token, "SELECT COD_EMPR FROM GN_EMPRE").ok());
+    const int64_t before = residentBytes(server->Pid());
+    ASSERT_GT(before, 0);
+
+    auto stub = pb::AppServer::NewStub(grpc::CreateChannel(server->Address(), grpc::InsecureChannelCredentials()));
+    grpc::ClientContext context;
+    pb::ProviderRequest request;
+    request.set_token(token);
+    request.set_provider("DtsPTemporal");
+    request.set_command_text("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT x, '" +
+                             std::string(100, '.') + "' FROM r");
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> rows{0};
+    grpc::Status status;
+    std::thread reader([&] {
+        auto stream = stub->Provider(&context, request);
+        pb::ProviderBatch batch;
+        bool paused = false;
+        while (stream->Read(&batch)) {
+            rows += batch.row_count();
+            if (!paused) {
+                paused = true; // a client that stops reading for a while
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            }
+        }
+        status = stream->Finish();
+        done = true;
+    });
+    int64_t peak = before;
+    while (!done) {
+        peak = std::max(peak, residentBytes(server->Pid()));
+        if (peak - before >= (100 << 20)) context.TryCancel(); // enough to tell
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    reader.join();
+    EXPECT_LT(peak - before, 100 << 20) << "from " << before << " to " << peak;
+    EXPECT_GT(rows.load(), 100000);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::FAILED_PRECONDITION) << status.error_message();
+    EXPECT_NE(status.error_message().find("La consulta superó el máximo de 300 MB"), std::string::npos)
+        << status.error_message();
+    // The session goes on.
+    EXPECT_TRUE(client.Rows(token, "SELECT COD_EMPR FROM GN_EMPRE").ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostileClient, ::testing::Values("SQLITE", "PG"),
