@@ -203,7 +203,7 @@ void TFrmQelvan::crearControles() {
     grpRgrLlevarCant->SetEnabled(false);
 
     LblCantidadRegistros = crear<vcl::TLabel>(this, this, "LblCantidadRegistros");
-    BtnExcel = crear<vcl::TSpeedButton>(this, this, "BtnExcel", "Excel");
+    BtnExcel = crear<vcl::TSpeedButton>(this, this, "BtnExcel", "&Excel");
     BtnExcel->Hint = "Exportación a Excel";
     BtnExcel->ShowHint = true;
     BtnExcel->OnClick = [this](vcl::TObject* s) { BtnExcelClick(s); };

@@ -400,6 +400,19 @@ TEST_P(FormOnScreen, AMessageDuringAReportDisablesTheFormAndItsGridsUntilItClose
     EXPECT_TRUE(modelOff);
     EXPECT_TRUE(FormWidget()->isEnabled());
     EXPECT_TRUE(widget<QTableView>("DBGFrm")->isEnabled());
+    // "Excel" takes no focus; Alt+E presses it from the keyboard.
+    text.clear();
+    screen_test::onNextModal([&](QWidget& w) {
+        text = qobject_cast<QMessageBox*>(&w) ? qobject_cast<QMessageBox*>(&w)->text() : QString();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    auto* excel = widget<QToolButton>("BtnExcel");
+    excel->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(excel->window()));
+    QTest::keyClick(widget<QLineEdit>("EdtTitulo"), Qt::Key_E, Qt::AltModifier);
+    // A button pressed by its key clicks a moment later, as it shows itself pressed first.
+    screen_test::waitFor([&] { return !text.isEmpty(); });
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Ésta operación puede tardar un momento."))) << text.toStdString();
 }
 
 TEST_P(FormOnScreen, ABadDateGetsTheProgramsMessageAndTheFormKeepsWhatWasTyped) {
