@@ -197,6 +197,13 @@ TEST_P(HostileClient, AStatementWithoutEndTakesLittleOfTheServersMemory) {
     ServerSettings settings = demo_->settings;
     settings.statementMaxMegabytes = 300;
     settings.statementTimeoutSeconds = 90;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory aside (256 MB by default) before it reuses it: the server is
+    // started with little of that, so that its resident memory is that of what it holds.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan ? asan : "") + ":quarantine_size_mb=4:thread_local_quarantine_size_kb=64";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+#endif
     auto server = start(settings);
     Client client(server->Address());
     const std::string token = client.Login("ADMIN", "demo").token;
