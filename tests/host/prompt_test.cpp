@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "command_run.h"
@@ -60,7 +61,16 @@ public:
             if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return std::string::npos;
         }
     }
-    void type(const std::string& keys) { ASSERT_EQ(::write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    // Types at the prompt once the line editor has the terminal in its own mode (no canonical input):
+    // keys typed before that reach the terminal's line discipline instead, which turns Ctrl+C into a
+    // signal and Ctrl+D into the end of a line. A person cannot type within that moment; a test can.
+    void type(const std::string& keys) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        termios mode{};
+        while (::tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & ICANON) && std::chrono::steady_clock::now() < until)
+            readSome(5);
+        ASSERT_EQ(::write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
     // The exit status once the program ends (reading what it still shows); -1 when it has not
     // ended within a minute.
     int status() {
