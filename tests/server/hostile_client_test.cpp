@@ -20,7 +20,7 @@
 #include "server/service.h"
 #include "server/settings.h"
 #include "direct_client.h"
-#include "server_process.h"
+#include "demo_server_process.h"
 
 using rtl::Variant;
 using namespace server;
@@ -35,23 +35,13 @@ std::string errorOf(const Client::Answer& a) {
     return a.status.ok() && a.args.size() > 2 ? rtl::VarToStr(a.args[2]) : a.status.error_message();
 }
 
-class HostileClient : public ::testing::TestWithParam<std::string> {
+class HostileClient : public server_test::DemoServerProcessTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == "PG" && !std::getenv("TOLVEX_PG_DSN")) GTEST_SKIP() << "TOLVEX_PG_DSN no está definido";
-        demo_ = &server_test::demoServer(GetParam(), "srvh");
-        dir_ = server_test::makeTempDir();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
+    HostileClient() : DemoServerProcessTest("srvh") {}
 
     // A server process over the demo database, with these settings.
     std::unique_ptr<server_test::ServerProcess> start(const ServerSettings& settings) {
-        const fs::path path = fs::path(dir_) / "server.json";
-        WriteServerSettings(settings, path.string());
-        auto p = std::make_unique<server_test::ServerProcess>(server_test::TolvexCommand(), path, dir_);
+        auto p = startServer(settings, dir_);
         EXPECT_FALSE(p->Address().empty()) << p->Log();
         return p;
     }
@@ -79,8 +69,6 @@ protected:
         return errors;
     }
 
-    server_test::DemoServer* demo_ = nullptr;
-    std::string dir_;
 };
 
 // However many attempts arrive at once, no more secrets are checked than the limits allow: 5 per user

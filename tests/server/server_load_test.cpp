@@ -18,7 +18,7 @@
 #include "pg_schema.h"
 #include "platform/sql/connection.h"
 #include "server/settings.h"
-#include "server_process.h"
+#include "demo_server_process.h"
 
 using rtl::Variant;
 using server_test::Client;
@@ -40,17 +40,9 @@ double secondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-class ServerLoad : public ::testing::TestWithParam<std::string> {
+class ServerLoad : public server_test::DemoServerProcessTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == "PG" && !std::getenv("TOLVEX_PG_DSN")) GTEST_SKIP() << "TOLVEX_PG_DSN no está definido";
-        demo_ = &server_test::demoServer(GetParam(), "srvl");
-        dir_ = server_test::makeTempDir();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
+    ServerLoad() : DemoServerProcessTest("srvl") {}
     bool pg() const { return GetParam() == "PG"; }
 
     // A server process over the demo database whose statements may run `timeout` seconds; `name`
@@ -58,10 +50,7 @@ protected:
     std::unique_ptr<server_test::ServerProcess> start(int timeout = 60, const std::string& name = "a") {
         server::ServerSettings settings = demo_->settings;
         settings.statementTimeoutSeconds = timeout;
-        const fs::path dir = fs::path(dir_) / name;
-        fs::create_directories(dir);
-        server::WriteServerSettings(settings, (dir / "server.json").string());
-        return std::make_unique<server_test::ServerProcess>(server_test::TolvexCommand(), dir / "server.json", dir);
+        return startServer(settings, fs::path(dir_) / name);
     }
     std::string login(Client& client, const std::string& user) {
         const Client::Answer a = client.Login(user, "demo");
@@ -84,8 +73,6 @@ protected:
             .AsInteger();
     }
 
-    server_test::DemoServer* demo_ = nullptr;
-    std::string dir_;
 };
 
 // A method of one session while another session's method waits for the database (its table locked
