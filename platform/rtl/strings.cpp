@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/rtl/ascii.h"
 #include "platform/rtl/sysutils.h"
 
 namespace rtl {
 
 namespace {
+
+using detail::asciiUpper;
 
 // Decodes one UTF-8 sequence at s[i]; an invalid byte counts as one character of its own.
 char32_t decodeAt(std::string_view s, size_t& i) {
@@ -65,7 +68,6 @@ size_t byteOffset(std::string_view s, int chars) {
     return i;
 }
 
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // Does `sub` occur at s[i], comparing character by character with simple case folding?
