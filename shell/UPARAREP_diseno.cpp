@@ -2,6 +2,8 @@
 // how they follow the window, and the handlers bound to them.
 #include "shell/UPARAREP.h"
 
+#include <span>
+
 #include "platform/rtl/sysutils.h"
 #include "shell/crear_componente.h"
 
@@ -9,13 +11,29 @@ namespace {
 
 using shell::crear;
 
-vcl::TMenuItem* crearItem(vcl::TComponent* owner, vcl::TMenuItem* parent, const std::string& name,
-                          const std::string& caption) {
-    auto* item = new vcl::TMenuItem(owner);
-    item->SetName(name);
-    item->Caption = caption;
-    parent->Add(item);
-    return item;
+// One item of a menu's design: the item, the item it hangs under (read when the item is made, so a
+// parent comes before its items), its name and caption, and whether the program does its work; an
+// item that it does not do shows, disabled.
+struct ElementoMenu {
+    vcl::TMenuItem*& item;
+    vcl::TMenuItem*& padre;
+    const char* nombre;
+    std::string titulo;
+    bool enUso;
+};
+
+constexpr bool kEnUso = true;
+constexpr bool kSinUso = false;
+
+void crearMenu(vcl::TComponent* owner, std::span<const ElementoMenu> elementos) {
+    for (const ElementoMenu& e : elementos) {
+        auto* item = new vcl::TMenuItem(owner);
+        item->SetName(e.nombre);
+        item->Caption = e.titulo;
+        e.padre->Add(item);
+        if (!e.enUso) item->Enabled = false;
+        e.item = item;
+    }
 }
 
 } // namespace
@@ -125,19 +143,19 @@ void TfrmFormaReporte::crearComponentes() {
     MnPrincipal = crear<TMainMenu>(this, nullptr, "MnPrincipal");
     Menu = MnPrincipal;
     TMenuItem* root = MnPrincipal->Items();
-    Archivo1 = crearItem(this, root, "Archivo1", "&Archivo");
-    PresentacionPreliminar1 = crearItem(this, Archivo1, "PresentacionPreliminar1", "Presentación Preliminar");
-    PrepararPagina1 = crearItem(this, Archivo1, "PrepararPagina1", "Preparar Página ...");
-    Imprimir1 = crearItem(this, Archivo1, "Imprimir1", "Imprimir ...");
-    Exportar1 = crearItem(this, root, "Exportar1", "E&xportar");
-    Texto1 = crearItem(this, Exportar1, "Texto1", "Texto");
-    Dbase1 = crearItem(this, Exportar1, "Dbase1", "Dbase");
-    Paradox1 = crearItem(this, Exportar1, "Paradox1", "Paradox");
-    // Nothing in this program does the work of these items: they show, disabled.
-    for (TMenuItem* sinUso : {PrepararPagina1, Texto1, Dbase1, Paradox1})
-        sinUso->Enabled = false;
-    Espacio1 = crearItem(this, root, "Espacio1", std::string(64, ' '));
-    InfoBde = crearItem(this, root, "InfoBde", "");
+    const ElementoMenu principal[] = {
+        {Archivo1, root, "Archivo1", "&Archivo", kEnUso},
+        {PresentacionPreliminar1, Archivo1, "PresentacionPreliminar1", "Presentación Preliminar", kEnUso},
+        {PrepararPagina1, Archivo1, "PrepararPagina1", "Preparar Página ...", kSinUso},
+        {Imprimir1, Archivo1, "Imprimir1", "Imprimir ...", kEnUso},
+        {Exportar1, root, "Exportar1", "E&xportar", kEnUso},
+        {Texto1, Exportar1, "Texto1", "Texto", kSinUso},
+        {Dbase1, Exportar1, "Dbase1", "Dbase", kSinUso},
+        {Paradox1, Exportar1, "Paradox1", "Paradox", kSinUso},
+        {Espacio1, root, "Espacio1", std::string(64, ' '), kEnUso},
+        {InfoBde, root, "InfoBde", "", kEnUso},
+    };
+    crearMenu(this, principal);
 
     ApplicationEvents = crear<TApplicationEvents>(this, nullptr, "ApplicationEvents");
 
@@ -165,11 +183,14 @@ void TfrmFormaReporte::crearComponentes() {
     ColorGrilla = crear<TColorDialog>(this, nullptr, "ColorGrilla");
     PpMGrilla = crear<TPopupMenu>(this, nullptr, "PpMGrilla");
     TMenuItem* pop = PpMGrilla->Items();
-    ColorFoco1 = crearItem(this, pop, "ColorFoco1", "Color Foco");
-    DesactivarColores1 = crearItem(this, pop, "DesactivarColores1", "Desactivar Colores");
-    ColoresDefault1 = crearItem(this, pop, "ColoresDefault1", "Colores Default");
-    ColorFilaA1 = crearItem(this, pop, "ColorFilaA1", "Color Fila A");
-    ColorFilaB1 = crearItem(this, pop, "ColorFilaB1", "Color Fila B");
+    const ElementoMenu grilla[] = {
+        {ColorFoco1, pop, "ColorFoco1", "Color Foco", kEnUso},
+        {DesactivarColores1, pop, "DesactivarColores1", "Desactivar Colores", kEnUso},
+        {ColoresDefault1, pop, "ColoresDefault1", "Colores Default", kEnUso},
+        {ColorFilaA1, pop, "ColorFilaA1", "Color Fila A", kEnUso},
+        {ColorFilaB1, pop, "ColorFilaB1", "Color Fila B", kEnUso},
+    };
+    crearMenu(this, grilla);
     Exportar = crear<TSaveDialog>(this, nullptr, "Exportar");
     Exportar->Title = "TolveX - Exportar ";
 
