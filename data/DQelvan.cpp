@@ -13,13 +13,6 @@ using data::TFieldType;
 
 TDtmQelvan* DtmQelvan = nullptr;
 
-std::string gStSentencia;
-std::string gStFiltroTipos;
-std::string gStFiltroVacac;
-std::string gStWhereBase;
-std::string gStUnionPropa;
-std::string gStTiposNomina;
-
 namespace {
 IParametrosReporte* gParametros = nullptr;
 }
@@ -31,9 +24,6 @@ IParametrosReporte* ParametrosReporte() {
 void AsignarParametrosReporte(IParametrosReporte* parametros) {
     gParametros = parametros;
 }
-bool gBoAcumulados = false;
-int16_t gSmCodSueldo = 0;
-int16_t gSmMaxEntidad = 0;
 
 // ---- TRcEntidades
 
@@ -92,11 +82,12 @@ TDtmQelvan::~TDtmQelvan() {
 }
 
 std::vector<YClientDataSet*> TDtmQelvan::DatasetsRemotos() {
-    return {&QryNmRpren,   &QryEmplLiquP, &QryEmplLiquA, &QryEmpleado,   &QryNombresEmpleados, &QryNmConce, &QryNombresConceptos,    &QryNmBepro,
-            &QryNmNcrcc,   &QryNmParco,   &QryNmProto,   &QryEmplAcum,   &QryEmplProp,   &QryAcumEmpls,
-            &QryEntidades, &QryGnPapai,   &QryAboEmpl,   &QryNmAcumPren, &QryNmCuent,    &QryNmBases,
-            &QryNmParen,   &QryNmPcesa,   &QryTemporal,  &QryNmDiasn,    &QryBaseAporte, &QryBaseAporte2,
-            &QryGnEmpre,   &QryBiCargo};
+    return {&QryNmRpren,     &QryEmplLiquP,        &QryEmplLiquA,  &QryEmpleado,  &QryNombresEmpleados,
+            &QryNmConce,     &QryNombresConceptos, &QryNmBepro,    &QryNmNcrcc,   &QryNmParco,
+            &QryNmProto,     &QryEmplAcum,         &QryEmplProp,   &QryAcumEmpls, &QryEntidades,
+            &QryGnPapai,     &QryAboEmpl,          &QryNmAcumPren, &QryNmCuent,   &QryNmBases,
+            &QryNmParen,     &QryNmPcesa,          &QryTemporal,   &QryNmDiasn,   &QryBaseAporte,
+            &QryBaseAporte2, &QryGnEmpre,          &QryBiCargo};
 }
 
 void TDtmQelvan::AsignarConexion(YDCOMConnection* conexion) {
@@ -198,7 +189,8 @@ void TDtmQelvan::disenoDatasets() {
     QryNmConce.AddField("tip_conc", TFieldType::FixedChar, 1);
     QryNmConce.AddField("man_base", TFieldType::FixedChar, 1);
     // The names of every concept of a company, read once for the rows of one open.
-    setLines(QryNombresConceptos, {"select cod_conc, nom_conc", "from nm_conce", "where cod_empr = :cod_empr"});
+    setLines(QryNombresConceptos,
+             {"select cod_conc, nom_conc", "from nm_conce", "where cod_empr = :cod_empr"});
     typeParams(QryNombresConceptos, {{"cod_empr", TFieldType::SmallInt}});
     QryNombresConceptos.AddField("cod_conc", TFieldType::SmallInt);
     QryNombresConceptos.AddField("nom_conc", TFieldType::FixedChar, 40);
@@ -241,7 +233,7 @@ void TDtmQelvan::disenoDatasets() {
     typeParams(QryNmProto, {{"COD_EMPR", TFieldType::SmallInt}});
 
     // Built by SentenciaQryEmplAcum before every use.
-    SentenciaQryEmplAcum();
+    SentenciaQryEmplAcum(TSeleccionReporte{});
 
     // Provisions of one employee contract.
     setLines(QryEmplProp,
@@ -449,12 +441,18 @@ void TDtmQelvan::disenoCamposAcumEmpls() {
     QryAcumEmpls.Params().CreateParam(TFieldType::DateTime, "FECFINA1");
 }
 
-void TDtmQelvan::SentenciaQryEmplAcum() {
+TSeleccionReporte TDtmQelvan::SeleccionActual() const {
+    if (IParametrosReporte* f = ParametrosReporte()) return f->SeleccionReporte();
+    TSeleccionReporte s;
+    s.guardada = SentenciaGuardada;
+    return s;
+}
+
+void TDtmQelvan::SentenciaQryEmplAcum(const TSeleccionReporte& seleccion) {
     QryEmplAcum.Close();
     QryEmplAcum.SQL().Clear();
-    const IParametrosReporte* f = ParametrosReporte();
-    const bool acumulados = f != nullptr && f->OrigenAcumulados();
-    QryEmplAcum.SetCommandText(qelvan::sentenciaEmplAcum(gStFiltroTipos, gStFiltroVacac, acumulados));
+    QryEmplAcum.SetCommandText(qelvan::sentenciaEmplAcum(
+        seleccion.guardada.filtroTipos, seleccion.guardada.filtroVacac, seleccion.acumulados));
     QryEmplAcum.Close();
     typeParams(QryEmplAcum, {{"COD_EMPR", TFieldType::SmallInt},
                              {"COD_EMPL", TFieldType::Float},
@@ -466,9 +464,9 @@ void TDtmQelvan::SentenciaQryEmplAcum() {
 
 void TDtmQelvan::QryAcumEmplsCalcFields(data::TDataSet& DataSet) {
     if (calcularPorLote(DataSet)) return;
-    const IParametrosReporte* f = ParametrosReporte();
-    const rtl::TDateTime inicio = rtl::StrToDate(f ? f->TextoFecha(1, false) : std::string());
-    const rtl::TDateTime fin = rtl::StrToDate(f ? f->TextoFecha(1, true) : std::string());
+    const TSeleccionReporte seleccion = SeleccionActual();
+    const rtl::TDateTime inicio = rtl::StrToDate(seleccion.fechaInicio1);
+    const rtl::TDateTime fin = rtl::StrToDate(seleccion.fechaFin1);
     const std::string empresa = std::to_string(vcl::Application().Tag);
     auto campo = [&](const char* name) -> data::TField& { return DataSet.FieldByName(name); };
 
@@ -522,8 +520,8 @@ void TDtmQelvan::QryAcumEmplsCalcFields(data::TDataSet& DataSet) {
 
         campo("DtfBasVari").Clear();
         campo("DtfDiaNotr").Clear();
-        const bool cesantias = f && f->ConCesantias();
-        const bool prima = f && f->ConPrima();
+        const bool cesantias = seleccion.cesantias;
+        const bool prima = seleccion.prima;
         if (cesantias || prima) {
             const std::vector<rtl::Variant> fechas = {rtl::Variant::FromDateTime(inicio), vFin};
             if (cesantias)

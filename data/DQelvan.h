@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "data/parametros_reporte.h"
 #include "library/report_component.h"
 #include "platform/data/client_dataset.h"
 #include "platform/report/dataset_link.h"
@@ -66,19 +67,6 @@ protected:
         return YClientDataSet::fetchPacket();
     }
 };
-
-// ---- unit globals
-// Written at every open of the main selection:
-extern std::string gStSentencia;   // the saved selection statement (upper case, filtered)
-extern std::string gStFiltroTipos; // the payroll-type filter, or empty
-extern std::string gStFiltroVacac; // the vacation filter, or empty
-extern std::string gStWhereBase;   // the WHERE part before this open's filters
-extern std::string gStUnionPropa;  // the provisions union (country 6)
-extern std::string gStTiposNomina; // the captions of the checked payroll types
-// Written by the parameters form:
-extern bool gBoAcumulados;    // origin: false pre-payroll (NM_PRENO), true accumulated (NM_ACUMU)
-extern int16_t gSmCodSueldo;  // the company's basic-salary concept
-extern int16_t gSmMaxEntidad; // the company's highest bank entity code
 
 class TDtmQelvan : public vcl::TDataModule {
     VCL_CLASS(TDtmQelvan, vcl::TDataModule)
@@ -148,6 +136,9 @@ class TDtmQelvan : public vcl::TDataModule {
     TfrxReport* frxRptNmMects = nullptr;
 
     // ---- public fields
+    // What the last open of the main selection saved: the statement and filters that the launchers,
+    // the layouts and the workbooks derive theirs from, until the next open.
+    TSentenciaGuardada SentenciaGuardada;
     std::string gStQuerySQL;
     std::string gStFiltroSQL;
     int32_t gInCantEmpl1 = 0;
@@ -175,9 +166,12 @@ class TDtmQelvan : public vcl::TDataModule {
     // ---- handlers and methods
     // Declares the layouts' script functions to the layouts that call them.
     void DataModuleCreate(vcl::TObject* Sender);
-    // Rebuilds the statement of QryEmplAcum for the current origin and the saved filters; leaves it
+    // The report's selection as the parameters form holds it now, with the saved statement; without a
+    // form, the defaults with the saved statement.
+    TSeleccionReporte SeleccionActual() const;
+    // Rebuilds the statement of QryEmplAcum for the selection's origin and saved filters; leaves it
     // closed for the caller to bind and open.
-    void SentenciaQryEmplAcum();
+    void SentenciaQryEmplAcum(const TSeleccionReporte& seleccion);
     void QryAcumEmplsCalcFields(data::TDataSet& DataSet);
     void QryAcumEmplsReconcileError(data::TDataSet& DataSet, const rtl::Exception& E,
                                     data::TUpdateKind UpdateKind, data::TReconcileAction& Action);
@@ -199,14 +193,15 @@ class TDtmQelvan : public vcl::TDataModule {
     void QryNmRprenCalcFields(data::TDataSet& DataSet);
     // The condition that the comparative counts reuse, from the statement lines of QryNmRpren.
     void GenerarFiltro();
-    void ArmarSentenciaBaseAporte(const std::string& pStSentencia, const std::string& pStSentenciaFiltrada,
-                                  const std::string& pStWhere);
-    std::string DescTiposNomina();
+    void ArmarSentenciaBaseAporte(const TSeleccionReporte& seleccion, const std::string& pStSentencia,
+                                  const std::string& pStSentenciaFiltrada, const std::string& pStWhere);
+    // The captions of the selection's checked payroll types, joined by ", ".
+    std::string DescTiposNomina(const TSeleccionReporte& seleccion);
     // The names in `tabla` (payroll groups NM_GPROT, payroll classes NM_TNOMI) of the contracts of the
     // saved selection's rows in interval 1, in name order, joined by ", " (empty when none).
-    std::string NombresDeLosContratos(const std::string& tabla, const std::string& codigo,
-                                      const std::string& nombre, const rtl::Variant& inicio,
-                                      const rtl::Variant& fin);
+    std::string NombresDeLosContratos(const TSeleccionReporte& seleccion, const std::string& tabla,
+                                      const std::string& codigo, const std::string& nombre,
+                                      const rtl::Variant& inicio, const rtl::Variant& fin);
 
     // ---- layouts: value and function handlers, band functions (DQelvan_reportes.cpp)
     // Hooks every layout's handlers and sends the engine's files to the host.

@@ -401,11 +401,11 @@ std::string comoTexto(const rtl::Variant& v) {
 
 bool TDtmQelvan::calcularPorLote(data::TDataSet& DataSet) {
     if (!LeerPorLotes || &DataSet != &QryAcumEmpls || !empleadosDelListado()) return false;
-    const IParametrosReporte* f = ParametrosReporte();
-    const rtl::TDateTime inicio = rtl::StrToDate(f ? f->TextoFecha(1, false) : std::string());
-    const rtl::TDateTime fin = rtl::StrToDate(f ? f->TextoFecha(1, true) : std::string());
+    const TSeleccionReporte seleccion = SeleccionActual();
+    const rtl::TDateTime inicio = rtl::StrToDate(seleccion.fechaInicio1);
+    const rtl::TDateTime fin = rtl::StrToDate(seleccion.fechaFin1);
     const int empresa = static_cast<int>(vcl::Application().Tag);
-    const bool cesantias = f && f->ConCesantias(), prima = f && f->ConPrima();
+    const bool cesantias = seleccion.cesantias, prima = seleccion.prima;
     CalculadosLote* c = calculados_.get();
     if (!c || c->apertura != aperturaEmpleados_ || c->empresa != empresa || c->inicio != inicio ||
         c->fin != fin || c->cesantias != cesantias || c->prima != prima) {

@@ -10,28 +10,22 @@ using data::TFieldType;
 
 namespace {
 
-// The choices of the parameters form and the company's vacation concepts, as they stand now.
-qelvan::OpcionesSeleccion opcionesActuales(TDtmQelvan& dm) {
-    qelvan::OpcionesSeleccion op;
-    IParametrosReporte* f = ParametrosReporte();
-    if (f == nullptr) return op;
-    op.pais = f->Pais();
-    op.tipoReporte = f->TipoReporte();
-    op.codigosTipos = f->TiposDeNominaSeleccionados();
-    op.tiempo = f->VacacionesTiempo();
-    op.dinero = f->VacacionesDinero();
-    op.acumulados = f->OrigenAcumulados();
-    if (!rtl::Trim(op.codigosTipos).empty() && (op.tiempo || op.dinero)) {
-        // The concepts of the current company: re-queried when the company changed since they were read
-        // (ReConsultar asks the server only then).
-        if (DtmGnLibre != nullptr)
-            DtmGnLibre->ReConsultar(dm.QryNmParco, {rtl::Variant(vcl::Application().Tag)});
-        if (dm.QryNmParco.Active() && !dm.QryNmParco.IsEmpty()) {
-            if (const data::TField* f = dm.QryNmParco.FindField("COD_VACT")) op.codVact = f->Value();
-            if (const data::TField* f = dm.QryNmParco.FindField("COD_VACD")) op.codVacd = f->Value();
-        }
+// The company's vacation concepts (Null when not defined), read only when the selection's filter needs
+// them: payroll types checked with "Tiempo" or "Dinero".
+std::pair<rtl::Variant, rtl::Variant> conceptosVacaciones(TDtmQelvan& dm,
+                                                          const TSeleccionReporte& seleccion) {
+    std::pair<rtl::Variant, rtl::Variant> conceptos{rtl::Variant::Null(), rtl::Variant::Null()};
+    if (rtl::Trim(seleccion.codigosTipos).empty() ||
+        !(seleccion.vacacionesTiempo || seleccion.vacacionesDinero))
+        return conceptos;
+    // The concepts of the current company: re-queried when the company changed since they were read
+    // (ReConsultar asks the server only then).
+    if (DtmGnLibre != nullptr) DtmGnLibre->ReConsultar(dm.QryNmParco, {rtl::Variant(vcl::Application().Tag)});
+    if (dm.QryNmParco.Active() && !dm.QryNmParco.IsEmpty()) {
+        if (const data::TField* f = dm.QryNmParco.FindField("COD_VACT")) conceptos.first = f->Value();
+        if (const data::TField* f = dm.QryNmParco.FindField("COD_VACD")) conceptos.second = f->Value();
     }
-    return op;
+    return conceptos;
 }
 
 const char* kCantidadCero = "Selección de Empleados (0 Reg.)";
@@ -44,27 +38,32 @@ void TDtmQelvan::QryNmRprenBeforeOpen(data::TDataSet& /*DataSet*/) {
     empresaNombresLeidos_ = -1;
     empresaConceptosLeidos_ = -1;
     camposNmRpren_.reset();
+    // The selection as the form holds it at this open.
+    const TSeleccionReporte seleccion = SeleccionActual();
+    const auto [codVact, codVacd] = conceptosVacaciones(*this, seleccion);
     const qelvan::SentenciaReescrita r =
-        qelvan::reescribirSentencia(QryNmRpren.CommandText(), opcionesActuales(*this));
-    gStFiltroTipos = r.filtroTipos;
-    gStFiltroVacac = r.filtroVacac;
-    gStSentencia = r.filtrada;
-    QryNmRpren.SetCommandText(gStSentencia);
-    gStWhereBase = r.whereBase;
+        qelvan::reescribirSentencia(QryNmRpren.CommandText(), seleccion, codVact, codVacd);
+    TSentenciaGuardada& g = SentenciaGuardada;
+    g.filtroTipos = r.filtroTipos;
+    g.filtroVacac = r.filtroVacac;
+    g.sentencia = r.filtrada;
+    QryNmRpren.SetCommandText(g.sentencia);
+    g.whereBase = r.whereBase;
     if (r.conProvisiones) {
-        gStUnionPropa = r.unionPropa;
-        QryNmRpren.SQL().Add(gStUnionPropa);
-        gStSentencia += r.parteOrder;
-        if (r.conBaseAporte) ArmarSentenciaBaseAporte(r.antes, r.filtrada, r.whereProvisiones);
+        g.unionPropa = r.unionPropa;
+        QryNmRpren.SQL().Add(g.unionPropa);
+        g.sentencia += r.parteOrder;
+        if (r.conBaseAporte) ArmarSentenciaBaseAporte(seleccion, r.antes, r.filtrada, r.whereProvisiones);
     }
     QryNmRpren.SQL().Add(r.parteOrder);
 }
 
 void TDtmQelvan::QryNmRprenAfterOpen(data::TDataSet& DataSet) {
-    if (IParametrosReporte* f = ParametrosReporte())
+    IParametrosReporte* f = ParametrosReporte();
+    if (f != nullptr)
         f->MostrarCantidadRegistros("Selección de Empleados (" + std::to_string(DataSet.RecordCount()) +
                                     " Reg.)");
-    gStTiposNomina = DescTiposNomina();
+    SentenciaGuardada.tiposNomina = f != nullptr ? DescTiposNomina(f->SeleccionReporte()) : std::string();
 }
 
 void TDtmQelvan::QryNmRprenAfterClose(data::TDataSet& /*DataSet*/) {
@@ -148,13 +147,11 @@ void TDtmQelvan::GenerarFiltro() {
     if (sinWhere) gStFiltroSQL.clear();
 }
 
-void TDtmQelvan::ArmarSentenciaBaseAporte(const std::string& pStSentencia,
+void TDtmQelvan::ArmarSentenciaBaseAporte(const TSeleccionReporte& seleccion, const std::string& pStSentencia,
                                           const std::string& pStSentenciaFiltrada,
                                           const std::string& pStWhere) {
-    const IParametrosReporte* f = ParametrosReporte();
-    const bool acumulados = f != nullptr && f->OrigenAcumulados();
     const qelvan::SentenciasBaseAporte s =
-        qelvan::sentenciasBaseAporte(pStSentencia, pStSentenciaFiltrada, pStWhere, acumulados);
+        qelvan::sentenciasBaseAporte(pStSentencia, pStSentenciaFiltrada, pStWhere, seleccion.acumulados);
     auto preparar = [](YClientDataSet& ds, const std::string& texto) {
         ds.SQL().Clear();
         ds.SetCommandText(texto);
@@ -167,14 +164,13 @@ void TDtmQelvan::ArmarSentenciaBaseAporte(const std::string& pStSentencia,
     preparar(QryBaseAporte2, s.baseAporte2);
 }
 
-std::string TDtmQelvan::DescTiposNomina() {
+std::string TDtmQelvan::DescTiposNomina(const TSeleccionReporte& seleccion) {
     std::string texto;
     auto AgregarTexto = [&texto](const std::string& caption) {
         if (!texto.empty()) texto += ", ";
         texto += caption;
     };
-    if (const IParametrosReporte* f = ParametrosReporte())
-        for (const std::string& nombre : f->NombresTiposNomina())
-            AgregarTexto(nombre);
+    for (const std::string& nombre : seleccion.nombresTipos)
+        AgregarTexto(nombre);
     return texto;
 }

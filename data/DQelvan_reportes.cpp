@@ -10,6 +10,7 @@
 #include "data/DQelvan.h"
 #include "data/layouts/layouts.h"
 #include "data/parametros_reporte.h"
+#include "data/reescritura.h"
 #include "data/sentencias_texto.h"
 #include "library/UGnLibre.h"
 #include "platform/excel/object_model.h"
@@ -93,19 +94,13 @@ std::string& nombreVariable(int slot) {
 
 const char* const kPrograma = "VQelvan";
 
-// The current company's country, 0 without a form.
-int16_t pais() {
-    const IParametrosReporte* f = ParametrosReporte();
-    return f != nullptr ? f->Pais() : 0;
+// The date of an interval's start or end as the selection holds it.
+rtl::TDateTime fechaDe(const TSeleccionReporte& s, int intervalo, bool final) {
+    return rtl::StrToDate(s.TextoFecha(intervalo, final));
 }
 
-// The date of an interval's start or end as the form holds it.
-rtl::TDateTime fechaDe(const IParametrosReporte& f, int intervalo, bool final) {
-    return rtl::StrToDate(f.TextoFecha(intervalo, final));
-}
-
-// The four interval dates of the form as the layouts' date variables; false for any other name.
-bool fechasIntervalos(const IParametrosReporte& f, const std::string& VarName, rtl::Variant& Value) {
+// The four interval dates of the selection as the layouts' date variables; false for any other name.
+bool fechasIntervalos(const TSeleccionReporte& s, const std::string& VarName, rtl::Variant& Value) {
     int intervalo = 0;
     bool final = false;
     if (VarName == "gDtFecIni1")
@@ -117,20 +112,20 @@ bool fechasIntervalos(const IParametrosReporte& f, const std::string& VarName, r
     else if (VarName == "gDtFecFin2")
         intervalo = 2, final = true;
     if (intervalo == 0) return false;
-    Value = rtl::Variant::FromDateTime(fechaDe(f, intervalo, final));
+    Value = rtl::Variant::FromDateTime(fechaDe(s, intervalo, final));
     return true;
 }
 
-rtl::TDateTime inicio1() {
-    return fechaDe(*ParametrosReporte(), 1, false);
+rtl::TDateTime inicio1(const TSeleccionReporte& s) {
+    return fechaDe(s, 1, false);
 }
-rtl::TDateTime fin1() {
-    return fechaDe(*ParametrosReporte(), 1, true);
+rtl::TDateTime fin1(const TSeleccionReporte& s) {
+    return fechaDe(s, 1, true);
 }
 
 // "Periodo : MARZO 2024" for the start of interval 1.
-std::string periodo() {
-    const rtl::TDateTime d = inicio1();
+std::string periodo(const TSeleccionReporte& s) {
+    const rtl::TDateTime d = inicio1(s);
     return "Periodo : " + rtl::AnsiUpperCase(rtl::FormatDateTime("mmmm", d)) + " " +
            rtl::FormatDateTime("yyyy", d);
 }
@@ -274,7 +269,7 @@ bool TDtmQelvan::ValoresComunes(const std::string& VarName, rtl::Variant& Value)
 
 void TDtmQelvan::frxRptQelvanGetValue(const std::string& VarName, rtl::Variant& Value) {
     if (ValoresComunes(VarName, Value) || ParametrosReporte() == nullptr) return;
-    const IParametrosReporte& f = *ParametrosReporte();
+    const TSeleccionReporte f = SeleccionActual();
     if (fechasIntervalos(f, VarName, Value)) return;
     if (VarName == "gStPriInte")
         Value = rtl::Variant(f.TextoFecha(1, false) + " al " + f.TextoFecha(1, true));
@@ -289,10 +284,10 @@ void TDtmQelvan::frxRptQelvanGetValue(const std::string& VarName, rtl::Variant& 
     else if (VarName == "gDoPorEmpl")
         Value = rtl::Variant(gDoPorEmpl);
     else if (VarName == "gStTitulo")
-        Value = rtl::Variant(gBoAcumulados ? "NOMINA - Reporte de Acumulados por Concepto"
-                                           : "NOMINA - Reporte de Prenómina por Concepto");
+        Value = rtl::Variant(f.acumulados ? "NOMINA - Reporte de Acumulados por Concepto"
+                                          : "NOMINA - Reporte de Prenómina por Concepto");
     else if (VarName == "gStDescripcion")
-        Value = rtl::Variant(f.Subtitulo());
+        Value = rtl::Variant(f.titulo);
 }
 
 void TDtmQelvan::frxRptNmAbonoGetValue(const std::string& VarName, rtl::Variant& Value) {
@@ -314,7 +309,8 @@ void TDtmQelvan::frxRptNmAbonoGetValue(const std::string& VarName, rtl::Variant&
     } else if (VarName == "gStTitulo") {
         Value = rtl::Variant("RESUMEN DE ABONOS");
     } else if (VarName == "gStDescripcion") {
-        if (ParametrosReporte() != nullptr) Value = rtl::Variant(gStDescAbono + "\r" + periodo());
+        if (ParametrosReporte() != nullptr)
+            Value = rtl::Variant(gStDescAbono + "\r" + periodo(SeleccionActual()));
     } else if (VarName == "gStNitAbono") {
         Value = rtl::Variant(gStNitAbono);
     }
@@ -325,7 +321,8 @@ void TDtmQelvan::frxRptNmConplGetValue(const std::string& VarName, rtl::Variant&
     if (VarName == "gStTitulo") {
         Value = rtl::Variant("CONTROL PLANILLAS");
     } else if (VarName == "gStDescripcion") {
-        if (ParametrosReporte() != nullptr) Value = rtl::Variant(gStDescConpl + "\r" + periodo());
+        if (ParametrosReporte() != nullptr)
+            Value = rtl::Variant(gStDescConpl + "\r" + periodo(SeleccionActual()));
     } else if (VarName.size() >= 4 && VarName[0] == 'g' && (VarName[1] == '1' || VarName[1] == '2') &&
                VarName[2] == '_') {
         int c = 0;
@@ -337,9 +334,9 @@ void TDtmQelvan::frxRptNmConplGetValue(const std::string& VarName, rtl::Variant&
 
 void TDtmQelvan::frxRptNmRcompGetValue(const std::string& VarName, rtl::Variant& Value) {
     if (ValoresComunes(VarName, Value) || ParametrosReporte() == nullptr) return;
-    const IParametrosReporte& f = *ParametrosReporte();
+    const TSeleccionReporte f = SeleccionActual();
     if (fechasIntervalos(f, VarName, Value)) return;
-    if (VarName == "gStDescTitulo") Value = rtl::Variant(f.Subtitulo());
+    if (VarName == "gStDescTitulo") Value = rtl::Variant(f.titulo);
 }
 
 void TDtmQelvan::frxRptNmRresuGetValue(const std::string& VarName, rtl::Variant& Value) {
@@ -398,14 +395,14 @@ void TDtmQelvan::frxRptNmMectsUserFunction(const std::string& MethodName, const 
 
 // ---- description lines
 
-std::string TDtmQelvan::NombresDeLosContratos(const std::string& tabla, const std::string& codigo,
-                                              const std::string& nombre, const rtl::Variant& inicio,
-                                              const rtl::Variant& fin) {
+std::string TDtmQelvan::NombresDeLosContratos(const TSeleccionReporte& seleccion, const std::string& tabla,
+                                              const std::string& codigo, const std::string& nombre,
+                                              const rtl::Variant& inicio, const rtl::Variant& fin) {
     // The selection stays whole, as a subquery: its conditions keep their meaning, and only the
     // contracts of its rows name a group.
     Buscar("SELECT DISTINCT G." + nombre + " FROM " + tabla + " G WHERE G.COD_EMPR = " +
                std::to_string(vcl::Application().Tag) + " AND G." + codigo + " IN (SELECT C." + codigo + " " +
-               desdeFrom(gStSentencia) + ") ORDER BY G." + nombre,
+               desdeFrom(seleccion.guardada.sentencia) + ") ORDER BY G." + nombre,
            {inicio, fin});
     return unirFilas(QryTemporal, nombre);
 }
@@ -414,12 +411,13 @@ std::string TDtmQelvan::NombresDeLosContratos(const std::string& tabla, const st
 
 bool TDtmQelvan::BeforePrintfrxRptNmConpl() {
     TfrxReport* rpt = frxRptNmConpl;
+    const TSeleccionReporte seleccion = SeleccionActual();
     // Tax identifier.
     if (rpt->Report.findMemo("QryGnEmpreNIT_EMPR") != nullptr)
         textoMemo(rpt, "QryGnEmpreNIT_EMPR",
-                  std::string(pais() == 6 ? "RUC: " : "NIT: ") + texto(QryGnEmpre, "NIT_EMPR"));
-    const rtl::Variant ini = rtl::Variant::FromDateTime(inicio1());
-    const rtl::Variant fin = rtl::Variant::FromDateTime(fin1());
+                  std::string(seleccion.pais == 6 ? "RUC: " : "NIT: ") + texto(QryGnEmpre, "NIT_EMPR"));
+    const rtl::Variant ini = rtl::Variant::FromDateTime(inicio1(seleccion));
+    const rtl::Variant fin = rtl::Variant::FromDateTime(fin1(seleccion));
 
     gSmCantIngresos = gSmCantEgresos = gSmColAportes = 0;
     gInTotRegistros = 0;
@@ -429,15 +427,17 @@ bool TDtmQelvan::BeforePrintfrxRptNmConpl() {
     RcValores.Limpiar();
 
     // Payroll description.
-    gStDescConpl = rtl::AnsiUpperCase("PLANILLA " + gStTiposNomina + " - " +
-                                      NombresDeLosContratos("NM_GPROT", "COD_GPRO", "NOM_GPRO", ini, fin));
+    gStDescConpl =
+        rtl::AnsiUpperCase("PLANILLA " + seleccion.guardada.tiposNomina + " - " +
+                           NombresDeLosContratos(seleccion, "NM_GPROT", "COD_GPRO", "NOM_GPRO", ini, fin));
 
-    SentenciaQryEmplAcum();
+    SentenciaQryEmplAcum(seleccion);
 
     // Concept columns: incomes on line 1, every other type on line 2. A line holds 30 columns with its
     // totals; concepts beyond what fits are left out.
     const std::string conceptos = "SELECT DISTINCT P.COD_CONC, A.NOM_CONC, A.TIP_CONC " +
-                                  desdeFrom(gStSentencia) + " ORDER BY A.TIP_CONC DESC, P.COD_CONC";
+                                  desdeFrom(seleccion.guardada.sentencia) +
+                                  " ORDER BY A.TIP_CONC DESC, P.COD_CONC";
     Buscar(conceptos, {ini, fin});
     constexpr int kMaxConceptos = kColumnas - 2;
     for (QryTemporal.First(); !QryTemporal.Eof(); QryTemporal.Next()) {
@@ -456,8 +456,7 @@ bool TDtmQelvan::BeforePrintfrxRptNmConpl() {
     RcColumnas(2, T + 1).QRLabel = "NETO A PAGAR";
 
     // Provision columns (country 6).
-    IParametrosReporte* parametros = ParametrosReporte();
-    const std::string provisiones = parametros != nullptr ? parametros->SqlParafiscales(conceptos) : "";
+    const std::string provisiones = qelvan::sentenciaParafiscales(conceptos, seleccion.pais);
     if (!provisiones.empty()) {
         Buscar(provisiones, {ini, fin});
         std::vector<int> codigos;
@@ -493,7 +492,8 @@ bool TDtmQelvan::BeforePrintGrppHeadNmConpl() {
     const int T = gSmColTotales;
     if (T < 1) return true;
     RcValores.Limpiar(1);
-    const rtl::TDateTime ini = inicio1(), fin = fin1();
+    const TSeleccionReporte seleccion = SeleccionActual();
+    const rtl::TDateTime ini = inicio1(seleccion), fin = fin1(seleccion);
     const int empresa = static_cast<int>(vcl::Application().Tag);
     const double empleado = numero(QryAcumEmpls, "COD_EMPL");
     const std::string contrato = QryAcumEmpls.FieldByName("NRO_CONT").AsString();
@@ -526,7 +526,7 @@ bool TDtmQelvan::BeforePrintGrppHeadNmConpl() {
     if (lBoTuboIng) {
         RcValores(1, T).QRLabel = rtl::FloatToStr(RcValores(1, T).Valor);
         RcTotales(1, T).Valor += RcValores(1, T).Valor;
-        if (pais() == 6 && gSmColAportes != 0) {
+        if (seleccion.pais == 6 && gSmColAportes != 0) {
             QryEmplProp.Close();
             QryEmplProp.SQL().Clear();
             for (const char* l :
@@ -619,13 +619,13 @@ bool TDtmQelvan::ImprimirLabels() {
 // Counts the liquidated employees of each interval over the origin's table; the layout has no place
 // for them, so nothing is kept.
 bool TDtmQelvan::BeforeSumaryNmRcomp() {
-    const IParametrosReporte* f = ParametrosReporte();
-    if (f == nullptr) return false;
+    if (ParametrosReporte() == nullptr) return false;
+    const TSeleccionReporte f = SeleccionActual();
     QryEmplLiquP.Close();
     QryEmplLiquP.SQL().Clear();
     for (const std::string& l :
          {std::string("SELECT COUNT(P.COD_EMPL)LIQUIDADOS"),
-          std::string(gBoAcumulados ? "FROM NM_ACUMU P, NM_CONTR C" : "FROM NM_PRENO P, NM_CONTR C"),
+          std::string(f.acumulados ? "FROM NM_ACUMU P, NM_CONTR C" : "FROM NM_PRENO P, NM_CONTR C"),
           std::string("WHERE P.COD_EMPL = C.COD_EMPL"), std::string("      AND P.NRO_CONT = C.NRO_CONT"),
           std::string("      AND P.COD_EMPR = C.COD_EMPR"), std::string("      AND P.COD_EMPR = :COD_EMPR"),
           std::string("      AND P.COD_EMPL > 0"), "      AND(" + gStQuerySQL,
@@ -636,8 +636,8 @@ bool TDtmQelvan::BeforeSumaryNmRcomp() {
     for (const int intervalo : {1, 2}) {
         QryEmplLiquP.Close();
         QryEmplLiquP.ParamByName("COD_EMPR").SetAsInteger(static_cast<int>(vcl::Application().Tag));
-        QryEmplLiquP.ParamByName("FECINIC2").SetAsDateTime(fechaDe(*f, intervalo, false));
-        QryEmplLiquP.ParamByName("FECFINA2").SetAsDateTime(fechaDe(*f, intervalo, true));
+        QryEmplLiquP.ParamByName("FECINIC2").SetAsDateTime(fechaDe(f, intervalo, false));
+        QryEmplLiquP.ParamByName("FECFINA2").SetAsDateTime(fechaDe(f, intervalo, true));
         QryEmplLiquP.Open();
     }
     QryEmplLiquP.Close();
@@ -653,11 +653,12 @@ bool TDtmQelvan::BeforePrintfrxRptNmRresu() {
     gExEmplAnt = -1;
     gInCantVariables = 1;
 
-    const rtl::TDateTime ini = inicio1(), fin = fin1();
-    const std::string descripcion =
-        rtl::AnsiUpperCase("PLANILLA " + gStTiposNomina + " - " +
-                           NombresDeLosContratos("NM_TNOMI", "COD_TNOM", "NOM_TNOM",
-                                                 rtl::Variant::FromDateTime(ini), rtl::Variant::FromDateTime(fin)));
+    const TSeleccionReporte seleccion = SeleccionActual();
+    const rtl::TDateTime ini = inicio1(seleccion), fin = fin1(seleccion);
+    const std::string descripcion = rtl::AnsiUpperCase(
+        "PLANILLA " + seleccion.guardada.tiposNomina + " - " +
+        NombresDeLosContratos(seleccion, "NM_TNOMI", "COD_TNOM", "NOM_TNOM", rtl::Variant::FromDateTime(ini),
+                              rtl::Variant::FromDateTime(fin)));
 
     textoMemo(rpt, "QRLTitulo", "RESUMEN DE PLANILLA");
     textoMemo(rpt, "QRLDescripcion",
@@ -668,7 +669,8 @@ bool TDtmQelvan::BeforePrintfrxRptNmRresu() {
 }
 
 bool TDtmQelvan::BeforeMasterData1RptNmRresu() {
-    const rtl::TDateTime ini = inicio1(), fin = fin1();
+    const TSeleccionReporte seleccion = SeleccionActual();
+    const rtl::TDateTime ini = inicio1(seleccion), fin = fin1(seleccion);
     const data::TField& fecha = QryNmRpren.FieldByName("fec_acum");
     if (!fecha.IsNull() && ini <= fecha.AsDateTime() && fecha.AsDateTime() <= fin) {
         const double cantidad = numero(QryNmRpren, "can_acum");
@@ -710,9 +712,10 @@ bool TDtmQelvan::GrpBeforeRptNmRresuPrint() {
         }
         DtmGnLibre->ReConsultar(QryNmBepro, {rtl::Variant(empresa), rtl::Variant(concepto)});
         if (!QryNmBepro.IsEmpty() && !QryBaseAporte2.CommandText().empty()) {
+            const TSeleccionReporte seleccion = SeleccionActual();
             QryBaseAporte2.Close();
-            QryBaseAporte2.ParamByName("FecInic1").SetAsDateTime(inicio1());
-            QryBaseAporte2.ParamByName("FecFina1").SetAsDateTime(fin1());
+            QryBaseAporte2.ParamByName("FecInic1").SetAsDateTime(inicio1(seleccion));
+            QryBaseAporte2.ParamByName("FecFina1").SetAsDateTime(fin1(seleccion));
             QryBaseAporte2.ParamByName("COD_PROT")
                 .SetAsInteger(static_cast<int>(numero(QryNmBepro, "COD_PROT")));
             QryBaseAporte2.ParamByName("COD_PROV").SetAsInteger(concepto);
@@ -770,13 +773,14 @@ bool TDtmQelvan::BeforeSumaryRresu() {
 // ---- CTS
 
 bool TDtmQelvan::BeforePageHeaderRptNmRicts() {
-    textoMemo(frxRptNmRicts, "QRLlDescripcion", tituloSemestre("CTS SEMESTRE ", inicio1()));
+    textoMemo(frxRptNmRicts, "QRLlDescripcion", tituloSemestre("CTS SEMESTRE ", inicio1(SeleccionActual())));
     return true;
 }
 
 bool TDtmQelvan::BeforeMasterData1RptNmRicts() {
     TfrxReport* rpt = frxRptNmRicts;
-    const rtl::TDateTime ini = inicio1(), fin = fin1();
+    const TSeleccionReporte seleccion = SeleccionActual();
+    const rtl::TDateTime ini = inicio1(seleccion), fin = fin1(seleccion);
     const rtl::Variant empresa(static_cast<int>(vcl::Application().Tag));
     const double empleado = numero(QryAcumEmpls, "COD_EMPL");
     const std::string contrato = QryAcumEmpls.FieldByName("NRO_CONT").AsString();
@@ -802,11 +806,11 @@ bool TDtmQelvan::BeforeMasterData1RptNmRicts() {
     textoMemo(rpt, "QRLGratificacion", "");
     double baseSueldo = 0;
     DtmGnLibre->ReConsultar(QryNmConce, {empresa, rtl::Variant(static_cast<int>(SmCodConcRc))});
-    if (texto(QryNmConce, "man_base") == "S" && gSmCodSueldo != 0) {
+    if (texto(QryNmConce, "man_base") == "S" && seleccion.codSueldo != 0) {
         DtmGnLibre->ReConsultar(QryNmBases, {empresa, rtl::Variant(empleado), rtl::Variant(contrato),
                                              rtl::Variant("C"), rtl::Variant::FromDateTime(fecFin),
                                              rtl::Variant(static_cast<int>(SmCodConcRc)),
-                                             rtl::Variant(static_cast<int>(gSmCodSueldo))});
+                                             rtl::Variant(static_cast<int>(seleccion.codSueldo))});
         if (!QryNmBases.IsEmpty()) baseSueldo = numero(QryNmBases, "VAL_BASE");
     }
     const double total = numero(QryNmAcumPren, "VAL_TOTA");
@@ -825,12 +829,14 @@ bool TDtmQelvan::BeforeMasterData1RptNmRicts() {
 }
 
 bool TDtmQelvan::BeforePageHeaderRptNmMects() {
-    textoMemo(frxRptNmMects, "QRLlDescripcion", tituloSemestre("CUADRO METAS CTS ", inicio1()));
+    textoMemo(frxRptNmMects, "QRLlDescripcion",
+              tituloSemestre("CUADRO METAS CTS ", inicio1(SeleccionActual())));
     return true;
 }
 
 bool TDtmQelvan::BeforeMasterData1RptNmMects() {
-    const rtl::TDateTime ini = inicio1(), fin = fin1();
+    const TSeleccionReporte seleccion = SeleccionActual();
+    const rtl::TDateTime ini = inicio1(seleccion), fin = fin1(seleccion);
     DtmGnLibre->ReConsultar(QryNmAcumPren,
                             {rtl::Variant(static_cast<int>(vcl::Application().Tag)),
                              rtl::Variant(numero(QryAcumEmpls, "COD_EMPL")),

@@ -180,7 +180,8 @@ SentenciasBaseAporte sentenciasBaseAporte(const std::string& antes, const std::s
     return b;
 }
 
-SentenciaReescrita reescribirSentencia(const std::string& commandText, const OpcionesSeleccion& opciones) {
+SentenciaReescrita reescribirSentencia(const std::string& commandText, const TSeleccionReporte& seleccion,
+                                       const rtl::Variant& codVact, const rtl::Variant& codVacd) {
     SentenciaReescrita r;
     std::string s = upperCaseOutsideQuotes(commandText);
     const size_t order = findOutsideQuotes(s, "ORDER");
@@ -191,27 +192,27 @@ SentenciaReescrita reescribirSentencia(const std::string& commandText, const Opc
     const std::string antes = s; // the statement before this open's filters
     r.antes = antes;
 
-    const std::string codigos = rtl::Trim(opciones.codigosTipos);
+    const std::string codigos = rtl::Trim(seleccion.codigosTipos);
     if (!codigos.empty()) {
         r.filtroTipos = filtroTiposNomina(codigos);
         s += r.filtroTipos;
         r.filtroVacac =
-            filtroVacaciones(opciones.tiempo, opciones.dinero, opciones.codVact, opciones.codVacd);
+            filtroVacaciones(seleccion.vacacionesTiempo, seleccion.vacacionesDinero, codVact, codVacd);
         s += r.filtroVacac;
     }
     r.sentencia = s;
     r.filtrada = s;
     r.whereBase = fromFirstWhere(antes);
 
-    if (opciones.pais == 6 && opciones.tipoReporte != 2) {
+    if (seleccion.pais == 6 && seleccion.tipoReporte != trControlPlanilla) {
         r.conProvisiones = true;
         const std::string w = zonaWhereProvisiones(r.whereBase);
         r.unionPropa = unionProvisiones(w);
         r.sentencia += r.parteOrder;
         r.whereProvisiones = w;
-        if (opciones.tipoReporte == 4) {
+        if (seleccion.tipoReporte == trResumen) {
             r.conBaseAporte = true;
-            const SentenciasBaseAporte b = sentenciasBaseAporte(antes, r.filtrada, w, opciones.acumulados);
+            const SentenciasBaseAporte b = sentenciasBaseAporte(antes, r.filtrada, w, seleccion.acumulados);
             r.baseAporte = b.baseAporte;
             r.baseAporte2 = b.baseAporte2;
         }

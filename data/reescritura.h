@@ -10,29 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "data/parametros_reporte.h"
 #include "platform/rtl/variant.h"
 
 namespace qelvan {
 
-// The choices of the parameters form and the company that the rewriting reads at each open.
-struct OpcionesSeleccion {
-    std::string codigosTipos; // the quoted payroll-type codes, e.g. "'N', 'V'" (empty: none checked)
-    bool tiempo = false;      // "Tiempo" checked
-    bool dinero = false;      // "Dinero" checked
-    rtl::Variant codVact = rtl::Variant::Null(); // the company's vacation concepts (Null: not defined)
-    rtl::Variant codVacd = rtl::Variant::Null();
-    int pais = 0;            // the company's country
-    int tipoReporte = 0;     // the report kind, 0 to 6
-    bool acumulados = false; // origin "Acumulados"
-};
-
-// What one open leaves: the globals and the statement the dataset opens with.
+// What one open leaves: the saved statement and filters (TSentenciaGuardada) and the statement the
+// dataset opens with.
 struct SentenciaReescrita {
-    std::string sentencia;   // gStSentencia
-    std::string filtroTipos; // gStFiltroTipos
-    std::string filtroVacac; // gStFiltroVacac
-    std::string whereBase;   // gStWhereBase
-    std::string unionPropa;  // gStUnionPropa (only set in the provisions case)
+    std::string sentencia;   // the saved statement
+    std::string filtroTipos; // the payroll-type filter
+    std::string filtroVacac; // the vacation filter
+    std::string whereBase;   // the WHERE part before this open's filters
+    std::string unionPropa;  // the provisions union (only set in the provisions case)
     bool conProvisiones = false;
     std::string filtrada;         // the command text: the statement with this open's filters
     std::string parteOrder;       // the ordering cut off the statement ("" when none)
@@ -44,10 +34,13 @@ struct SentenciaReescrita {
     std::string baseAporte2;
 };
 
-// The rewriting of one open, from the command text as it stands when the open begins. A vacation
-// filter asked for a company without its vacation concepts raises rtl::Exception with a Spanish
-// message (nothing is returned then).
-SentenciaReescrita reescribirSentencia(const std::string& commandText, const OpcionesSeleccion& opciones);
+// The rewriting of one open, from the command text as it stands when the open begins, for the
+// selection's country, kind, origin, payroll types and vacation boxes, and the company's vacation
+// concepts (Null: not defined). A vacation filter asked for a company without its vacation concepts
+// raises rtl::Exception with a Spanish message (nothing is returned then).
+SentenciaReescrita reescribirSentencia(const std::string& commandText, const TSeleccionReporte& seleccion,
+                                       const rtl::Variant& codVact = rtl::Variant::Null(),
+                                       const rtl::Variant& codVacd = rtl::Variant::Null());
 
 // The payroll-type filter for a code list (empty list: empty filter).
 std::string filtroTiposNomina(const std::string& codigos);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "excel/seleccion_libro.h"
+#include "data/parametros_reporte.h"
 #include "platform/excel/wrappers.h"
 
 namespace vcl {
@@ -78,9 +78,9 @@ public:
     // Click of BtnExcel: checks the selection and the "Llevar cantidad al reporte" choice, warns,
     // shows the wait cursor and runs the builder of the report kind on the form's selection.
     void BtnExcelClick(vcl::TObject* Sender);
-    void ExcelControlPlanilla(const TSeleccionLibro& seleccion);
-    void ExcelEmpleado(const TSeleccionLibro& seleccion);
-    void ExcelCts(const TSeleccionLibro& seleccion);
+    void ExcelControlPlanilla(const TSeleccionReporte& seleccion);
+    void ExcelEmpleado(const TSeleccionReporte& seleccion);
+    void ExcelCts(const TSeleccionReporte& seleccion);
 
 protected:
     // A single cell in the navy font: EscribirCelda without merging.

@@ -3,6 +3,7 @@
 // then the totals row and the payments summary by bank and cheque.
 #include <map>
 
+#include "data/reescritura.h"
 #include "excel/libros_comunes.h"
 #include "library/UGnLibre.h"
 #include "platform/rtl/exceptions.h"
@@ -25,7 +26,7 @@ bool columnaDecimalDeTotales(int columna) {
 
 } // namespace
 
-void TQelvanExcel::ExcelControlPlanilla(const TSeleccionLibro& seleccion) {
+void TQelvanExcel::ExcelControlPlanilla(const TSeleccionReporte& seleccion) {
     conSesionExcel([this, &seleccion] {
         TDtmQelvan& dtm = *DtmQelvan;
         const libros::Intervalo intervalo = libros::primerIntervalo(seleccion);
@@ -60,16 +61,16 @@ void TQelvanExcel::ExcelControlPlanilla(const TSeleccionLibro& seleccion) {
             escribir(DesplazarCelda(1), kColorPlata, titulo);
 
         // Statements.
-        const std::string cola = colaDeSeleccion(seleccion.sentencia);
+        const std::string cola = colaDeSeleccion(seleccion.guardada.sentencia);
         dtm.QryAcumEmpls.Close();
         dtm.QryAcumEmpls.SQL().Clear();
         dtm.QryAcumEmpls.SQL().Add(
             "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO  " + cola +
             " ORDER BY P.COD_EMPL, P.NRO_CONT");
-        dtm.SentenciaQryEmplAcum();
+        dtm.SentenciaQryEmplAcum(seleccion);
         const std::string sqlConceptos = "SELECT DISTINCT P.COD_CONC, A.NOM_CONC, A.TIP_CONC " + cola +
                                          "ORDER BY A.TIP_CONC DESC, P.COD_CONC";
-        const std::string sqlProvisiones = seleccion.sqlParafiscales(sqlConceptos);
+        const std::string sqlProvisiones = qelvan::sentenciaParafiscales(sqlConceptos, seleccion.pais);
         dtm.Buscar(sqlConceptos, {inicio, fin});
 
         // Concept columns: an empty silver cell and the code in row 7, the captions in row 8.
@@ -235,8 +236,8 @@ void TQelvanExcel::ExcelControlPlanilla(const TSeleccionLibro& seleccion) {
                 std::map<int, long double> porColumna;
                 data::TDataSet& prop = dtm.QryEmplProp;
                 for (prop.First(); !prop.Eof(); prop.Next()) {
-                    const int columna = columnaDeConcepto(prop.FieldByName("COD_PROV").AsInteger(),
-                                                          colNeto + 1, colUltima);
+                    const int columna =
+                        columnaDeConcepto(prop.FieldByName("COD_PROV").AsInteger(), colNeto + 1, colUltima);
                     if (columna != 0) porColumna[columna] += prop.FieldByName("VAL_LIQU").AsFloat();
                 }
                 long double provisiones = 0;

@@ -6,7 +6,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/progress.h"
 
-void TQelvanExcel::ExcelCts(const TSeleccionLibro& seleccion) {
+void TQelvanExcel::ExcelCts(const TSeleccionReporte& seleccion) {
     conSesionExcel([this, &seleccion] {
         TDtmQelvan& dtm = *DtmQelvan;
         const int conceptoCts = dtm.QryNmParco.FieldByName("COD_CESA").AsInteger();
@@ -26,7 +26,7 @@ void TQelvanExcel::ExcelCts(const TSeleccionLibro& seleccion) {
         escribir("J4", kColorBlanco, "HORA: " + libros::horaActual());
 
         // Employee statement.
-        const std::string cola = colaDeSeleccion(seleccion.sentencia);
+        const std::string cola = colaDeSeleccion(seleccion.guardada.sentencia);
         dtm.QryAcumEmpls.Close();
         dtm.QryAcumEmpls.SetCommandText("SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, "
                                         "C.FOR_PAGO, B.NOM_EMPL, B.APE_EMPL " +
@@ -44,7 +44,7 @@ void TQelvanExcel::ExcelCts(const TSeleccionLibro& seleccion) {
 
         // The CTS rows come from the table of the chosen origin.
         dtm.QryNmAcumPren.Close();
-        if (seleccion.indiceOrigen == 0)
+        if (!seleccion.acumulados)
             dtm.QryNmAcumPren.SetCommandText(
                 qelvan::replaceOutsideQuotes(dtm.QryNmAcumPren.CommandText(), "NM_ACUMU", "NM_PRENO"));
         else
@@ -110,10 +110,10 @@ void TQelvanExcel::ExcelCts(const TSeleccionLibro& seleccion) {
             // The salary base, when the CTS concept carries one and the company has a salary concept.
             DtmGnLibre->ReConsultar(dtm.QryNmConce, {empresa, concepto});
             bool conBase = false;
-            if (dtm.QryNmConce.FieldByName("man_base").AsString() == "S" && gSmCodSueldo != 0) {
+            if (dtm.QryNmConce.FieldByName("man_base").AsString() == "S" && seleccion.codSueldo != 0) {
                 DtmGnLibre->ReConsultar(dtm.QryNmBases, {empresa, codEmpl, nroCont, rtl::Variant("C"),
                                                          rtl::Variant::FromDateTime(fecFinal), concepto,
-                                                         rtl::Variant(gSmCodSueldo)});
+                                                         rtl::Variant(seleccion.codSueldo)});
                 if (!dtm.QryNmBases.IsEmpty()) {
                     baseSueldo = dtm.QryNmBases.FieldByName("VAL_BASE").AsFloat();
                     conBase = true;

@@ -14,7 +14,7 @@ std::string tipoPorFraccion(double valor) {
 }
 } // namespace
 
-void TQelvanExcel::ExcelEmpleado(const TSeleccionLibro& seleccion) {
+void TQelvanExcel::ExcelEmpleado(const TSeleccionReporte& seleccion) {
     conSesionExcel([this, &seleccion] {
         TDtmQelvan& dtm = *DtmQelvan;
         const bool conCantidad = seleccion.llevarCantidad;
@@ -33,12 +33,12 @@ void TQelvanExcel::ExcelEmpleado(const TSeleccionLibro& seleccion) {
         escribir("D5", kColorBlanco, "Hora: " + libros::horaActual());
 
         // Statements.
-        const std::string cola = colaDeSeleccion(seleccion.sentencia);
+        const std::string cola = colaDeSeleccion(seleccion.guardada.sentencia);
         dtm.QryAcumEmpls.Close();
         dtm.QryAcumEmpls.SetCommandText(
             "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO " + cola +
             " ORDER BY P.COD_EMPL,P.NRO_CONT");
-        dtm.SentenciaQryEmplAcum();
+        dtm.SentenciaQryEmplAcum(seleccion);
         dtm.Buscar("SELECT DISTINCT P.COD_CONC, A.NOM_CONC, A.TIP_CONC " + cola +
                        "ORDER BY A.TIP_CONC DESC, P.COD_CONC",
                    {inicio, fin});

@@ -31,7 +31,7 @@ void TQelvanExcel::BtnExcelClick(vcl::TObject* /*Sender*/) {
     CursorPorDefecto restaurar;
 
     if (!gFormaLibros) throw rtl::Exception("No se ha realizado la selección");
-    TSeleccionLibro seleccion = gFormaLibros->SeleccionLibro();
+    TSeleccionReporte seleccion = gFormaLibros->SeleccionReporte();
     if (seleccion.tipoReporte == trEmpleado) {
         switch (gFormaLibros->EleccionLlevarCantidad()) {
         case 0:

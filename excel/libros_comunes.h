@@ -5,7 +5,6 @@
 
 #include "data/DQelvan.h"
 #include "excel/UQelvanExcel.h"
-#include "excel/seleccion_libro.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/forms.h"
@@ -17,15 +16,15 @@ struct Intervalo {
     rtl::TDateTime inicio = 0;
     rtl::TDateTime fin = 0;
 };
-inline Intervalo primerIntervalo(const TSeleccionLibro& seleccion) {
+inline Intervalo primerIntervalo(const TSeleccionReporte& seleccion) {
     return {rtl::StrToDate(seleccion.fechaInicio1), rtl::StrToDate(seleccion.fechaFin1)};
 }
 // "01/03/2027 al 31/03/2027", as typed.
-inline std::string textoPeriodo(const TSeleccionLibro& seleccion) {
+inline std::string textoPeriodo(const TSeleccionReporte& seleccion) {
     return seleccion.fechaInicio1 + " al " + seleccion.fechaFin1;
 }
 // The company's tax identifier line: "RUC: " for country 6, "NIT: " for the others.
-inline std::string lineaIdentificacion(const TSeleccionLibro& seleccion) {
+inline std::string lineaIdentificacion(const TSeleccionReporte& seleccion) {
     return (seleccion.pais == 6 ? "RUC: " : "NIT: ") +
            DtmQelvan->QryGnEmpre.FieldByName("NIT_EMPR").AsString();
 }
@@ -39,7 +38,7 @@ inline rtl::Variant empresaActual() {
     return rtl::Variant(static_cast<int16_t>(vcl::Application().Tag));
 }
 // An employee code through the selection's identification mask; plain number text without a mask.
-inline std::string identificacionConMascara(const TSeleccionLibro& seleccion, double codigo) {
+inline std::string identificacionConMascara(const TSeleccionReporte& seleccion, double codigo) {
     return seleccion.mascaraIdent.empty() ? rtl::FloatToStr(codigo)
                                           : rtl::FormatFloat(seleccion.mascaraIdent, codigo);
 }

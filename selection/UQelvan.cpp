@@ -12,10 +12,6 @@
 
 TFrmQelvan* FrmQelvan = nullptr;
 
-int16_t gSmPais = 0;
-int16_t gSmTipoReporte = 0;
-std::string gStMascaraIdent;
-
 namespace {
 
 template <class T>
@@ -50,38 +46,33 @@ TFrmQelvan::~TFrmQelvan() {
     if (FormaLibros() == this) AsignarFormaLibros(nullptr);
 }
 
-TSeleccionLibro TFrmQelvan::SeleccionLibro() {
-    TSeleccionLibro s;
-    s.tipoReporte = gSmTipoReporte;
-    s.pais = gSmPais;
-    s.indiceOrigen = CmbBoxTabla->ItemIndex();
-    s.sentencia = gStSentencia;
+TSeleccionReporte TFrmQelvan::SeleccionReporte() {
+    TSeleccionReporte s;
+    s.tipoReporte = tipoReporte_;
+    s.pais = pais_;
+    s.acumulados = CmbBoxTabla->ItemIndex() == 1;
     s.fechaInicio1 = EdtFecIni1->Text();
     s.fechaFin1 = EdtFecFin1->Text();
+    s.fechaInicio2 = EdtFecIni2->Text();
+    s.fechaFin2 = EdtFecFin2->Text();
     s.titulo = EdtTitulo->Text();
     s.usuario = gStUsuario;
-    s.mascaraIdent = gStMascaraIdent;
+    s.mascaraIdent = mascaraIdent_;
+    s.codigosTipos = TiposDeNominaSeleccionados();
+    s.nombresTipos = NombresTiposNomina();
+    s.cesantias = chkCesantias->Checked();
+    s.prima = chkPrima->Checked();
+    s.vacacionesTiempo = chkTiempo->Checked();
+    s.vacacionesDinero = chkDinero->Checked();
     s.llevarCantidad = gBoLlevarCant;
-    s.sqlParafiscales = [this](const std::string& conceptos) { return sSqlParafiscales(conceptos); };
+    s.codSueldo = codSueldo_;
+    s.maxEntidad = maxEntidad_;
+    if (DtmQelvan != nullptr) s.guardada = DtmQelvan->SentenciaGuardada;
     return s;
 }
 
 int TFrmQelvan::EleccionLlevarCantidad() const {
     return grpRgrLlevarCant->ItemIndex();
-}
-
-bool TFrmQelvan::OrigenAcumulados() const {
-    return CmbBoxTabla->ItemIndex() == 1;
-}
-
-std::string TFrmQelvan::TextoFecha(int intervalo, bool final) const {
-    const vcl::TEdit* edit =
-        intervalo == 1 ? (final ? EdtFecFin1 : EdtFecIni1) : (final ? EdtFecFin2 : EdtFecIni2);
-    return edit->Text();
-}
-
-std::string TFrmQelvan::Subtitulo() const {
-    return EdtTitulo->Text();
 }
 
 // In the order of the description of the payroll types: N, E, A, C, P, X, V, D.
@@ -91,22 +82,6 @@ std::vector<std::string> TFrmQelvan::NombresTiposNomina() const {
                                       chkPrimaExtra, chkVacaciones, chkDefinitiva})
         if (chk->Checked()) nombres.push_back(chk->Caption());
     return nombres;
-}
-
-bool TFrmQelvan::ConCesantias() const {
-    return chkCesantias->Checked();
-}
-
-bool TFrmQelvan::ConPrima() const {
-    return chkPrima->Checked();
-}
-
-bool TFrmQelvan::VacacionesTiempo() const {
-    return chkTiempo->Checked();
-}
-
-bool TFrmQelvan::VacacionesDinero() const {
-    return chkDinero->Checked();
 }
 
 void TFrmQelvan::MostrarCantidadRegistros(const std::string& texto) {
@@ -231,9 +206,10 @@ void TFrmQelvan::crearControles() {
     Label2->SetBounds(8, 8, 120, 16);
     CmbBoxTabla->SetBounds(8, 26, 130, 22);
     for (auto [g, li, lf, ei, ef, ji, jf, left] :
-         {std::tuple{GrpBoxPrimerIntervalo, LblFecIni1, LblFecFin1, EdtFecIni1, EdtFecFin1, JxFecIni1, JxFecFin1, 146},
-          std::tuple{GrpBoxSegundoIntervalo, LblFecIni2, LblFecFin2, EdtFecIni2, EdtFecFin2, JxFecIni2, JxFecFin2,
-                     336}}) {
+         {std::tuple{GrpBoxPrimerIntervalo, LblFecIni1, LblFecFin1, EdtFecIni1, EdtFecFin1, JxFecIni1,
+                     JxFecFin1, 146},
+          std::tuple{GrpBoxSegundoIntervalo, LblFecIni2, LblFecFin2, EdtFecIni2, EdtFecFin2, JxFecIni2,
+                     JxFecFin2, 336}}) {
         g->SetBounds(left, 4, 182, 84);
         li->SetBounds(8, 24, 42, 16);
         lf->SetBounds(8, 56, 42, 16);
@@ -249,8 +225,8 @@ void TFrmQelvan::crearControles() {
         top += 23;
     }
     grpTiposNomina->SetBounds(8, 92, 510, 68);
-    const std::vector<vcl::TCheckBox*> cajas{chkNormal,  chkExtranomina, chkAdicional, chkDefinitiva,
-                                             chkCesantias, chkVacaciones, chkPrima,    chkPrimaExtra};
+    const std::vector<vcl::TCheckBox*> cajas{chkNormal,    chkExtranomina, chkAdicional, chkDefinitiva,
+                                             chkCesantias, chkVacaciones,  chkPrima,     chkPrimaExtra};
     for (size_t i = 0; i < cajas.size(); ++i)
         cajas[i]->SetBounds(8 + static_cast<int>(i % 4) * 124, 20 + static_cast<int>(i / 4) * 24, 120, 20);
     grpTipoVacac->SetBounds(8, 162, 170, 46);
@@ -287,7 +263,6 @@ void TFrmQelvan::FormCreate(vcl::TObject* Sender) {
         DtmQelvan->AsignarConexion(DCOMCnction.get());
     }
     gStPrograma = "VQelvan";
-    gBoAcumulados = false;
     CmbBoxTabla->SetItemIndex(0);
 
     TfrmFormaReporte::FormCreate(Sender);
@@ -299,7 +274,7 @@ void TFrmQelvan::FormCreate(vcl::TObject* Sender) {
     EdtFecIni2->SetText(rtl::DateToStr(DtmGnLibre->PrimerDiaDelMes(mesAnterior)));
     EdtFecFin2->SetText(rtl::DateToStr(DtmGnLibre->UltimoDiaDelMes(mesAnterior)));
 
-    gSmTipoReporte = 0;
+    tipoReporte_ = trComparativo;
 
     DtmGnLibre->gStCodUsua = gStUsuario;
     DtmGnLibre->gStCodProg = gStPrograma;
@@ -330,8 +305,8 @@ void TFrmQelvan::cmbEmpresaChange(vcl::TObject* Sender) {
     dm.QryGnEmpre.ParamByName("PSM_COD_EMPR").SetAsSmallInt(empresa);
     dm.QryGnEmpre.Open();
 
-    gSmPais = static_cast<int16_t>(PaisEmpresa());
-    const bool pais6 = gSmPais == 6;
+    pais_ = static_cast<int16_t>(PaisEmpresa());
+    const bool pais6 = pais_ == 6;
     if (pais6) {
         DBQbe1->ExcluirCampos().Add("tip_nomi");
         DBQbe1->ExcluirCampos().Add("can_acum");
@@ -346,23 +321,23 @@ void TFrmQelvan::cmbEmpresaChange(vcl::TObject* Sender) {
                                &dm.QryGnPapai, &dm.QryNmParen, &dm.QryNmPcesa})
         DtmGnLibre->ReConsultar(*ds, clave);
 
-    gSmCodSueldo = 0;
+    codSueldo_ = 0;
     if (!dm.QryNmParen.IsEmpty()) {
         const data::TField* sueldo = dm.QryNmParen.FindField("COD_SUEL");
-        if (sueldo != nullptr && !sueldo->IsNull()) gSmCodSueldo = static_cast<int16_t>(sueldo->AsInteger());
+        if (sueldo != nullptr && !sueldo->IsNull()) codSueldo_ = static_cast<int16_t>(sueldo->AsInteger());
     }
 
     int digitos = 0;
     if (!dm.QryGnPapai.IsEmpty())
         if (const data::TField* f = dm.QryGnPapai.FindField("IDE_NDIG")) digitos = f->AsInteger();
-    gStMascaraIdent = DtmGnLibre->CorregirLongitud(static_cast<int16_t>(digitos), "", 'D', '0', 'D');
+    mascaraIdent_ = DtmGnLibre->CorregirLongitud(static_cast<int16_t>(digitos), "", 'D', '0', 'D');
 
-    dm.QryNmRpren.FieldByName("cod_empl").DisplayFormat = gStMascaraIdent;
-    dm.QryAcumEmpls.FieldByName("COD_EMPL").DisplayFormat = gStMascaraIdent;
+    dm.QryNmRpren.FieldByName("cod_empl").DisplayFormat = mascaraIdent_;
+    dm.QryAcumEmpls.FieldByName("COD_EMPL").DisplayFormat = mascaraIdent_;
 
     dm.BuscarDato("max(cod_enti) cod_enti", "nm_entid", {}, {});
     if (!dm.QryTemporal.IsEmpty())
-        gSmMaxEntidad = static_cast<int16_t>(dm.QryTemporal.FieldByName("cod_enti").AsInteger());
+        maxEntidad_ = static_cast<int16_t>(dm.QryTemporal.FieldByName("cod_enti").AsInteger());
 }
 
 // ---- report kind, origin, vacation box
@@ -370,8 +345,8 @@ void TFrmQelvan::cmbEmpresaChange(vcl::TObject* Sender) {
 void TFrmQelvan::GroupBox1Click(vcl::TObject* /*Sender*/) {
     const std::vector<vcl::TRadioButton*> botones = BotonesTipoReporte();
     for (size_t k = 0; k < botones.size(); ++k)
-        if (botones[k]->Checked()) gSmTipoReporte = static_cast<int16_t>(k);
-    const int tipo = gSmTipoReporte;
+        if (botones[k]->Checked()) tipoReporte_ = static_cast<TTipoReporte>(k);
+    const int tipo = tipoReporte_;
 
     const bool segundo = tipo == trComparativo;
     for (vcl::TEdit* e : {EdtFecIni2, EdtFecFin2}) {
@@ -444,7 +419,7 @@ void TFrmQelvan::DBQbe1SetupParametros(vcl::TObject* /*Sender*/) {
     YClientDataSet& q = DtmQelvan->QryNmRpren;
     std::vector<std::pair<const char*, vcl::TEdit*>> pares = {{"FecInic1", EdtFecIni1},
                                                               {"FecFina1", EdtFecFin1}};
-    if (gSmTipoReporte == trComparativo) {
+    if (tipoReporte_ == trComparativo) {
         pares.emplace_back("FecInic2", EdtFecIni2);
         pares.emplace_back("FecFina2", EdtFecFin2);
     }
@@ -471,11 +446,10 @@ std::string TFrmQelvan::TiposDeNominaSeleccionados() {
 // ---- statement and checks
 
 void TFrmQelvan::ArmarSentenciaSeleccion() {
-    gBoAcumulados = CmbBoxTabla->ItemIndex() == 1;
     YClientDataSet& q = DtmQelvan->QryNmRpren;
     q.Close();
     q.SQL().Clear();
-    for (const std::string& linea : qelvan::lineasSeleccion(gBoAcumulados, gSmTipoReporte))
+    for (const std::string& linea : qelvan::lineasSeleccion(CmbBoxTabla->ItemIndex() == 1, tipoReporte_))
         q.SQL().Add(linea);
     DBQbe1->Inicializar(gBoAdministrador);
     DBQbe1->Vquery(" AND 1=0 ");
@@ -497,7 +471,7 @@ void TFrmQelvan::RevisarDatos() {
 }
 
 std::string TFrmQelvan::sSqlParafiscales(const std::string& lSqlNmRpren) {
-    return qelvan::sentenciaParafiscales(lSqlNmRpren, gSmPais);
+    return qelvan::sentenciaParafiscales(lSqlNmRpren, pais_);
 }
 
 void TFrmQelvan::BitBtnCancelarClick(vcl::TObject* Sender) {

@@ -8,6 +8,7 @@
 
 #include "data/parametros_reporte.h"
 #include "excel/UQelvanExcel.h"
+#include "excel/seleccion_libro.h"
 #include "platform/rtl/datetime.h"
 #include "platform/runtime/jxfecha.h"
 #include "platform/vcl/buttons.h"
@@ -15,39 +16,22 @@
 #include "platform/vcl/stdctrls.h"
 #include "shell/UPARAREP.h"
 
-// ---- unit globals
-extern int16_t gSmPais;             // the current company's country (PAI_EMPR); 6 selects the country variant
-extern int16_t gSmTipoReporte;      // the report kind, 0 to 6
-extern std::string gStMascaraIdent; // as many "0" as the country's identification length
-
 // Colours of the second interval's edits: editable (kind 0) and not.
 inline constexpr vcl::TColor kColorIntervaloActivo = 0xFFFFFF;
 inline constexpr vcl::TColor kColorIntervaloInactivo = 0xE9E9E9;
 
-class TFrmQelvan : public TfrmFormaReporte,
-                   public TQelvanExcel,
-                   public IParametrosReporte,
-                   public IFormaLibros {
+class TFrmQelvan : public TfrmFormaReporte, public TQelvanExcel, public IFormaLibros {
     VCL_CLASS(TFrmQelvan, TfrmFormaReporte)
     explicit TFrmQelvan(vcl::TComponent* AOwner);
     ~TFrmQelvan() override;
 
-    // ---- what the report data module reads of the form
-    bool OrigenAcumulados() const override;
-    std::string TextoFecha(int intervalo, bool final) const override;
-    std::string Subtitulo() const override;
-    int16_t Pais() const override { return gSmPais; }
-    int16_t TipoReporte() const override { return gSmTipoReporte; }
-    std::vector<std::string> NombresTiposNomina() const override;
-    bool ConCesantias() const override;
-    bool ConPrima() const override;
-    bool VacacionesTiempo() const override;
-    bool VacacionesDinero() const override;
-    std::string SqlParafiscales(const std::string& conceptos) override { return sSqlParafiscales(conceptos); }
+    // ---- the report's selection, for the data module, the launchers and the workbooks
+    // The choices as the controls hold them now, what the company change read, and the statement
+    // the data module saved at the last open of the main selection.
+    TSeleccionReporte SeleccionReporte() override;
     void MostrarCantidadRegistros(const std::string& texto) override;
-
-    // ---- what the workbooks read of the form
-    TSeleccionLibro SeleccionLibro() override;
+    // The captions of the checked payroll types, in the order of the descriptions: N, E, A, C, P, X, V, D.
+    std::vector<std::string> NombresTiposNomina() const;
     int EleccionLlevarCantidad() const override;
     void AsignarLlevarCantidad(bool llevar) override { gBoLlevarCant = llevar; }
 
@@ -120,22 +104,24 @@ class TFrmQelvan : public TfrmFormaReporte,
     void Imprimir1Click(vcl::TObject* Sender);
     void PrepararPgina1Click(vcl::TObject* Sender);
 
-    // ---- launchers (UQelvan_lanzadores.cpp): each prepares what its layout reads and starts it
-    void ReporteComparativo(bool pBoImprimir);
-    void ReporteResumenAbonos();
-    void ReporteControlPlanilla();
+    // ---- launchers (UQelvan_lanzadores.cpp): each prepares what its layout reads of the selection
+    // and starts it
+    void ReporteComparativo(const TSeleccionReporte& seleccion, bool pBoImprimir);
+    void ReporteResumenAbonos(const TSeleccionReporte& seleccion);
+    void ReporteControlPlanilla(const TSeleccionReporte& seleccion);
     void ReporteResumen();
-    void ReporteCtsDetallado();
-    void ReporteCtsPorMetas();
+    void ReporteCtsDetallado(const TSeleccionReporte& seleccion);
+    void ReporteCtsPorMetas(const TSeleccionReporte& seleccion);
     // The employee counts of the comparative: the selection's employees with values in each
     // interval, their variation and its percentage.
-    void ContarEmpleadosLiquidados();
+    void ContarEmpleadosLiquidados(const TSeleccionReporte& seleccion);
     // The per-bank and cheque totals of the payment summary over the open employee list.
-    void TotalizarAbonos(rtl::TDateTime pDtFecIni, rtl::TDateTime pDtFecFin);
+    void TotalizarAbonos(const TSeleccionReporte& seleccion, rtl::TDateTime pDtFecIni,
+                         rtl::TDateTime pDtFecFin);
 
     // ---- operations
     // The quoted codes of the checked payroll types, in the order N, E, A, D, C, V, P, X.
-    std::string TiposDeNominaSeleccionados() override;
+    std::string TiposDeNominaSeleccionados();
     // The country of the current company (0 when it has no row or no country).
     int PaisEmpresa();
     // Rebuilds the main selection for the origin and the report kind and opens it empty.
@@ -151,6 +137,13 @@ class TFrmQelvan : public TfrmFormaReporte,
     std::vector<vcl::TRadioButton*> BotonesTipoReporte() const;
 
 private:
+    // What the company change read and the report kind chosen, kept between reports.
+    int16_t pais_ = 0; // the current company's country (PAI_EMPR)
+    TTipoReporte tipoReporte_ = trComparativo;
+    std::string mascaraIdent_; // as many "0" as the country's identification length
+    int16_t codSueldo_ = 0;    // the company's basic-salary concept
+    int16_t maxEntidad_ = 0;   // the company's highest bank entity code
+
     void crearControles();
     void asignarComandos();
     // Reopens the main selection with the saved statement in the report's order.

@@ -17,7 +17,7 @@ void TFrmQelvan::asignarComandos() {
 }
 
 void TFrmQelvan::reabrirSeleccion() {
-    const std::string s = gStSentencia;
+    const std::string s = DtmQelvan->SentenciaGuardada.sentencia;
     YClientDataSet& q = DtmQelvan->QryNmRpren;
     q.Close();
     if (rtl::Trim(s).empty()) throw rtl::Exception("No se ha realizado la selección");
@@ -25,7 +25,7 @@ void TFrmQelvan::reabrirSeleccion() {
         throw rtl::Exception("No es  Necesario Ordenar la Selección.");
     q.SetCommandText(s);
     DtmQelvan->GenerarFiltro();
-    q.SQL().Add(gSmPais == 6 ? qelvan::kOrdenPais6 : qelvan::kOrdenGeneral);
+    q.SQL().Add(pais_ == 6 ? qelvan::kOrdenPais6 : qelvan::kOrdenGeneral);
     // The selection's parameters keep the dates of the user's last selection.
     q.Open();
 }
@@ -33,28 +33,30 @@ void TFrmQelvan::reabrirSeleccion() {
 // Starts the report of the chosen kind. Only the comparative differs: "Preliminar" shows the
 // country-6 layout directly, "Imprimir" always goes through the comparative launcher.
 void TFrmQelvan::lanzarReporteElegido(bool imprimir) {
-    switch (gSmTipoReporte) {
+    // The selection with the statement that the reopen saved.
+    const TSeleccionReporte s = SeleccionReporte();
+    switch (s.tipoReporte) {
     case trComparativo:
-        if (!imprimir && gSmPais == 6)
+        if (!imprimir && s.pais == 6)
             lanzar(DtmQelvan->frxRptNmRcomp);
         else
-            ReporteComparativo(imprimir);
+            ReporteComparativo(s, imprimir);
         break;
     case trResAbonos:
-        ReporteResumenAbonos();
+        ReporteResumenAbonos(s);
         break;
     case trControlPlanilla:
-        ReporteControlPlanilla();
+        ReporteControlPlanilla(s);
         break;
     case trResumen:
-        if (gSmPais == 6) ReporteResumen();
+        if (s.pais == 6) ReporteResumen();
         break;
     case trCTS:
-        if (gSmPais == 6 && FrmMenu != nullptr && FrmMenu->ShowModal() == vcl::mrOk) {
+        if (s.pais == 6 && FrmMenu != nullptr && FrmMenu->ShowModal() == vcl::mrOk) {
             if (FrmMenu->RdGrpOpciones->ItemIndex() == 1)
-                ReporteCtsPorMetas();
+                ReporteCtsPorMetas(s);
             else
-                ReporteCtsDetallado();
+                ReporteCtsDetallado(s);
         }
         break;
     default:

@@ -14,8 +14,8 @@
 namespace {
 
 // The saved selection from its first FROM to its end, cut before its first ORDER BY.
-std::string parteSeleccion() {
-    std::string t = gStSentencia;
+std::string parteSeleccion(const TSeleccionReporte& seleccion) {
+    std::string t = seleccion.guardada.sentencia;
     const size_t from = qelvan::findOutsideQuotes(t, "FROM");
     if (from == qelvan::kNoEncontrado) throw rtl::Exception("No se ha realizado la selección");
     t = t.substr(from);
@@ -69,42 +69,43 @@ void TFrmQelvan::lanzar(TfrxReport* reporte) {
 
 // ---- comparative
 
-void TFrmQelvan::ContarEmpleadosLiquidados() {
+void TFrmQelvan::ContarEmpleadosLiquidados(const TSeleccionReporte& seleccion) {
     TDtmQelvan& dm = *DtmQelvan;
-    YClientDataSet& q = gBoAcumulados ? dm.QryEmplLiquA : dm.QryEmplLiquP;
+    const bool acumulados = seleccion.acumulados;
+    YClientDataSet& q = acumulados ? dm.QryEmplLiquA : dm.QryEmplLiquP;
     q.Close();
     q.SQL().Clear();
     q.SQL().Add("SELECT COUNT(P.COD_EMPL)LIQUIDADOS");
-    q.SQL().Add(gBoAcumulados ? "FROM NM_ACUMU P, NM_CONTR C" : "FROM NM_PRENO P, NM_CONTR C");
+    q.SQL().Add(acumulados ? "FROM NM_ACUMU P, NM_CONTR C" : "FROM NM_PRENO P, NM_CONTR C");
     q.SQL().Add("WHERE P.COD_EMPL = C.COD_EMPL");
     q.SQL().Add("  AND P.NRO_CONT = C.NRO_CONT");
     q.SQL().Add("  AND P.COD_EMPR = C.COD_EMPR");
     q.SQL().Add("  AND P.COD_EMPR = :COD_EMPR");
     q.SQL().Add("  AND P.COD_EMPL > 0");
-    q.SQL().Add((gBoAcumulados ? "AND  (" : "  AND (") + dm.gStQuerySQL);
+    q.SQL().Add((acumulados ? "AND  (" : "  AND (") + dm.gStQuerySQL);
     q.SQL().Add("GROUP BY P.COD_EMPL");
     if (q.Params().FindParam("FecInic2") == nullptr || q.Params().FindParam("FecFina2") == nullptr)
         throw rtl::Exception("La selección no tiene el segundo intervalo: elija el reporte Comparativo y "
                              "realice la selección de nuevo");
 
     // The dates go to the server as date-time values, read from the edits in the short date format.
-    auto contar = [&](vcl::TEdit* ini, vcl::TEdit* fin) {
+    auto contar = [&](int intervalo) {
         q.Close();
-        q.ParamByName("FecFina2").SetAsDateTime(rtl::StrToDate(fin->Text()));
+        q.ParamByName("FecFina2").SetAsDateTime(rtl::StrToDate(seleccion.TextoFecha(intervalo, true)));
         q.ParamByName("cod_empr").SetAsInteger(empresa());
-        q.ParamByName("FecInic2").SetAsDateTime(rtl::StrToDate(ini->Text()));
+        q.ParamByName("FecInic2").SetAsDateTime(rtl::StrToDate(seleccion.TextoFecha(intervalo, false)));
         q.Open();
         return q.IsEmpty() ? 0 : q.RecordCount();
     };
-    dm.gInCantEmpl1 = contar(EdtFecIni1, EdtFecFin1);
+    dm.gInCantEmpl1 = contar(1);
     q.Close();
-    dm.gInCantEmpl2 = contar(EdtFecIni2, EdtFecFin2);
+    dm.gInCantEmpl2 = contar(2);
     dm.gInVarEmpl = dm.gInCantEmpl2 - dm.gInCantEmpl1;
     dm.gDoPorEmpl = PorcentajeVariacion(dm.gInCantEmpl1, dm.gInCantEmpl2);
 }
 
-void TFrmQelvan::ReporteComparativo(bool pBoImprimir) {
-    ContarEmpleadosLiquidados();
+void TFrmQelvan::ReporteComparativo(const TSeleccionReporte& seleccion, bool pBoImprimir) {
+    ContarEmpleadosLiquidados(seleccion);
     const bool antes = imprimiendo_;
     imprimiendo_ = pBoImprimir;
     try {
@@ -118,14 +119,15 @@ void TFrmQelvan::ReporteComparativo(bool pBoImprimir) {
 
 // ---- payment summary
 
-void TFrmQelvan::TotalizarAbonos(rtl::TDateTime pDtFecIni, rtl::TDateTime pDtFecFin) {
+void TFrmQelvan::TotalizarAbonos(const TSeleccionReporte& seleccion, rtl::TDateTime pDtFecIni,
+                                 rtl::TDateTime pDtFecFin) {
     TDtmQelvan& dm = *DtmQelvan;
     dm.gDoTotalCheques = 0;
     dm.gDoNroEmplCheques = 0;
     dm.gInEntidadesFueraRango = 0;
-    dm.RcEntidad.Reiniciar(gSmMaxEntidad);
+    dm.RcEntidad.Reiniciar(seleccion.maxEntidad);
     // The net pay reads the table of the chosen origin.
-    tablaDelOrigen(dm.QryAboEmpl, CmbBoxTabla->ItemIndex() == 1);
+    tablaDelOrigen(dm.QryAboEmpl, seleccion.acumulados);
 
     std::set<int> tocadas;
     YClientDataSet& e = dm.QryAcumEmpls;
@@ -151,7 +153,8 @@ void TFrmQelvan::TotalizarAbonos(rtl::TDateTime pDtFecIni, rtl::TDateTime pDtFec
                 continue;
             }
             // Every entry the run touches starts from zero, also above the company's highest code.
-            if (tocadas.insert(codigo).second && codigo > gSmMaxEntidad) dm.RcEntidad[codigo] = TRcEntidad{};
+            if (tocadas.insert(codigo).second && codigo > seleccion.maxEntidad)
+                dm.RcEntidad[codigo] = TRcEntidad{};
             dm.RcEntidad[codigo].Total += neto;
             dm.RcEntidad[codigo].NroEmpleados = static_cast<int16_t>(dm.RcEntidad[codigo].NroEmpleados + 1);
         } else if (forma == "C") {
@@ -167,10 +170,11 @@ void TFrmQelvan::TotalizarAbonos(rtl::TDateTime pDtFecIni, rtl::TDateTime pDtFec
                          " y no se incluyen en los totales por banco.");
 }
 
-void TFrmQelvan::ReporteResumenAbonos() {
+void TFrmQelvan::ReporteResumenAbonos(const TSeleccionReporte& seleccion) {
     TDtmQelvan& dm = *DtmQelvan;
-    const std::string t = parteSeleccion();
-    const rtl::TDateTime fi = rtl::StrToDate(EdtFecIni1->Text()), ff = rtl::StrToDate(EdtFecFin1->Text());
+    const std::string t = parteSeleccion(seleccion);
+    const rtl::TDateTime fi = rtl::StrToDate(seleccion.fechaInicio1),
+                         ff = rtl::StrToDate(seleccion.fechaFin1);
 
     YClientDataSet& e = dm.QryAcumEmpls;
     e.Close();
@@ -180,24 +184,25 @@ void TFrmQelvan::ReporteResumenAbonos() {
     e.ParamByName("FECINIC1").SetAsDateTime(fi);
     e.ParamByName("FECFINA1").SetAsDateTime(ff);
     e.Open();
-    TotalizarAbonos(fi, ff);
+    TotalizarAbonos(seleccion, fi, ff);
 
-    const std::string nombres = dm.NombresDeLosContratos(
-        "NM_GPROT", "COD_GPRO", "NOM_GPRO", rtl::Variant::FromDateTime(fi), rtl::Variant::FromDateTime(ff));
-    dm.gStDescAbono = rtl::AnsiUpperCase("PLANILLA " + gStTiposNomina + " - " + nombres);
-    dm.gStNitAbono =
-        std::string(gSmPais == 6 ? "RUC: " : "NIT: ") + dm.QryGnEmpre.FieldByName("NIT_EMPR").AsString();
+    const std::string nombres =
+        dm.NombresDeLosContratos(seleccion, "NM_GPROT", "COD_GPRO", "NOM_GPRO",
+                                 rtl::Variant::FromDateTime(fi), rtl::Variant::FromDateTime(ff));
+    dm.gStDescAbono = rtl::AnsiUpperCase("PLANILLA " + seleccion.guardada.tiposNomina + " - " + nombres);
+    dm.gStNitAbono = std::string(seleccion.pais == 6 ? "RUC: " : "NIT: ") +
+                     dm.QryGnEmpre.FieldByName("NIT_EMPR").AsString();
     lanzar(dm.frxRptNmAbono);
 }
 
 // ---- Control Planilla, Resumen, CTS
 
-void TFrmQelvan::ReporteControlPlanilla() {
+void TFrmQelvan::ReporteControlPlanilla(const TSeleccionReporte& seleccion) {
     abrirEmpleados(*DtmQelvan,
                    "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO, B.NOM_EMPL, "
                    "B.APE_EMPL " +
-                       parteSeleccion() + " ORDER BY B.APE_EMPL, B.NOM_EMPL, P.COD_EMPL, P.NRO_CONT",
-                   rtl::StrToDate(EdtFecIni1->Text()), rtl::StrToDate(EdtFecFin1->Text()));
+                       parteSeleccion(seleccion) + " ORDER BY B.APE_EMPL, B.NOM_EMPL, P.COD_EMPL, P.NRO_CONT",
+                   rtl::StrToDate(seleccion.fechaInicio1), rtl::StrToDate(seleccion.fechaFin1));
     lanzar(DtmQelvan->frxRptNmConpl);
 }
 
@@ -205,20 +210,20 @@ void TFrmQelvan::ReporteResumen() {
     lanzar(DtmQelvan->frxRptNmRresu);
 }
 
-void TFrmQelvan::ReporteCtsDetallado() {
+void TFrmQelvan::ReporteCtsDetallado(const TSeleccionReporte& seleccion) {
     TDtmQelvan& dm = *DtmQelvan;
     dm.SmCodConcRc = conceptoCts(dm, "COD_CESA");
     dm.SmCodPri1Rc = conceptoCts(dm, "COD_PRI1");
     abrirEmpleados(dm,
                    "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO, B.NOM_EMPL, "
                    "B.APE_EMPL " +
-                       parteSeleccion() + " ORDER BY APE_EMPL,NOM_EMPL,COD_EMPL,NRO_CONT",
-                   rtl::StrToDate(EdtFecIni1->Text()), rtl::StrToDate(EdtFecFin1->Text()));
-    tablaDelOrigen(dm.QryNmAcumPren, CmbBoxTabla->ItemIndex() == 1);
+                       parteSeleccion(seleccion) + " ORDER BY APE_EMPL,NOM_EMPL,COD_EMPL,NRO_CONT",
+                   rtl::StrToDate(seleccion.fechaInicio1), rtl::StrToDate(seleccion.fechaFin1));
+    tablaDelOrigen(dm.QryNmAcumPren, seleccion.acumulados);
     lanzar(dm.frxRptNmRicts);
 }
 
-void TFrmQelvan::ReporteCtsPorMetas() {
+void TFrmQelvan::ReporteCtsPorMetas(const TSeleccionReporte& seleccion) {
     TDtmQelvan& dm = *DtmQelvan;
     dm.SmCodConcRm = conceptoCts(dm, "COD_CESA");
     dm.SmCodPri1Rm = conceptoCts(dm, "COD_PRI1");
@@ -226,8 +231,8 @@ void TFrmQelvan::ReporteCtsPorMetas() {
     dm.TotalMetaRm = 0;
     abrirEmpleados(dm,
                    "SELECT DISTINCT P.COD_EMPL, P.NRO_CONT, C.COD_CCOS, C.FEC_INGR, C.FOR_PAGO " +
-                       parteSeleccion() + " ORDER BY COD_CCOS",
-                   rtl::StrToDate(EdtFecIni1->Text()), rtl::StrToDate(EdtFecFin1->Text()));
-    tablaDelOrigen(dm.QryNmAcumPren, CmbBoxTabla->ItemIndex() == 1);
+                       parteSeleccion(seleccion) + " ORDER BY COD_CCOS",
+                   rtl::StrToDate(seleccion.fechaInicio1), rtl::StrToDate(seleccion.fechaFin1));
+    tablaDelOrigen(dm.QryNmAcumPren, seleccion.acumulados);
     lanzar(dm.frxRptNmMects);
 }

@@ -93,7 +93,8 @@ double payloadBytes(const data::DataPacket& p) {
     for (const auto& row : p.rows)
         for (const auto& v : row) {
             if (v.IsEmptyOrNull()) continue;
-            bytes += (v.IsString() || v.Type() == rtl::VarType::Blob) ? static_cast<double>(v.AsBlob().size()) : 8.0;
+            bytes += (v.IsString() || v.Type() == rtl::VarType::Blob) ? static_cast<double>(v.AsBlob().size())
+                                                                      : 8.0;
         }
     return bytes;
 }
@@ -104,8 +105,8 @@ int benchmark(const bench::Options& o) {
     const server::ServerSettings settings = db.open();
     std::cout << std::fixed << std::setprecision(3);
     std::cout << "engine: " << o.engine << ", " << o.employees << " employees per company, " << o.months
-              << " months, " << o.concepts << " concepts; data ready in " << bench::seconds(t0, bench::Clock::now())
-              << " s\n";
+              << " months, " << o.concepts << " concepts; data ready in "
+              << bench::seconds(t0, bench::Clock::now()) << " s\n";
 
     sql::TConnection direct;
     direct.Connect(server::DatabaseConnectionSettings(settings));
@@ -145,7 +146,7 @@ int benchmark(const bench::Options& o) {
     f.DBQbe1->QbeRun();
 
     // The statement the click opens: the saved selection in the report's order.
-    const std::string sentencia = gStSentencia + "\n" + qelvan::kOrdenGeneral;
+    const std::string sentencia = DtmQelvan->SentenciaGuardada.sentencia + "\n" + qelvan::kOrdenGeneral;
     if (std::getenv("BENCH_SHOW_STATEMENT")) std::cout << sentencia << "\n";
     data::TParams params;
     params.ParseSQL(sentencia);
@@ -191,14 +192,15 @@ int benchmark(const bench::Options& o) {
         for (int r = 0; r < o.runs; ++r) {
             reopen.push_back(bench::timed([&] {
                 q.Close();
-                q.SetCommandText(gStSentencia);
+                q.SetCommandText(DtmQelvan->SentenciaGuardada.sentencia);
                 dm.GenerarFiltro();
                 q.SQL().Add(qelvan::kOrdenGeneral);
                 q.Open();
             }));
-            counts.push_back(bench::timed([&] { f.ContarEmpleadosLiquidados(); }));
+            counts.push_back(bench::timed([&] { f.ContarEmpleadosLiquidados(f.SeleccionReporte()); }));
             layout.push_back(bench::timed([&] { dm.frxRptQelvan->Report.prepareReport(); }));
-            pdf.push_back(bench::timed([&] { dm.frxRptQelvan->Report.exportToPdf(program.out() / "fases.pdf"); }));
+            pdf.push_back(
+                bench::timed([&] { dm.frxRptQelvan->Report.exportToPdf(program.out() / "fases.pdf"); }));
             q.Close();
         }
     }
@@ -213,7 +215,8 @@ int benchmark(const bench::Options& o) {
     std::cout << "phases: reopen " << bench::median(reopen) << " s, counts " << bench::median(counts)
               << " s, layout " << bench::median(layout) << " s, pdf " << bench::median(pdf) << " s\n";
     std::cout << std::setprecision(2) << "ratio: " << ratio << " (target at most " << kRatioTarget << ")\n";
-    std::cout << std::setprecision(1) << "memory of the report, from the selection's run through the click, above "
+    std::cout << std::setprecision(1)
+              << "memory of the report, from the selection's run through the click, above "
               << "what the open program held: heap in use at its peak " << clickHeap / 1048576
               << " MB (resident memory " << clickMemory / 1048576 << " MB), over " << rowBytes / 1048576
               << " MB of values in the selection's rows (8 bytes a number or a date, a text's length): "
@@ -224,7 +227,8 @@ int benchmark(const bench::Options& o) {
         std::cout << " (judged from " << kMemoryJudgedFrom << " payroll rows)\n";
     std::cout << "peak memory of the process: " << std::setprecision(1) << bench::peakMemoryBytes() / 1048576
               << " MB\n";
-    return bench::verdict(ratio <= kRatioTarget && (payrollRows < kMemoryJudgedFrom || memoryRatio <= kMemoryTarget));
+    return bench::verdict(ratio <= kRatioTarget &&
+                          (payrollRows < kMemoryJudgedFrom || memoryRatio <= kMemoryTarget));
 }
 
 } // namespace

@@ -131,7 +131,8 @@ std::map<std::string, Figures> measure(const bench::Options& o) {
             const double t = bench::timed([&] { button->UserClick(); });
             const runtime::StatementTimes st = runtime::StatementTiming();
             runtime::SetStatementTiming(false);
-            if (std::getenv("BENCH_SHOW_STATEMENT")) std::cout << gStSentencia << "\n";
+            if (std::getenv("BENCH_SHOW_STATEMENT"))
+                std::cout << DtmQelvan->SentenciaGuardada.sentencia << "\n";
             if (!errors.empty()) throw std::runtime_error(std::string(k.name) + ": " + errors.front());
             if (program.written.empty()) throw std::runtime_error(std::string(k.name) + ": no file written");
             const long output = k.button == Button::Excel ? workbookRows(program.written.back()) : pages;
@@ -160,8 +161,8 @@ std::map<std::string, Figures> measure(const bench::Options& o) {
         figures[k.name] = fig;
         std::cout << "  " << std::left << std::setw(24) << k.name << std::right << std::fixed
                   << std::setprecision(3) << fig.time << " s, statements " << fig.statements << " s ("
-                  << fig.count << " provider calls), " << fig.output << (k.button == Button::Excel ? " rows" : " pages")
-                  << "\n"
+                  << fig.count << " provider calls), " << fig.output
+                  << (k.button == Button::Excel ? " rows" : " pages") << "\n"
                   << std::flush;
     }
     return figures;
@@ -170,7 +171,8 @@ std::map<std::string, Figures> measure(const bench::Options& o) {
 using Sizes = std::pair<std::map<std::string, Figures>, std::map<std::string, Figures>>;
 
 // Both sizes on one engine, or on both in turns (SQLite first at each size).
-std::map<std::string, Sizes> measureEngines(const bench::Options& o, const std::vector<std::string>& engines) {
+std::map<std::string, Sizes> measureEngines(const bench::Options& o,
+                                            const std::vector<std::string>& engines) {
     std::map<std::string, Sizes> out;
     for (int factor : {1, 4})
         for (const std::string& engine : engines) {
@@ -187,17 +189,16 @@ std::map<std::string, Sizes> measureEngines(const bench::Options& o, const std::
 
 int benchmark(bench::Options o, bool both) {
     std::cout << o.months << " months, " << o.concepts << " concepts, " << o.runs << " runs\n";
-    if (both && !std::getenv("TOLVEX_PG_DSN"))
-        throw bench::Skip("--engine both necesita TOLVEX_PG_DSN");
-    const std::vector<std::string> engines = both ? std::vector<std::string>{"sqlite", "pg"}
-                                                  : std::vector<std::string>{o.engine};
+    if (both && !std::getenv("TOLVEX_PG_DSN")) throw bench::Skip("--engine both necesita TOLVEX_PG_DSN");
+    const std::vector<std::string> engines =
+        both ? std::vector<std::string>{"sqlite", "pg"} : std::vector<std::string>{o.engine};
     const auto results = measureEngines(o, engines);
 
     bool ok = true;
     std::cout << "\n" << std::left << std::setw(24) << "report";
     for (const std::string& e : engines)
-        std::cout << std::right << std::setw(8) << (e + " ") << std::setw(8) << "4x" << std::setw(8) << "growth"
-                  << std::setw(8) << "calls" << std::setw(8) << "4x";
+        std::cout << std::right << std::setw(8) << (e + " ") << std::setw(8) << "4x" << std::setw(8)
+                  << "growth" << std::setw(8) << "calls" << std::setw(8) << "4x";
     if (both) std::cout << std::setw(8) << "pg/sql";
     std::cout << "  (seconds; targets: growth " << kGrowthTarget;
     if (both) std::cout << ", pg/sqlite at 4x " << kEngineTarget;
@@ -216,7 +217,8 @@ int benchmark(bench::Options o, bool both) {
                       << b.count;
         }
         if (both) {
-            const double r = results.at("pg").second.at(k.name).time / results.at("sqlite").second.at(k.name).time;
+            const double r =
+                results.at("pg").second.at(k.name).time / results.at("sqlite").second.at(k.name).time;
             met = met && r <= kEngineTarget;
             std::cout << std::setprecision(2) << std::setw(8) << r;
         }
@@ -237,7 +239,9 @@ int main(int argc, char** argv) {
     for (size_t i = 1; i + 1 < args.size(); ++i)
         if (std::string(args[i]) == "--engine") {
             both = std::string(args[i + 1]) == "both";
-            if (both) args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            if (both)
+                args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                           args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
             break;
         }
     return bench::run([&] {

@@ -101,7 +101,7 @@ TEST_P(Programa, EmployeeSumsStatementOpensOnEitherOrigin) {
         {"D2", Variant::FromDateTime(rtl::EncodeDate(2023, 12, 31))}};
     elegirEmpresa("2"); // the server reads the session's company only
     form().CmbBoxTabla->SetItemIndex(1);
-    dm().SentenciaQryEmplAcum();
+    dm().SentenciaQryEmplAcum(form().SeleccionReporte());
     YClientDataSet& q = dm().QryEmplAcum;
     EXPECT_FALSE(q.Active());
     EXPECT_NE(q.CommandText().find("FROM NM_ACUMU A, NM_CONCE B"), std::string::npos);
@@ -119,7 +119,7 @@ TEST_P(Programa, EmployeeSumsStatementOpensOnEitherOrigin) {
     EXPECT_NEAR(suma, valor(sumaIngresos, clave).AsDouble(), 0.01);
 
     form().CmbBoxTabla->SetItemIndex(0);
-    dm().SentenciaQryEmplAcum();
+    dm().SentenciaQryEmplAcum(form().SeleccionReporte());
     EXPECT_NE(q.CommandText().find("FROM NM_PRENO A, NM_CONCE B"), std::string::npos);
 }
 

@@ -42,16 +42,25 @@ const std::string kVacTiempo = " AND ((P.TIP_NOMI = 'V' AND (P.COD_CONC in (120)
 const std::string kVacAmbos = " AND ((P.TIP_NOMI = 'V' AND (P.COD_CONC in (120,121) ))       OR        "
                               "(P.COD_CONC <> 121 AND P.COD_CONC <> 120) )";
 
-OpcionesSeleccion opciones(const std::string& tipos, bool tiempo, bool dinero, int pais = 1, int tipo = 1) {
-    OpcionesSeleccion o;
-    o.codigosTipos = tipos;
-    o.tiempo = tiempo;
-    o.dinero = dinero;
-    o.codVact = rtl::Variant(int16_t{120});
-    o.codVacd = rtl::Variant(int16_t{121});
-    o.pais = pais;
-    o.tipoReporte = tipo;
+// What an open reads: the selection and the company's vacation concepts (120 time, 121 money).
+struct Opciones {
+    TSeleccionReporte seleccion;
+    rtl::Variant codVact = rtl::Variant(int16_t{120});
+    rtl::Variant codVacd = rtl::Variant(int16_t{121});
+};
+
+Opciones opciones(const std::string& tipos, bool tiempo, bool dinero, int pais = 1, int tipo = 1) {
+    Opciones o;
+    o.seleccion.codigosTipos = tipos;
+    o.seleccion.vacacionesTiempo = tiempo;
+    o.seleccion.vacacionesDinero = dinero;
+    o.seleccion.pais = static_cast<int16_t>(pais);
+    o.seleccion.tipoReporte = static_cast<TTipoReporte>(tipo);
     return o;
+}
+
+SentenciaReescrita reescribir(const std::string& entrada, const Opciones& o) {
+    return reescribirSentencia(entrada, o.seleccion, o.codVact, o.codVacd);
 }
 
 bool balanced(const std::string& s) {
@@ -76,7 +85,7 @@ TEST(TextoSentencias, QuotedLiteralsAreNeitherChangedNorSearched) {
 struct CasoReescritura {
     const char* nombre;
     std::string entrada;
-    OpcionesSeleccion opciones;
+    Opciones opciones;
     std::string sentencia;
     std::string filtroTipos;
     std::string filtroVacac;
@@ -87,7 +96,7 @@ class Reescritura : public ::testing::TestWithParam<CasoReescritura> {};
 
 TEST_P(Reescritura, SavedStatementAndFilters) {
     const CasoReescritura& c = GetParam();
-    const SentenciaReescrita r = reescribirSentencia(c.entrada, c.opciones);
+    const SentenciaReescrita r = reescribir(c.entrada, c.opciones);
     EXPECT_EQ(r.sentencia, c.sentencia);
     EXPECT_EQ(r.filtroTipos, c.filtroTipos);
     EXPECT_EQ(r.filtroVacac, c.filtroVacac);
@@ -123,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReescrituraProvisiones, Pais6Tipo0AddsTheUnionAndKeepsTheOrderingInTheSavedStatement) {
     const SentenciaReescrita r =
-        reescribirSentencia(kSeleccion + "order by TIP_CONC DESC\n", opciones("'N', 'V'", true, false, 6, 0));
+        reescribir(kSeleccion + "order by TIP_CONC DESC\n", opciones("'N', 'V'", true, false, 6, 0));
     ASSERT_TRUE(r.conProvisiones);
     EXPECT_EQ(r.whereProvisiones, kWhereProvisiones);
     EXPECT_EQ(r.unionPropa.rfind(" UNION ALL SELECT p.cod_empr, p.cod_empl, p.nro_cont", 0), 0u);
@@ -139,11 +148,9 @@ TEST(ReescrituraProvisiones, Pais6Tipo0AddsTheUnionAndKeepsTheOrderingInTheSaved
 }
 
 TEST(ReescrituraProvisiones, ReopenWithAnotherVacationChoiceLeavesNoEarlierFilterInTheUnion) {
-    const SentenciaReescrita primera =
-        reescribirSentencia(kSeleccion, opciones("'N', 'V'", true, false, 6, 0));
+    const SentenciaReescrita primera = reescribir(kSeleccion, opciones("'N', 'V'", true, false, 6, 0));
     // "Preliminar" reopens with the saved statement; meanwhile the user chose "Dinero" instead.
-    const SentenciaReescrita segunda =
-        reescribirSentencia(primera.sentencia, opciones("'N', 'V'", false, true, 6, 0));
+    const SentenciaReescrita segunda = reescribir(primera.sentencia, opciones("'N', 'V'", false, true, 6, 0));
     const std::string vacDinero = " AND ((P.TIP_NOMI = 'V' AND (P.COD_CONC in (121) ))       OR        "
                                   "(P.COD_CONC <> 121 AND P.COD_CONC <> 120) )";
     // The saved statement carries the earlier filters and this open's again.
@@ -156,8 +163,8 @@ TEST(ReescrituraProvisiones, ReopenWithAnotherVacationChoiceLeavesNoEarlierFilte
 }
 
 TEST(ReescrituraProvisiones, Pais6Tipo4PreparesTheContributionBases) {
-    OpcionesSeleccion o = opciones("'N'", false, false, 6, 4);
-    const SentenciaReescrita r = reescribirSentencia(kSeleccion, o);
+    Opciones o = opciones("'N'", false, false, 6, 4);
+    const SentenciaReescrita r = reescribir(kSeleccion, o);
     ASSERT_TRUE(r.conBaseAporte);
     const std::string cabeza =
         " SELECT SUM(CASE WHEN A.TIP_CONC = 'I' THEN P.VAL_ACUM ELSE (P.VAL_ACUM * -1) END) "
@@ -175,9 +182,8 @@ TEST(ReescrituraProvisiones, Pais6Tipo4PreparesTheContributionBases) {
     cabezaPreno.replace(cabezaPreno.find("NM_ACUMU"), 8, "NM_PRENO");
     EXPECT_EQ(r.baseAporte2, cabezaPreno + where + " AND P.TIP_NOMI IN ('N')" + cola);
 
-    o.acumulados = true;
-    EXPECT_EQ(reescribirSentencia(kSeleccion, o).baseAporte2,
-              cabeza + where + " AND P.TIP_NOMI IN ('N')" + cola);
+    o.seleccion.acumulados = true;
+    EXPECT_EQ(reescribir(kSeleccion, o).baseAporte2, cabeza + where + " AND P.TIP_NOMI IN ('N')" + cola);
 }
 
 TEST(ReescrituraProvisiones, WherePartDropsConditionsOnTypeAndQuantityWithTheirAnd) {
@@ -188,17 +194,17 @@ TEST(ReescrituraProvisiones, WherePartDropsConditionsOnTypeAndQuantityWithTheirA
 }
 
 TEST(ReescrituraVacaciones, MissingVacationConceptsGiveAClearMessage) {
-    OpcionesSeleccion o = opciones("'V'", true, false);
+    Opciones o = opciones("'V'", true, false);
     o.codVacd = rtl::Variant::Null();
     try {
-        reescribirSentencia(kSeleccion, o);
+        reescribir(kSeleccion, o);
         FAIL() << "se esperaba el mensaje";
     } catch (const rtl::Exception& e) {
         EXPECT_NE(e.Message().find("conceptos de vacaciones"), std::string::npos) << e.Message();
     }
     // Without a payroll type no filter is built, so nothing is missing.
-    o.codigosTipos.clear();
-    EXPECT_NO_THROW(reescribirSentencia(kSeleccion, o));
+    o.seleccion.codigosTipos.clear();
+    EXPECT_NO_THROW(reescribir(kSeleccion, o));
 }
 
 TEST(FiltroComparativo, KindZeroStartsAtTheSecondIntervalAndOtherTextsKeepTheirWhole) {

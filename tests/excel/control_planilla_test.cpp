@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         LibrosFixture::SetUp();
         if (IsSkipped()) return;
-        gSmTipoReporte = trControlPlanilla;
+        forma->tipo = trControlPlanilla;
     }
     void esperar(const Celdas& celdas) {
         for (const auto& [celda, valor] : celdas)
@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_P(ControlPlanillaTest, WorkbookOfTwoWrittenEmployees) {
-    x.ExcelControlPlanilla(frm->SeleccionLibro());
+    x.ExcelControlPlanilla(seleccion());
     ASSERT_EQ(handedOver.size(), 1u);
     esperar({// title block
              {"B2", "Planilla de marzo"},
@@ -137,57 +137,24 @@ TEST_P(ControlPlanillaTest, WorkbookOfTwoWrittenEmployees) {
 // date, salary and sums, and the totals and the cheque payments of both.
 TEST_P(ControlPlanillaTest, EachContractOfAnEmployeeIsARowOfItsOwn) {
     segundoContrato();
-    x.ExcelControlPlanilla(frm->SeleccionLibro());
-    esperar({{"A11", "2"},
-             {"E11", "1002"},
-             {"I11", "15/01/2020"},
-             {"J11", "2000"},
-             {"N11", "30,00"},
-             {"O11", "2000"},
-             {"Q11", ""},
-             {"R11", "2000"},
-             {"T11", "150"},
-             {"X11", "1850,00"},
-             {"A12", "3"},
-             {"B12", "I1002"},
-             {"C12", "GOMEZ"},
-             {"E12", "1002"},
-             {"I12", "01/02/2027"},
-             {"J12", "1500"},
-             {"N12", "24,00"},
-             {"O12", "1200"},
-             {"P12", "1,00"},
-             {"Q12", "80"},
-             {"R12", "1280"},
-             {"T12", "30"},
-             {"W12", "30"},
-             {"X12", "1250,00"},
-             {"A13", ""},
-             {"I14", "TOTALES:"},
-             {"J14", "6500"},
-             {"N14", "84,00"},
-             {"O14", "6200"},
-             {"P14", "3,50"},
-             {"Q14", "580,5"},
-             {"R14", "6.780,50"},
-             {"T14", "580"},
-             {"W14", "580,00"},
-             {"X14", "6200,5"},
-             {"W17", "1"},
-             {"X17", "3100,50"},
-             {"Y17", "BANCO SIETE"},
-             {"W18", "2"},
-             {"X18", "3100,00"},
-             {"Y18", "CHEQUES"},
-             {"W19", "3"},
-             {"X19", "6200,50"},
-             {"Y19", "TOTAL"}});
+    x.ExcelControlPlanilla(seleccion());
+    esperar({{"A11", "2"},       {"E11", "1002"},        {"I11", "15/01/2020"}, {"J11", "2000"},
+             {"N11", "30,00"},   {"O11", "2000"},        {"Q11", ""},           {"R11", "2000"},
+             {"T11", "150"},     {"X11", "1850,00"},     {"A12", "3"},          {"B12", "I1002"},
+             {"C12", "GOMEZ"},   {"E12", "1002"},        {"I12", "01/02/2027"}, {"J12", "1500"},
+             {"N12", "24,00"},   {"O12", "1200"},        {"P12", "1,00"},       {"Q12", "80"},
+             {"R12", "1280"},    {"T12", "30"},          {"W12", "30"},         {"X12", "1250,00"},
+             {"A13", ""},        {"I14", "TOTALES:"},    {"J14", "6500"},       {"N14", "84,00"},
+             {"O14", "6200"},    {"P14", "3,50"},        {"Q14", "580,5"},      {"R14", "6.780,50"},
+             {"T14", "580"},     {"W14", "580,00"},      {"X14", "6200,5"},     {"W17", "1"},
+             {"X17", "3100,50"}, {"Y17", "BANCO SIETE"}, {"W18", "2"},          {"X18", "3100,00"},
+             {"Y18", "CHEQUES"}, {"W19", "3"},           {"X19", "6200,50"},    {"Y19", "TOTAL"}});
 }
 
 // Only deductions selected: TOTAL INGRESOS right after the fixed columns, nobody written.
 TEST_P(ControlPlanillaTest, DeductionsOnlyWritesNoEmployee) {
-    gStSentencia = sentenciaGuardada(" AND A.TIP_CONC = 'E'");
-    x.ExcelControlPlanilla(frm->SeleccionLibro());
+    dtm->SentenciaGuardada.sentencia = sentenciaGuardada(" AND A.TIP_CONC = 'E'");
+    x.ExcelControlPlanilla(seleccion());
     esperar({{"N8", "TOTAL INGRESOS"},
              {"O7", ""},
              {"P7", "200"},
@@ -211,13 +178,13 @@ TEST_P(ControlPlanillaTest, DeductionsOnlyWritesNoEmployee) {
 // provision column sums that provision's rows in the interval, and a provision after one with two
 // rows keeps its value.
 TEST_P(ControlPlanillaTest, CountrySixProvisionColumns) {
-    gSmPais = 6;
+    forma->pais = 6;
     exec("INSERT INTO NM_BEPRO (COD_EMPR, COD_PROV, NOM_PROV, IND_PROV) VALUES (1, 800, 'ESSALUD', 'A'), "
          "(1, 801, 'SENATI', 'A')");
     exec("INSERT INTO NM_PROPA (COD_EMPR, COD_EMPL, NRO_CONT, COD_PROV, FEC_LIQU, VAL_LIQU, IND_PROV) VALUES "
          "(1, 1001, '1', 800, '2027-03-15 00:00:00', 120, 'A'), (1, 1001, '1', 800, '2027-03-31 00:00:00', "
          "30, 'A'), (1, 1001, '1', 801, '2027-03-31 00:00:00', 7.5, 'A')");
-    x.ExcelControlPlanilla(frm->SeleccionLibro());
+    x.ExcelControlPlanilla(seleccion());
     esperar({{"B4", "RUC: 900123456"},
              {"X8", "NETO A PAGAR"},
              {"Y7", "800"},
@@ -238,7 +205,7 @@ TEST_P(ControlPlanillaTest, CountrySixProvisionColumns) {
 
 TEST_P(ControlPlanillaTest, HireDateMissingStopsAfterShowingWhatWasWritten) {
     exec("UPDATE NM_CONTR SET FEC_INGR = NULL WHERE COD_EMPL = 1002");
-    EXPECT_THROW(x.ExcelControlPlanilla(frm->SeleccionLibro()), rtl::EConvertError);
+    EXPECT_THROW(x.ExcelControlPlanilla(seleccion()), rtl::EConvertError);
     ASSERT_EQ(handedOver.size(), 1u);
     EXPECT_EQ(x.texto("X10"), "3100,50");
     EXPECT_EQ(x.texto("H11"), "");
@@ -259,8 +226,8 @@ using ArchivoTest = LibrosFixture;
 TEST_P(ArchivoTest, ControlPlanillaFileReadsBackWithOpenpyxl) {
     if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "openpyxl is not installed";
-    gSmTipoReporte = trControlPlanilla;
-    x.ExcelControlPlanilla(frm->SeleccionLibro());
+    forma->tipo = trControlPlanilla;
+    x.ExcelControlPlanilla(seleccion());
     ASSERT_EQ(handedOver.size(), 1u);
     const std::string salida = folder + "/celdas.txt";
     const std::string script =

@@ -12,9 +12,9 @@ protected:
     void SetUp() override {
         LibrosFixture::SetUp();
         if (IsSkipped()) return;
-        gSmTipoReporte = trCTS;
-        gSmPais = 6;
-        gStMascaraIdent = "00000000";
+        forma->tipo = trCTS;
+        forma->pais = 6;
+        forma->mascaraIdent = "00000000";
         exec("INSERT INTO NM_PRENO (COD_EMPR, COD_EMPL, NRO_CONT, COD_CONC, FEC_ACUM, TIP_NOMI, SEC_CONC, "
              "VAL_ACUM, "
              "CAN_ACUM, FEC_INIC, FEC_FINA, NUM_DIAS, VAL_TOTA, NUM_DIAR) VALUES (1, 1001, '1', 500, "
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_P(CtsTest, OneRowPerContractAndThePositiveTotal) {
-    x.ExcelCts(frm->SeleccionLibro());
+    x.ExcelCts(seleccion());
     ASSERT_EQ(handedOver.size(), 1u);
     esperar({{"J1", "01/03/2027 al 31/03/2027"},
              {"B2", "EMPRESA DEMO"},
@@ -90,13 +90,13 @@ TEST_P(CtsTest, OneRowPerContractAndThePositiveTotal) {
 
 TEST_P(CtsTest, NoSalaryBaseWithoutManagedBase) {
     exec("UPDATE NM_CONCE SET MAN_BASE = 'N' WHERE COD_CONC = 500");
-    x.ExcelCts(frm->SeleccionLibro());
+    x.ExcelCts(seleccion());
     esperar({{"M8", ""}, {"N8", "900,00"}});
 }
 
 TEST_P(CtsTest, AccumulatedOriginReadsTheAccumulatedTable) {
     frm->CmbBoxTabla->SetItemIndex(1);
-    x.ExcelCts(frm->SeleccionLibro());
+    x.ExcelCts(seleccion());
     const std::string sentencia = dtm->QryNmAcumPren.CommandText();
     EXPECT_NE(sentencia.find("NM_ACUMU"), std::string::npos);
     EXPECT_EQ(sentencia.find("NM_PRENO"), std::string::npos);
@@ -107,7 +107,7 @@ TEST_P(CtsTest, AccumulatedOriginReadsTheAccumulatedTable) {
 TEST_P(CtsTest, ContractWithoutCalendarStopsInItsRow) {
     exec("UPDATE NM_CONTR SET COD_GPRO = NULL WHERE COD_EMPL = 1002");
     try {
-        x.ExcelCts(frm->SeleccionLibro());
+        x.ExcelCts(seleccion());
         FAIL() << "no failure";
     } catch (const rtl::Exception& e) {
         EXPECT_EQ(e.Message(), "Tipo de Calendario no Encontrado");
@@ -118,7 +118,7 @@ TEST_P(CtsTest, ContractWithoutCalendarStopsInItsRow) {
 
 TEST_P(CtsTest, BadDateStopsBeforeAnyCellButShowsExcel) {
     frm->EdtFecIni1->SetText("");
-    EXPECT_THROW(x.ExcelCts(frm->SeleccionLibro()), rtl::EConvertError);
+    EXPECT_THROW(x.ExcelCts(seleccion()), rtl::EConvertError);
     ASSERT_EQ(handedOver.size(), 1u);
     EXPECT_TRUE(x.hoja().Data().Cells.empty());
 }

@@ -10,7 +10,7 @@ protected:
     void SetUp() override {
         LibrosFixture::SetUp();
         if (IsSkipped()) return;
-        gSmTipoReporte = trEmpleado;
+        forma->tipo = trEmpleado;
     }
     void esperar(const Celdas& celdas) {
         for (const auto& [celda, valor] : celdas)
@@ -20,7 +20,7 @@ protected:
 
 TEST_P(EmpleadoTest, WithoutQuantities) {
     frm->gBoLlevarCant = false;
-    x.ExcelEmpleado(frm->SeleccionLibro());
+    x.ExcelEmpleado(seleccion());
     ASSERT_EQ(handedOver.size(), 1u);
     esperar({{"C1", "Planilla de marzo"},
              {"D2", "01/03/2027 al 31/03/2027"},
@@ -82,7 +82,7 @@ TEST_P(EmpleadoTest, WithoutQuantities) {
 
 TEST_P(EmpleadoTest, WithQuantitiesTheCodeSpansBothColumns) {
     frm->gBoLlevarCant = true;
-    x.ExcelEmpleado(frm->SeleccionLibro());
+    x.ExcelEmpleado(seleccion());
     esperar({{"E7", "Código Cargo"},
              {"H7", "Nombre C. Costo"},
              {"I7", "100"},
@@ -123,9 +123,9 @@ TEST_P(EmpleadoTest, WithQuantitiesTheCodeSpansBothColumns) {
 // A selection that leaves out a concept the employee has: that value is passed over and the values
 // after it still find their columns.
 TEST_P(EmpleadoTest, ValueWithoutColumnIsPassedOver) {
-    gStSentencia = sentenciaGuardada(" AND P.COD_CONC <> 100");
+    dtm->SentenciaGuardada.sentencia = sentenciaGuardada(" AND P.COD_CONC <> 100");
     frm->gBoLlevarCant = false;
-    x.ExcelEmpleado(frm->SeleccionLibro());
+    x.ExcelEmpleado(seleccion());
     esperar({{"G7", "110"},
              {"H7", "Total Ingresos"},
              {"I7", "200"},
@@ -142,9 +142,9 @@ TEST_P(EmpleadoTest, ValueWithoutColumnIsPassedOver) {
 }
 
 TEST_P(EmpleadoTest, NoEmployeeLeavesZeroTotals) {
-    gStSentencia = sentenciaGuardada(" AND P.COD_EMPL = 4242");
+    dtm->SentenciaGuardada.sentencia = sentenciaGuardada(" AND P.COD_EMPL = 4242");
     frm->gBoLlevarCant = false;
-    x.ExcelEmpleado(frm->SeleccionLibro());
+    x.ExcelEmpleado(seleccion());
     esperar({{"A7", "Registro"},
              {"G7", "Total Ingresos"},
              {"A10", ""},
@@ -156,8 +156,8 @@ TEST_P(EmpleadoTest, NoEmployeeLeavesZeroTotals) {
 }
 
 TEST_P(EmpleadoTest, CountrySixShowsTheTaxIdentifierAsRuc) {
-    gSmPais = 6;
-    x.ExcelEmpleado(frm->SeleccionLibro());
+    forma->pais = 6;
+    x.ExcelEmpleado(seleccion());
     EXPECT_EQ(x.texto("B4"), "RUC: 900123456");
 }
 

@@ -20,20 +20,20 @@ protected:
     // The user's selection for a report kind: the main dataset open on some rows, which leaves the
     // saved selection statement behind.
     void seleccionar(int16_t tipo) {
-        gSmTipoReporte = tipo;
+        forma->tipo = static_cast<TTipoReporte>(tipo);
         dtm->QryNmRpren.Close();
         std::string sentencia;
-        for (const std::string& linea : qelvan::lineasSeleccion(false, gSmTipoReporte))
+        for (const std::string& linea : qelvan::lineasSeleccion(false, tipo))
             sentencia += linea + "\n";
         dtm->QryNmRpren.SetCommandText(sentencia + " AND P.COD_EMPR = 1\n");
         dtm->QryNmRpren.ParamByName("FECINIC1").SetAsDateTime(rtl::EncodeDate(2027, 3, 1));
         dtm->QryNmRpren.ParamByName("FECFINA1").SetAsDateTime(rtl::EncodeDate(2027, 3, 31));
         dtm->QryNmRpren.Open();
         ASSERT_FALSE(dtm->QryNmRpren.IsEmpty());
-        ASSERT_NE(gStSentencia.find("FROM NM_PRENO"), std::string::npos);
+        ASSERT_NE(dtm->SentenciaGuardada.sentencia.find("FROM NM_PRENO"), std::string::npos);
     }
     void exportar(int16_t tipo) {
-        gSmTipoReporte = tipo;
+        forma->tipo = static_cast<TTipoReporte>(tipo);
         x.BtnExcelClick(nullptr);
     }
     std::string fallo(int16_t tipo) {

@@ -64,6 +64,34 @@ inline std::string sentenciaGuardada(const std::string& condicion = "") {
            condicion + "\n";
 }
 
+// The parameters form as the data module and the export command see it, with the report kind and the
+// company's parameters of the test (a company change is not run): the form's own selection otherwise.
+class FormaDePrueba : public IFormaLibros {
+public:
+    explicit FormaDePrueba(TFrmQelvan& forma) : forma_(forma) {}
+    TTipoReporte tipo = trComparativo;
+    int16_t pais = 1;
+    std::string mascaraIdent;
+    int16_t codSueldo = 100;
+
+    TSeleccionReporte SeleccionReporte() override {
+        TSeleccionReporte s = forma_.SeleccionReporte();
+        s.tipoReporte = tipo;
+        s.pais = pais;
+        s.mascaraIdent = mascaraIdent;
+        s.codSueldo = codSueldo;
+        return s;
+    }
+    void MostrarCantidadRegistros(const std::string& texto) override {
+        forma_.MostrarCantidadRegistros(texto);
+    }
+    int EleccionLlevarCantidad() const override { return forma_.EleccionLlevarCantidad(); }
+    void AsignarLlevarCantidad(bool llevar) override { forma_.AsignarLlevarCantidad(llevar); }
+
+private:
+    TFrmQelvan& forma_;
+};
+
 // The engines the workbooks are built on: SQLite always, PostgreSQL when TOLVEX_PG_DSN names a server.
 inline std::vector<std::string> motores() {
     return {"SQLITE", "PG"};
@@ -101,17 +129,15 @@ protected:
         rtl::SetClock([] { return rtl::EncodeDate(2027, 4, 2) + rtl::EncodeTime(9, 5, 0, 0); });
         vcl::Application().Tag = 1;
         gStUsuario = "ANA";
-        gSmPais = 1;
-        gStMascaraIdent = "";
-        gSmCodSueldo = 100;
-        gStFiltroTipos.clear();
-        gStFiltroVacac.clear();
-        gStSentencia = sentenciaGuardada();
 
         dtm = std::make_unique<TDtmQelvan>(nullptr);
         DtmQelvan = dtm.get();
+        dtm->SentenciaGuardada.sentencia = sentenciaGuardada();
         frm = std::make_unique<TFrmQelvan>(nullptr);
         FrmQelvan = frm.get();
+        forma = std::make_unique<FormaDePrueba>(*frm);
+        AsignarParametrosReporte(forma.get());
+        AsignarFormaLibros(forma.get());
         dtm->AsignarConexion(&conexion);
         frm->EdtFecIni1->SetText("01/03/2027");
         frm->EdtFecFin1->SetText("31/03/2027");
@@ -119,6 +145,9 @@ protected:
         reabrirEmpresa();
     }
     void TearDown() override {
+        AsignarParametrosReporte(nullptr);
+        AsignarFormaLibros(nullptr);
+        forma.reset();
         frm.reset();
         dtm.reset();
         conexion.Close();
@@ -142,6 +171,8 @@ protected:
     }
 
     void exec(const std::string& sentencia) { db.ExecSQL(sentencia); }
+    // The selection handed to the builders.
+    TSeleccionReporte seleccion() { return forma->SeleccionReporte(); }
 
     // Company 1 with two banks; concepts 100 and 110 (incomes), 200 (deduction), 300 (another type) and
     // 500 (CTS); three contracts in March 2027:
@@ -204,7 +235,8 @@ protected:
         valor(1002, 110, 80, 1, "2");
         valor(1002, 200, 30, 0, "2");
     }
-    void valor(int empleado, int concepto, double importe, double cantidad, const std::string& contrato = "1") {
+    void valor(int empleado, int concepto, double importe, double cantidad,
+               const std::string& contrato = "1") {
         exec("INSERT INTO NM_PRENO (COD_EMPR, COD_EMPL, NRO_CONT, COD_CONC, FEC_ACUM, TIP_NOMI, SEC_CONC, "
              "VAL_ACUM, CAN_ACUM) VALUES (1, " +
              std::to_string(empleado) + ", '" + contrato + "', " + std::to_string(concepto) +
@@ -218,6 +250,7 @@ protected:
     YDCOMConnection conexion;
     std::unique_ptr<TDtmQelvan> dtm;
     std::unique_ptr<TFrmQelvan> frm;
+    std::unique_ptr<FormaDePrueba> forma;
     ExcelDePrueba x;
     int secuencia = 0;
 };

@@ -52,8 +52,8 @@ TEST_P(Programa, StartUpFillsDefaultsAndTheCompanyData) {
     EXPECT_EQ(form().EdtFecFin1->Text(), "31/03/2024");
     EXPECT_EQ(form().EdtFecIni2->Text(), "01/02/2024");
     EXPECT_EQ(form().EdtFecFin2->Text(), "29/02/2024");
-    EXPECT_EQ(gSmTipoReporte, 0);
-    EXPECT_FALSE(gBoAcumulados);
+    EXPECT_EQ(form().SeleccionReporte().tipoReporte, 0);
+    EXPECT_FALSE(form().SeleccionReporte().acumulados);
     EXPECT_EQ(form().CmbBoxTabla->ItemIndex(), 0);
     EXPECT_EQ(form().LblCantidadRegistros->Caption(), "Selección de Empleados (0 Reg.)");
     EXPECT_EQ(DtmGnLibre->gStCodUsua, "NOMINA");
@@ -61,23 +61,25 @@ TEST_P(Programa, StartUpFillsDefaultsAndTheCompanyData) {
     EXPECT_EQ(DtmGnLibre->gStTituloRpt, "Reporte de Errores");
 
     // Company 1 is of country 6.
-    EXPECT_EQ(gSmPais, 6);
+    EXPECT_EQ(form().SeleccionReporte().pais, 6);
     EXPECT_TRUE(form().rbResumen->Visible());
     EXPECT_TRUE(form().rbCTS->Visible());
     EXPECT_EQ(form().chkPrima->Caption(), "Gratificación");
     EXPECT_EQ(form().chkPrimaExtra->Caption(), "Grati. Extralegal");
     EXPECT_GE(form().DBQbe1->ExcluirCampos().IndexOf("tip_nomi"), 0);
-    EXPECT_EQ(gSmCodSueldo, valor("SELECT COD_SUEL FROM NM_PAREN WHERE COD_EMPR = 1").AsInteger());
-    EXPECT_EQ(gSmMaxEntidad, valor("SELECT MAX(COD_ENTI) FROM NM_ENTID WHERE COD_EMPR = 1").AsInteger());
+    EXPECT_EQ(form().SeleccionReporte().codSueldo,
+              valor("SELECT COD_SUEL FROM NM_PAREN WHERE COD_EMPR = 1").AsInteger());
+    EXPECT_EQ(form().SeleccionReporte().maxEntidad,
+              valor("SELECT MAX(COD_ENTI) FROM NM_ENTID WHERE COD_EMPR = 1").AsInteger());
     const int digitos = valor("SELECT IDE_NDIG FROM GN_PAPAI WHERE COD_INTE = 6").AsInteger();
-    EXPECT_EQ(gStMascaraIdent, std::string(static_cast<size_t>(digitos), '0'));
-    EXPECT_EQ(dm().QryNmRpren.FieldByName("cod_empl").DisplayFormat, gStMascaraIdent);
+    EXPECT_EQ(form().SeleccionReporte().mascaraIdent, std::string(static_cast<size_t>(digitos), '0'));
+    EXPECT_EQ(dm().QryNmRpren.FieldByName("cod_empl").DisplayFormat, form().SeleccionReporte().mascaraIdent);
     EXPECT_TRUE(dm().QryGnEmpre.Active());
     EXPECT_EQ(dm().QryGnEmpre.FieldByName("PAI_EMPR").AsInteger(), 6);
 
     // Company 2 is of another country: the country-6 kinds hide, the excluded fields stay.
     elegirEmpresa("2");
-    EXPECT_EQ(gSmPais, 1);
+    EXPECT_EQ(form().SeleccionReporte().pais, 1);
     EXPECT_FALSE(form().rbResumen->Visible());
     EXPECT_FALSE(form().rbVacaciones->Visible());
     EXPECT_EQ(form().chkPrima->Caption(), "Prima");
@@ -109,7 +111,7 @@ TEST_P(Programa, ReportKindsEnableTheirControls) {
         form().chkTiempo->SetChecked(true);
         elegirTipo(tipo);
         const Estado& e = esperado[tipo];
-        EXPECT_EQ(gSmTipoReporte, tipo);
+        EXPECT_EQ(form().SeleccionReporte().tipoReporte, tipo);
         EXPECT_EQ(form().EdtFecIni2->Enabled(), e.segundo);
         EXPECT_EQ(form().JxFecFin2->Enabled(), e.segundo);
         EXPECT_EQ(form().EdtFecFin2->Color(), e.segundo ? kColorIntervaloActivo : kColorIntervaloInactivo);
@@ -180,7 +182,7 @@ TEST_P(Programa, PayrollTypeListsTakeTheirOwnOrders) {
     form().chkNormal->SetChecked(true);
     EXPECT_EQ(form().TiposDeNominaSeleccionados(), "'N', 'V', 'P'");
     form().DBQbe1->QbeRun();
-    EXPECT_EQ(gStTiposNomina, "Normal, Gratificación, Vacaciones");
+    EXPECT_EQ(dm().SentenciaGuardada.tiposNomina, "Normal, Gratificación, Vacaciones");
 }
 
 TEST_P(Programa, DatePickersCopyOnlyAPickedDate) {
@@ -243,13 +245,13 @@ TEST_P(Programa, VacationFilterKeepsTheChosenVacationConceptAndSurvivesAReopen) 
     const std::string otros = "(P.COD_CONC <> " + vacd + " AND P.COD_CONC <> " + vact + ")";
     EXPECT_EQ(resumenSeleccion().filas,
               esperadas(" AND ((P.TIP_NOMI = 'V' AND P.COD_CONC = " + vact + ") OR " + otros + ")"));
-    EXPECT_NE(gStFiltroVacac.find("in (" + vact + ")"), std::string::npos);
+    EXPECT_NE(dm().SentenciaGuardada.filtroVacac.find("in (" + vact + ")"), std::string::npos);
 
     // The user changes the vacation option and reopens with the saved statement, as "Preliminar" does.
     form().chkVacaciones->SetChecked(false);
     form().chkVacaciones->SetChecked(true);
     form().chkDinero->SetChecked(true);
-    const std::string guardada = gStSentencia;
+    const std::string guardada = dm().SentenciaGuardada.sentencia;
     YClientDataSet& q = dm().QryNmRpren;
     q.Close();
     q.SetCommandText(guardada);
@@ -258,7 +260,7 @@ TEST_P(Programa, VacationFilterKeepsTheChosenVacationConceptAndSurvivesAReopen) 
     // The saved statement keeps the earlier vacation filter and adds the new one: only the other
     // concepts pass both; the provisions keep theirs.
     EXPECT_EQ(resumenSeleccion().filas, esperadas(" AND " + otros));
-    EXPECT_NE(gStSentencia.find("ORDER BY TIP_CONC DESC"), std::string::npos);
+    EXPECT_NE(dm().SentenciaGuardada.sentencia.find("ORDER BY TIP_CONC DESC"), std::string::npos);
 }
 
 TEST_P(Programa, OtherCountryKindZeroReadsBothIntervalsWithoutProvisions) {
@@ -282,7 +284,7 @@ TEST_P(Programa, OtherCountryKindZeroReadsBothIntervalsWithoutProvisions) {
 
     // The accumulated origin reads the other table.
     form().CmbBoxTabla->UserChoose("Acumulados");
-    EXPECT_TRUE(gBoAcumulados);
+    EXPECT_TRUE(form().SeleccionReporte().acumulados);
     EXPECT_NE(dm().QryNmRpren.CommandText().find("NM_ACUMU P"), std::string::npos);
     form().DBQbe1->QbeRun();
     EXPECT_EQ(resumenSeleccion().filas, esperadas);

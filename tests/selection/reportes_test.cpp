@@ -8,10 +8,10 @@
 #include <set>
 
 #include "data/layouts/layouts.h"
-#include "platform/vcl/handover.h"
-#include "selection/UNmRMenu.h"
 #include "platform/report/data_link.h"
 #include "platform/report/output.h"
+#include "platform/vcl/handover.h"
+#include "selection/UNmRMenu.h"
 #include "tests/selection/programa_fixture.h"
 
 using namespace programa_test;
@@ -156,7 +156,7 @@ TEST_P(Reportes, ComparativeReadsTheFormAndTheCountsThroughTheModule) {
     form().EdtFecIni2->SetText("15/01/2024"); // overlaps the first interval from 15 to 31 January
     form().EdtFecFin2->SetText("29/02/2024");
     form().EdtTitulo->SetText("Enero - febrero");
-    gBoAcumulados = true;
+    form().CmbBoxTabla->SetItemIndex(1); // the accumulated origin, without rebuilding the selection
     dm().gInCantEmpl1 = 12;
     dm().gInCantEmpl2 = 15;
     dm().gInVarEmpl = 3;
@@ -274,7 +274,7 @@ TEST_P(Reportes, PrintGoesToThePrinterAndKeepsTheSelectionOpen) {
 }
 
 TEST_P(Reportes, PreviewWithoutSelectionSaysSo) {
-    gStSentencia.clear();
+    dm().SentenciaGuardada.sentencia.clear();
     form().BitBtnPrelimin->UserClick();
     ASSERT_EQ(errorsShown().size(), 1u);
     EXPECT_EQ(errorsShown().front().message, "No se ha realizado la selección");
@@ -341,9 +341,9 @@ TEST_P(Reportes, PaymentSummaryTotalsPerBankAndCheques) {
 }
 
 // Control Planilla over one month and over three, for company 1 (country 6) and a selection of three
-// income and two deduction concepts and the five provisions, so that every column prints: each column total, the incomes and
-// deductions totals and the net equal the sums of the selection's rows; each provision column equals
-// the provision's liquidations of the selected contracts (three rows each over three months); an
+// income and two deduction concepts and the five provisions, so that every column prints: each column total,
+// the incomes and deductions totals and the net equal the sums of the selection's rows; each provision column
+// equals the provision's liquidations of the selected contracts (three rows each over three months); an
 // employee with two contracts in the interval gives a block per contract, and the count line counts
 // them; the description names the payroll groups of the selected contracts.
 TEST_P(Reportes, ControlPlanillaTotalsAreTheSumsOfTheSelection) {
@@ -365,7 +365,8 @@ TEST_P(Reportes, ControlPlanillaTotalsAreTheSumsOfTheSelection) {
     int y, m, d, y2, m2, d2;
     rtl::DecodeDate(finPrimero, y, m, d);
     rtl::DecodeDate(inicioSegundo, y2, m2, d2);
-    ASSERT_EQ((y2 * 12 + m2) - (y * 12 + m), 2) << "the second contract starts two months after the first ends";
+    ASSERT_EQ((y2 * 12 + m2) - (y * 12 + m), 2)
+        << "the second contract starts two months after the first ends";
     const rtl::TDateTime desde = fecha(y, m, 1);
     const rtl::TDateTime hasta3 = rtl::IncMonth(fecha(y, m, 1), 3) - 1, hasta1 = rtl::IncMonth(desde, 1) - 1;
 
@@ -402,7 +403,8 @@ TEST_P(Reportes, ControlPlanillaTotalsAreTheSumsOfTheSelection) {
             const std::string tipo = rtl::Trim(q.FieldByName("TIP_CONC").AsString());
             esperado[rtl::Trim(q.FieldByName("NOM_CONC").AsString())] += v;
             (tipo == "I" ? ingresos : egresos) += v;
-            contratosSel.insert(q.FieldByName("cod_empl").AsString() + "/" + q.FieldByName("nro_cont").AsString());
+            contratosSel.insert(q.FieldByName("cod_empl").AsString() + "/" +
+                                q.FieldByName("nro_cont").AsString());
             empleadosSel.insert(q.FieldByName("cod_empl").AsFloat());
         }
         // Three months hold both contracts of the employee; one month only the first.
@@ -420,7 +422,8 @@ TEST_P(Reportes, ControlPlanillaTotalsAreTheSumsOfTheSelection) {
             "WHERE A.COD_EMPR = P.COD_EMPR AND A.COD_PROV = P.COD_PROV AND P.COD_EMPR = 1 "
             "AND P.IND_PROV = 'A' AND P.FEC_LIQU BETWEEN :FI AND :FF AND EXISTS (SELECT 1 FROM NM_ACUMU X "
             "WHERE X.COD_EMPR = 1 AND X.COD_EMPL = P.COD_EMPL AND X.NRO_CONT = P.NRO_CONT "
-            "AND X.COD_CONC IN (100, 105, 110) AND X.TIP_NOMI IN ('N', 'V') AND X.FEC_ACUM BETWEEN :FI AND :FF) "
+            "AND X.COD_CONC IN (100, 105, 110) AND X.TIP_NOMI IN ('N', 'V') AND X.FEC_ACUM BETWEEN :FI AND "
+            ":FF) "
             "GROUP BY A.NOM_PROV",
             {{"FI", Variant::FromDateTime(desde)}, {"FF", Variant::FromDateTime(hasta + 0.99999)}});
         ASSERT_GE(provisiones.rows.size(), 2u);
@@ -446,7 +449,8 @@ TEST_P(Reportes, ControlPlanillaTotalsAreTheSumsOfTheSelection) {
         for (const auto& [caption, valor] : esperado) {
             ASSERT_TRUE(impreso.count(caption)) << caption << [&] {
                 std::string t;
-                for (const auto& [k, v] : impreso) t += k + "=" + std::to_string(v) + "; ";
+                for (const auto& [k, v] : impreso)
+                    t += k + "=" + std::to_string(v) + "; ";
                 return t;
             }();
             EXPECT_NEAR(impreso[caption], valor, 0.005) << caption;
@@ -459,7 +463,8 @@ TEST_P(Reportes, ControlPlanillaTotalsAreTheSumsOfTheSelection) {
         const data::DataPacket grupos = consulta(
             "SELECT DISTINCT G.NOM_GPRO FROM NM_GPROT G, NM_CONTR C, NM_ACUMU P WHERE G.COD_EMPR = 1 "
             "AND C.COD_EMPR = 1 AND G.COD_GPRO = C.COD_GPRO AND P.COD_EMPR = 1 AND P.COD_EMPL = C.COD_EMPL "
-            "AND P.NRO_CONT = C.NRO_CONT AND P.COD_CONC IN (100, 105, 110, 200, 205) AND P.TIP_NOMI IN ('N', 'V') "
+            "AND P.NRO_CONT = C.NRO_CONT AND P.COD_CONC IN (100, 105, 110, 200, 205) AND P.TIP_NOMI IN ('N', "
+            "'V') "
             "AND P.FEC_ACUM BETWEEN "
             ":FI AND :FF ORDER BY G.NOM_GPRO",
             {{"FI", Variant::FromDateTime(desde)}, {"FF", Variant::FromDateTime(hasta + 0.99999)}});
@@ -474,10 +479,11 @@ TEST_P(Reportes, ControlPlanillaTotalsAreTheSumsOfTheSelection) {
 namespace {
 // The cells of a workbook's sheet as written in the file (its shared texts and its sheet).
 std::string contenidoLibro(const std::string& path) {
-    const std::string cmd = "/usr/bin/python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
-                            "sys.stdout.buffer.write(z.read('xl/worksheets/sheet1.xml') + "
-                            "(z.read('xl/sharedStrings.xml') if 'xl/sharedStrings.xml' in z.namelist() else b''))\" '" +
-                            path + "' 2>/dev/null";
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+        "sys.stdout.buffer.write(z.read('xl/worksheets/sheet1.xml') + "
+        "(z.read('xl/sharedStrings.xml') if 'xl/sharedStrings.xml' in z.namelist() else b''))\" '" +
+        path + "' 2>/dev/null";
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         char buf[4096];
@@ -544,8 +550,8 @@ TEST_P(Reportes, EveryReportIsTheSameWithTheEmployeesReadAtOnce) {
         } else {
             for (const auto& page : preparado.pages)
                 for (const auto& item : page.items)
-                    out += item.name + "@" + std::to_string(item.left) + "," + std::to_string(item.top) + "=" +
-                           item.plainText() + "\n";
+                    out += item.name + "@" + std::to_string(item.left) + "," + std::to_string(item.top) +
+                           "=" + item.plainText() + "\n";
         }
         return out;
     };

@@ -55,9 +55,8 @@ protected:
             [this](const std::string& proveedor, const std::string& sentencia, const data::TParams& params) {
                 enviadas.push_back({proveedor, sentencia, params});
             });
-        report::setPreviewSink([this](report::Report& r, const report::PreparedReport&) {
-            mostrados.push_back(r.name());
-        });
+        report::setPreviewSink(
+            [this](report::Report& r, const report::PreparedReport&) { mostrados.push_back(r.name()); });
     }
     void TearDown() override {
         vcl::SetModalDriver({});

@@ -89,7 +89,8 @@ protected:
 };
 
 TEST_P(SesionComparativo, PdfNumbersEqualDirectSums) {
-    std::string init = entorno() + "TOLVEX_PASSWORD=demo " + comillas(binDir + "/tolvex") + " init --until 2024-12 ";
+    std::string init =
+        entorno() + "TOLVEX_PASSWORD=demo " + comillas(binDir + "/tolvex") + " init --until 2024-12 ";
     if (GetParam() == "PG") {
         pgSchema = "qses_" + std::to_string(getpid());
         init += "--engine pg --dsn " + comillas(server_test::FreshPgSchema(pgSchema));

@@ -78,9 +78,9 @@ TEST_P(Textos, EveryTextOfEveryLayoutFitsItsBox) {
             }
         EXPECT_GT(textos, 20) << nombre;
     }
-    EXPECT_THAT(nombres, ::testing::ElementsAre("frxRptQelvan", "frxRptNmAbono", "frxRptNmConpl",
-                                                "frxRptNmRcomp", "frxRptNmRresu", "frxRptNmRicts",
-                                                "frxRptNmMects"));
+    EXPECT_THAT(nombres,
+                ::testing::ElementsAre("frxRptQelvan", "frxRptNmAbono", "frxRptNmConpl", "frxRptNmRcomp",
+                                       "frxRptNmRresu", "frxRptNmRicts", "frxRptNmMects"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Textos, ::testing::Values("SQLITE", "PG"));

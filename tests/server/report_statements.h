@@ -41,10 +41,10 @@ inline std::string selectionLines(bool acumulados, int tipoReporte) {
     return text;
 }
 inline qelvan::SentenciaReescrita rewrittenSelection(bool acumulados, int tipoReporte) {
-    qelvan::OpcionesSeleccion o;
+    TSeleccionReporte o;
     o.codigosTipos = "'N', 'V'";
     o.pais = 6;
-    o.tipoReporte = tipoReporte;
+    o.tipoReporte = static_cast<TTipoReporte>(tipoReporte);
     o.acumulados = acumulados;
     return qelvan::reescribirSentencia(selectionLines(acumulados, tipoReporte), o);
 }

@@ -87,7 +87,7 @@ TEST_P(EngineTest, ProvisionsUnionWithTheCountry6Ordering) {
     // The statement as the program's rewriting leaves it: the filtered selection, the union over the
     // provisions table with the selection's conditions rewritten for it, then the ordering by output
     // columns.
-    qelvan::OpcionesSeleccion opciones;
+    TSeleccionReporte opciones;
     opciones.codigosTipos = "'N','P'";
     opciones.pais = 6;
     const qelvan::SentenciaReescrita r =
