@@ -1,5 +1,6 @@
 #pragma once
-// Salted slow hashes of login secrets (libsodium's crypto_pwhash_str, Argon2id). Only the hash is stored.
+// Salted slow hashes of login secrets (Argon2id in its self-describing text form, made by libsodium's
+// crypto_pwhash_str and checked with libargon2 on reused work areas). Only the hash is stored.
 #include <string>
 #include <string_view>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -296,4 +297,50 @@ TEST(SecretHash, SaltedAndVerifiable) {
     EXPECT_FALSE(VerifySecret(a, "clave segur"));
     EXPECT_FALSE(VerifySecret("", "clave segura"));
     EXPECT_FALSE(VerifySecret("not a hash", "not a hash"));
+}
+
+// A stored hash is checked by the costs and salt it names: any change to its text fails, and one
+// naming costs the library never writes is refused without being computed.
+TEST(SecretHash, AChangedOrForeignHashTextFails) {
+    const std::string good = HashSecret("clave segura");
+    ASSERT_EQ(good.rfind("$argon2id$v=19$m=65536,t=2,p=1$", 0), 0u) << good;
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const std::string salt = good.substr(good.rfind("$", good.rfind("$") - 1) + 1, 4);
+    const struct {
+        const char* what;
+        std::string hash;
+    } cases[] = {
+        {"other passes", replaced("t=2", "t=3")},
+        {"other memory", replaced("m=65536", "m=32768")},
+        {"other version", replaced("v=19", "v=16")},
+        {"other algorithm", replaced("$argon2id$", "$argon2i$")},
+        {"unknown algorithm", replaced("$argon2id$", "$argon2x$")},
+        {"other salt", replaced(salt, salt == "AAAA" ? "BBBB" : "AAAA")},
+        {"hash cut short", good.substr(0, good.size() - 4)},
+        {"text after the hash", good + "$"},
+        {"memory past 4 GiB", replaced("m=65536", "m=99999999")},
+        {"no lanes", replaced("p=1", "p=0")},
+        {"no passes", replaced("t=2", "t=0")},
+        {"signed number", replaced("t=2", "t=+2")},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(VerifySecret(c.hash, "clave segura")) << c.what << ": " << c.hash;
+    EXPECT_TRUE(VerifySecret(good, "clave segura"));
+}
+
+// Many checks at once, more than are computed side by side, each get their own answer.
+TEST(SecretHash, ChecksAtOnceEachGetTheirAnswer) {
+    const std::string hash = HashSecret("clave");
+    std::vector<int> answers(24, -1);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < answers.size(); ++i)
+        threads.emplace_back([&, i] { answers[i] = VerifySecret(hash, i % 2 ? "clave" : "clavo"); });
+    for (auto& t : threads)
+        t.join();
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i], i % 2 ? 1 : 0) << i;
 }
