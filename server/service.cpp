@@ -89,11 +89,19 @@ Variant requestValue(const runtime::ProviderRequest& request, const std::string&
     return Variant::Null();
 }
 
-int64_t executeWrite(sql::TConnection& connection, const std::string& statement,
-                     const data::TParams& params) {
-    connection.StartTransaction();
+struct Write {
+    const std::string& statement;
+    const data::TParams& params;
+};
+
+// Runs the statements in one transaction that takes the write lock at its start: all or none.
+// Returns the rows they changed.
+int64_t executeWrites(sql::TConnection& connection, std::initializer_list<Write> writes) {
+    connection.StartWriteTransaction();
     try {
-        const int64_t rows = connection.ExecSQL(statement, params);
+        int64_t rows = 0;
+        for (const Write& w : writes)
+            rows += connection.ExecSQL(w.statement, w.params);
         connection.Commit();
         return rows;
     } catch (...) {
@@ -103,6 +111,10 @@ int64_t executeWrite(sql::TConnection& connection, const std::string& statement,
         }
         throw;
     }
+}
+
+int64_t executeWrite(sql::TConnection& connection, const std::string& statement, const data::TParams& params) {
+    return executeWrites(connection, {{statement, params}});
 }
 
 size_t skipBlanksAndComments(const std::string& s, size_t i) {
@@ -641,7 +653,6 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
             const std::string purge = std::string("DELETE FROM ") + kSessionsTable + " WHERE FEC_VENC <= :NOW";
             data::TParams pp = paramsOf(purge);
             pp.ParamByName("NOW").SetAsDateTime(when);
-            executeWrite(c, purge, pp);
             const std::string insert =
                 std::string("INSERT INTO ") + kSessionsTable +
                 " (HAS_SESI, COD_USUA, TIP_USUA, PER_SESI, COD_EMPR, IND_PERM, COD_PROG, FEC_CREA, FEC_VENC)"
@@ -662,7 +673,8 @@ Service::LoginResult Service::Login(const Variant& request, const std::string& a
             ip.ParamByName("COD_PROG").SetAsString(rtl::Trim(rtl::VarToStr(r[5])).substr(0, 8));
             ip.ParamByName("FEC_CREA").SetAsDateTime(when);
             ip.ParamByName("FEC_VENC").SetAsDateTime(endAfterUse(when, when));
-            executeWrite(c, insert, ip);
+            // The ended sessions go with the new one's insert, in one write.
+            executeWrites(c, {{purge, pp}, {insert, ip}});
         }
         result.answer = a;
         result.token = token;

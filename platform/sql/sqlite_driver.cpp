@@ -8,9 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"
@@ -117,6 +122,51 @@ std::string errorText(sqlite3* db, int busyTimeoutMs) {
            " s sin que la liberara; vuelva a intentarlo cuando termine (" + sqlite3_errmsg(db) + ")";
 }
 
+// The connections of this process to one database file. A connection that finds the write lock
+// taken waits here, and a commit of another of them (the engine's write-ahead-log hook, which runs
+// once the lock is released) wakes it at once, where the engine's own busy handler sleeps for
+// growing times (up to 100 ms) whoever holds the lock. A lock held by another process is polled.
+class WriterGate {
+public:
+    static constexpr std::chrono::milliseconds kPoll{2};
+
+    static std::shared_ptr<WriterGate> Of(const std::string& file) {
+        static std::mutex registryMutex;
+        static std::map<std::string, std::weak_ptr<WriterGate>> registry;
+        std::lock_guard lock(registryMutex);
+        std::erase_if(registry, [](const auto& e) { return e.second.expired(); });
+        std::shared_ptr<WriterGate> gate = file.empty() ? nullptr : registry[file].lock();
+        if (!gate) {
+            gate = std::make_shared<WriterGate>();
+            if (!file.empty()) registry[file] = gate;
+        }
+        return gate;
+    }
+
+    void Committed() {
+        {
+            std::lock_guard lock(mutex_);
+            ++commits_;
+        }
+        committed_.notify_all();
+    }
+
+    // Waits for a commit of another connection, at most `most`.
+    void Wait(std::chrono::steady_clock::duration most) {
+        std::unique_lock lock(mutex_);
+        const uint64_t seen = commits_;
+        committed_.wait_for(lock, most, [&] { return commits_ != seen; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable committed_;
+    uint64_t commits_ = 0;
+};
+
+// The engine's automatic checkpoint, which a write-ahead-log hook of our own replaces.
+constexpr int kAutoCheckpointPages = 1000;
+
 // True when the file's header names a write-ahead log (its read and write versions are 2).
 bool writeAheadLogFile(const std::string& database) {
     unsigned char header[20] = {};
@@ -190,7 +240,10 @@ public:
         }
         db_ = db;
         busyTimeoutMs_ = settings.busyTimeoutMs;
-        sqlite3_busy_timeout(db_, settings.busyTimeoutMs);
+        const char* file = sqlite3_db_filename(db_, "main");
+        gate_ = WriterGate::Of(file ? file : "");
+        if (busyTimeoutMs_ > 0) sqlite3_busy_handler(db_, waitForWriter, this);
+        sqlite3_wal_hook(db_, committed, this);
         sqlite3_extended_result_codes(db_, 1);
         // LIKE compares with case, as in PostgreSQL.
         ExecScript("PRAGMA case_sensitive_like = ON");
@@ -324,6 +377,27 @@ private:
     friend class SqliteBulkWriter;
     sqlite3* db_ = nullptr;
     int busyTimeoutMs_ = 0;
+    std::shared_ptr<WriterGate> gate_;
+    std::chrono::steady_clock::time_point busySince_;
+
+    // The busy handler: waits for the lock up to the busy timeout.
+    static int waitForWriter(void* self, int attempt) {
+        auto* d = static_cast<SqliteDriver*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (attempt == 0) d->busySince_ = now;
+        const auto left = d->busySince_ + std::chrono::milliseconds(d->busyTimeoutMs_) - now;
+        if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+        d->gate_->Wait(std::min<std::chrono::steady_clock::duration>(left, WriterGate::kPoll));
+        return 1;
+    }
+
+    // After a commit in write-ahead-log mode, the write lock released: wakes the waiting
+    // connections, and checkpoints as the engine's own hook would.
+    static int committed(void* self, sqlite3* db, const char* name, int pages) {
+        static_cast<SqliteDriver*>(self)->gate_->Committed();
+        if (pages >= kAutoCheckpointPages) sqlite3_wal_checkpoint(db, name);
+        return SQLITE_OK;
+    }
     // Statements by their bound text, kept reset and without bindings between uses. A statement is
     // taken out of the cache while it runs.
     StatementCache<sqlite3_stmt*> cache_{kPreparedStatements, [](sqlite3_stmt*& s) { sqlite3_finalize(s); }};

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -486,4 +490,76 @@ TEST(SqliteReadOnlyMedia, AWriteAheadLogDatabaseIsRead) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no se pudo montar un sistema de archivos de prueba";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace {
+struct SqliteFile {
+    std::string dir, file;
+    SqliteFile() {
+        char d[] = "/tmp/tolvex-sqlitewal-XXXXXX";
+        dir = ::mkdtemp(d);
+        file = dir + "/w.db";
+    }
+    ~SqliteFile() { std::system(("rm -rf '" + dir + "'").c_str()); }
+    std::unique_ptr<sql::TConnection> Connect(int busyTimeoutMs) const {
+        sql::ConnectionSettings s;
+        s.driver = "SQLITE";
+        s.database = file;
+        s.busyTimeoutMs = busyTimeoutMs;
+        auto c = std::make_unique<sql::TConnection>();
+        c->Connect(s);
+        return c;
+    }
+};
+} // namespace
+
+// A writer that finds the write lock taken waits for it: it goes on once the other connection
+// commits, and fails with the lock's message when the wait passes the busy timeout.
+TEST(SqliteWriters, AWriterWaitsForTheLockUpToItsBusyTimeout) {
+    SqliteFile f;
+    auto first = f.Connect(10000);
+    first->Query("PRAGMA journal_mode = WAL");
+    first->ExecScript("CREATE TABLE T (N INTEGER)");
+    auto second = f.Connect(10000);
+
+    first->StartWriteTransaction();
+    first->ExecSQL("INSERT INTO T VALUES (1)");
+    std::atomic<bool> inserted{false};
+    std::thread waiting([&] {
+        second->ExecSQL("INSERT INTO T VALUES (2)");
+        inserted = true;
+    });
+    ::usleep(100 * 1000);
+    EXPECT_FALSE(inserted); // still waiting for the lock
+    first->Commit();
+    waiting.join();
+    EXPECT_EQ(first->Query("SELECT COUNT(*) FROM T").rows.at(0).at(0).AsInteger(), 2);
+
+    auto impatient = f.Connect(200);
+    first->StartWriteTransaction();
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        impatient->ExecSQL("INSERT INTO T VALUES (3)");
+        ADD_FAILURE() << "the write did not wait for the lock";
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_NE(e.Message().find(sql::kDatabaseLocked), std::string::npos) << e.Message();
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+    first->Rollback();
+}
+
+// The write-ahead log is checkpointed as it grows, so that its file stays bounded.
+TEST(SqliteWriters, TheWriteAheadLogIsCheckpointedAsItGrows) {
+    SqliteFile f;
+    auto c = f.Connect(1000);
+    c->Query("PRAGMA journal_mode = WAL");
+    c->ExecScript("CREATE TABLE T (B BLOB)");
+    data::TParams p;
+    p.ParseSQL("INSERT INTO T VALUES (:B)");
+    p.ParamByName("B").SetAsString(std::string(64 * 1024, 'x'));
+    for (int i = 0; i < 400; ++i) // some 6,400 pages, 25 MB, in 400 commits
+        c->ExecSQL("INSERT INTO T VALUES (:B)", p);
+    struct stat wal {};
+    ASSERT_EQ(::stat((f.file + "-wal").c_str(), &wal), 0);
+    EXPECT_LT(wal.st_size, 8 * 1024 * 1024);
 }
