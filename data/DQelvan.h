@@ -203,7 +203,8 @@ class TDtmQelvan : public vcl::TDataModule {
                                       const std::string& codigo, const std::string& nombre,
                                       const rtl::Variant& inicio, const rtl::Variant& fin);
 
-    // ---- layouts: value and function handlers, band functions (DQelvan_reportes.cpp)
+    // ---- layouts: value and function handlers (DQelvan_reportes.cpp), band functions (a file per
+    // layout: DQelvan_conpl, _rcomp, _rresu, _cts)
     // Hooks every layout's handlers and sends the engine's files to the host.
     void AsignarManejadoresReportes();
     // The variables every value handler answers; true when `VarName` is one of them.
@@ -247,7 +248,8 @@ class TDtmQelvan : public vcl::TDataModule {
     bool BeforerGrpFooterRptNmMects();
     bool BeforeSumaryRptNmMects();
 
-    // Payroll computations over one contract and a date range, for the current company.
+    // Payroll computations over one contract and a date range, for the current company
+    // (DQelvan_calculos.cpp).
     std::string DiaTomaContrato(long double ExCodEmpl, const std::string& StNroCont);
     long double DiasNoTrabajados(long double ExCodEmpl, const std::string& StNroCont, rtl::TDateTime DtFecIni,
                                  rtl::TDateTime DtFecFin);
@@ -318,10 +320,14 @@ private:
     bool calcularPorLote(data::TDataSet& DataSet);
     void disenoLotes();
 
-    void disenoDatasets();
+    // ---- design (DQelvan_diseno.cpp): the layouts with their links, and the datasets in steps
     void disenoReportes();
-    void disenoCamposNmRpren();
-    void disenoCamposAcumEmpls();
+    void disenoDatasets();
+    void disenoProveedores();
+    void disenoSeleccion();
+    void disenoConsultas();
+    void disenoListaEmpleados();
+    void disenoEmpresa();
 };
 
 extern TDtmQelvan* DtmQelvan;
