@@ -90,4 +90,23 @@ protected:
     void conSesionExcel(const std::function<void()>& cuerpo);
     // The address of the cell cursor, refused with a clear message outside the sheet's reach.
     std::string direccionActual() const;
+
+private:
+    // ---- the steps of ExcelControlPlanilla (excel_control_planilla.cpp), over the workbook being built
+    struct PlanillaEnCurso;
+    void planillaEncabezado(const PlanillaEnCurso& p);
+    void planillaSentencias(PlanillaEnCurso& p);
+    void planillaColumnasConceptos(PlanillaEnCurso& p);
+    void planillaColumnasProvisiones(PlanillaEnCurso& p);
+    void planillaReiniciarBancos(PlanillaEnCurso& p);
+    void planillaFilasEmpleados(PlanillaEnCurso& p);
+    void planillaFilaEmpleado(PlanillaEnCurso& p);
+    long double planillaPasada(PlanillaEnCurso& p, int desde, int hasta);
+    void planillaSuma(PlanillaEnCurso& p, int columna, long double suma);
+    void planillaProvisionesEmpleado(PlanillaEnCurso& p);
+    void planillaPago(PlanillaEnCurso& p, long double neto);
+    void planillaTotales(PlanillaEnCurso& p);
+    void planillaResumenPagos(PlanillaEnCurso& p);
+    // The column of a concept code in row 7, from `desde` up to `hasta` (excluded); 0 when none.
+    int columnaDeConcepto(int codigo, int desde, int hasta);
 };
