@@ -27,9 +27,10 @@ void ensureSodium() {
 // The work areas of the secret checks. An Argon2 check fills tens of megabytes; mapping and
 // unmapping them for every check serialises the process's threads on its address space (page
 // tables, TLB shootdowns), so that checks at once take several times longer each and stall every
-// other thread's page faults. Areas are therefore kept and reused while checks come, at most
-// kConcurrentChecks at once (which also bounds their memory), and given back to the system after
-// a short idle time.
+// other thread's page faults. A check that runs alone (nothing else checked now or lately) is
+// libsodium's own, the fastest computation, on a mapping of its own; checks that come together
+// take areas that are kept and reused while checks come, at most one per core at once (which also
+// bounds their memory), and given back to the system after a short idle time.
 class WorkAreas {
 public:
     static WorkAreas& Instance() {
@@ -37,12 +38,14 @@ public:
         return *areas;
     }
 
+    // A place among the checks at once: alone (no area; the check maps its own) or with an area.
     class Lease {
     public:
         Lease(WorkAreas& owner, size_t size) : owner_(owner), size_(size), memory_(owner.take(size)) {}
         ~Lease() { owner_.giveBack(memory_, size_); }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
+        bool Alone() const { return memory_ == nullptr; }
         uint8_t* Memory() const { return memory_; }
 
     private:
@@ -68,7 +71,7 @@ private:
     uint8_t* take(size_t size) {
         std::unique_lock lock(mutex_);
         available_.wait(lock, [&] { return inUse_ < limit_; });
-        ++inUse_;
+        if (inUse_++ == 0 && idle_.empty()) return nullptr;
         for (auto it = idle_.begin(); it != idle_.end(); ++it)
             if (it->size == size) {
                 uint8_t* memory = it->memory;
@@ -90,12 +93,13 @@ private:
     void giveBack(uint8_t* memory, size_t size) {
         std::lock_guard lock(mutex_);
         --inUse_;
+        available_.notify_one();
+        if (!memory) return;
         idle_.push_back({memory, size, Clock::now()});
         if (!reaper_) {
             reaper_ = true;
             std::thread([this] { reap(); }).detach();
         }
-        available_.notify_one();
         reaperWake_.notify_one();
     }
 
@@ -149,7 +153,6 @@ void keepWorkArea(uint8_t*, size_t) {} // the lease gives it back (Argon2 has wi
 // A stored hash in its self-describing form: $argon2id$v=19$m=65536,t=2,p=1$<salt>$<hash>, salt
 // and hash in base64 without padding.
 struct StoredHash {
-    argon2_type type = Argon2_id;
     uint32_t memoryKiB = 0, passes = 0, lanes = 0;
     std::vector<uint8_t> salt, hash;
 };
@@ -181,12 +184,8 @@ bool takeBase64(std::string_view& s, std::vector<uint8_t>& out, size_t minimum, 
 
 std::optional<StoredHash> parseStoredHash(std::string_view s) {
     StoredHash h;
-    if (takePrefix(s, "$argon2id$"))
-        h.type = Argon2_id;
-    else if (takePrefix(s, "$argon2i$"))
-        h.type = Argon2_i;
-    else
-        return std::nullopt;
+    // The texts libsodium writes and reads: Argon2id, shorter than its buffer.
+    if (s.size() >= crypto_pwhash_STRBYTES || !takePrefix(s, "$argon2id$")) return std::nullopt;
     uint32_t version = 0;
     if (!takePrefix(s, "v=") || !takeNumber(s, version) || version != ARGON2_VERSION_13) return std::nullopt;
     if (!takePrefix(s, "$m=") || !takeNumber(s, h.memoryKiB) || !takePrefix(s, ",t=") || !takeNumber(s, h.passes) ||
@@ -221,6 +220,10 @@ bool VerifySecret(std::string_view storedHash, std::string_view secret) {
     const uint32_t segment = stored->memoryKiB / (4 * stored->lanes);
     const size_t bytes = static_cast<size_t>(segment) * 4 * stored->lanes * 1024;
     WorkAreas::Lease area(WorkAreas::Instance(), bytes);
+    if (area.Alone()) {
+        const std::string hash(storedHash);
+        return crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
+    }
 
     std::vector<uint8_t> computed(stored->hash.size());
     std::vector<uint8_t> salt = stored->salt;
@@ -242,7 +245,7 @@ bool VerifySecret(std::string_view storedHash, std::string_view secret) {
     context.flags = ARGON2_FLAG_CLEAR_PASSWORD;
     tWorkArea = area.Memory();
     tWorkAreaSize = bytes;
-    const int result = argon2_ctx(&context, stored->type);
+    const int result = argon2_ctx(&context, Argon2_id);
     tWorkArea = nullptr;
     tWorkAreaSize = 0;
     sodium_memzero(password.data(), password.size());
