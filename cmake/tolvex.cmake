@@ -29,7 +29,9 @@ function(tolvex_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
   tolvex_warnings(${name})
-  set(environment "TOLVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;TOLVEX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  # One variable only: the discovered tests' properties cannot carry a list. The tests find the
+  # binaries in their own folder (TOLVEX_BIN_DIR, set by hand, names another).
+  set(environment "TOLVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(ARG_LABELS)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}" DISCOVERY_TIMEOUT 60)
