@@ -65,9 +65,12 @@ protected:
     // The server's own connection to the demo database (the owner of its tables).
     void connectOwner(sql::TConnection& c) const { c.Connect(server::DatabaseConnectionSettings(demo_->settings)); }
     // PostgreSQL: the statements of the providers' role now running.
-    int readerStatementsRunning(sql::TConnection& admin) const {
-        return admin
-            .Query("SELECT COUNT(*) FROM pg_stat_activity WHERE usename LIKE 'tolvex_lector_%' AND state = 'active'")
+    // Those of this server's role only (its name is made from the database and the schema): other
+    // tests' servers run statements of their own roles at the same time.
+    int readerStatementsRunning(sql::TConnection& owner) const {
+        return owner
+            .Query("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' AND usename = 'tolvex_lector_' || "
+                   "substr(md5(current_database() || '.' || current_schema()), 1, 16)")
             .rows.at(0)
             .at(0)
             .AsInteger();
@@ -147,9 +150,9 @@ TEST_P(ServerLoad, OneSessionsLongStatementsLeaveAnotherSessionServed) {
             own.Rows(greedy, endless(), nullptr, 4);
         }));
     if (pg()) {
-        sql::TConnection admin;
-        server_test::ConnectPg(admin);
-        ASSERT_TRUE(waitFor([&] { return readerStatementsRunning(admin) > 0; }, 30));
+        sql::TConnection owner;
+        connectOwner(owner);
+        ASSERT_TRUE(waitFor([&] { return readerStatementsRunning(owner) > 0; }, 30));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the eight reach the server
     const auto t0 = Clock::now();
@@ -174,9 +177,9 @@ TEST_P(ServerLoad, AGoneClientsStatementStops) {
     EXPECT_TRUE(waitFor([&] { return server->Log().find("llamada=DtsPTemporal") != std::string::npos; }, 10))
         << server->Log();
     if (pg()) {
-        sql::TConnection admin;
-        server_test::ConnectPg(admin);
-        EXPECT_TRUE(waitFor([&] { return readerStatementsRunning(admin) == 0; }, 10));
+        sql::TConnection owner;
+        connectOwner(owner);
+        EXPECT_TRUE(waitFor([&] { return readerStatementsRunning(owner) == 0; }, 10));
     }
 }
 
