@@ -196,10 +196,11 @@ TEST_P(ServerLoad, AStatementLeavesNoLockOnItsConnection) {
          {"SELECT pg_advisory_lock(hashtext('tolvex.lector.' || current_schema()))", "SELECT pg_advisory_lock_shared(7)",
           "SELECT pg_try_advisory_lock(8)"})
         client.Rows(token, locking);
-    sql::TConnection admin;
-    server_test::ConnectPg(admin);
-    EXPECT_EQ(admin.Query("SELECT COUNT(*) FROM pg_locks L JOIN pg_stat_activity A ON A.pid = L.pid "
-                          "WHERE L.locktype = 'advisory' AND A.usename LIKE 'tolvex_lector_%'")
+    sql::TConnection owner;
+    connectOwner(owner);
+    EXPECT_EQ(owner.Query("SELECT COUNT(*) FROM pg_locks L JOIN pg_stat_activity A ON A.pid = L.pid "
+                          "WHERE L.locktype = 'advisory' AND A.usename = 'tolvex_lector_' || "
+                          "substr(md5(current_database() || '.' || current_schema()), 1, 16)")
                   .rows.at(0)
                   .at(0)
                   .AsInteger(),
