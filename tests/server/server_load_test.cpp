@@ -97,11 +97,14 @@ TEST_P(ServerLoad, AMethodWaitsForNoOtherSessionsCall) {
         return a.status;
     });
     if (pg()) {
-        sql::TConnection admin;
-        server_test::ConnectPg(admin);
+        sql::TConnection owner;
+        connectOwner(owner);
         ASSERT_TRUE(waitFor(
             [&] {
-                return admin.Query("SELECT COUNT(*) FROM pg_locks WHERE NOT granted").rows.at(0).at(0).AsInteger() > 0;
+                return owner.Query("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = 'GN_SALPR'::regclass")
+                           .rows.at(0)
+                           .at(0)
+                           .AsInteger() > 0;
             },
             30));
     } else {
