@@ -37,6 +37,7 @@ int serve(const ServerOptions& o) {
     try {
         const server::ServerSettings settings = server::ReadServerSettings(o.settings);
         auto service = std::make_shared<server::Service>(settings);
+        service->SetNotices([](const std::string& notice) { std::cerr << "tolvex server: " + notice + "\n"; });
         try {
             service->Connect();
         } catch (const rtl::Exception& e) {

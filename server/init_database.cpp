@@ -89,12 +89,16 @@ ServerSettings InitDatabase(const InitOptions& options) {
     return settings;
 }
 
-void UseWriteAheadLog(sql::TConnection& connection) {
-    if (connection.DriverName() != "SQLITE") return;
+WriteAheadLog UseWriteAheadLog(sql::TConnection& connection) {
+    if (connection.DriverName() != "SQLITE") return WriteAheadLog::On;
+    // On a connection of its own that does not wait for the lock: while the switch waited for the
+    // other connections to end, it would hold off their new readers too.
     try {
-        connection.Query("PRAGMA journal_mode = WAL");
-    } catch (const rtl::EDatabaseError&) {
-        // Read-only media, or another process holding the database: it is read as it is.
+        const auto rows = connection.OpenAnother(0)->Query("PRAGMA journal_mode = WAL").rows;
+        return !rows.empty() && rtl::SameText(rtl::VarToStr(rows[0].at(0)), "wal") ? WriteAheadLog::On
+                                                                                : WriteAheadLog::Unavailable;
+    } catch (const rtl::EDatabaseError& e) {
+        return e.Message().rfind(sql::kDatabaseLocked, 0) == 0 ? WriteAheadLog::Busy : WriteAheadLog::Unavailable;
     }
 }
 

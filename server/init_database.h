@@ -27,9 +27,17 @@ struct InitOptions {
 // settings are not written.
 ServerSettings InitDatabase(const InitOptions& options);
 
+// What switching a database to a write-ahead log came to.
+enum class WriteAheadLog {
+    On,          // the database keeps one (PostgreSQL: always)
+    Busy,        // another connection was reading or writing it: it keeps its journal for now
+    Unavailable, // it cannot keep one (read-only media, a database in memory): it is read as it is
+};
+
 // SQLite: the database's journal becomes a write-ahead log (kept in the file), so that readers never
-// wait for a writer nor a writer for readers. A database that cannot be written (read-only media)
-// keeps the journal it has, and nothing fails. PostgreSQL: nothing.
-void UseWriteAheadLog(sql::TConnection& connection);
+// wait for a writer nor a writer for readers. The switch needs the database to itself for a moment:
+// it is tried once, without waiting, so that no reader of another program is held up by it. Nothing
+// fails; the answer says what came of it. PostgreSQL: nothing to do.
+WriteAheadLog UseWriteAheadLog(sql::TConnection& connection);
 
 } // namespace server

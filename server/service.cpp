@@ -361,7 +361,7 @@ std::unique_ptr<sql::TConnection> Service::connect() {
             sessions = sessions || rtl::VarToStr(row.at(0)) == kSessionsTable;
         }
         if (users && !sessions) c->ExecSQL(CreateTableSql(*FindTable(kSessionsTable), DialectOfDriver(engine_)));
-        if (users) UseWriteAheadLog(*c); // once the database was found free: a locked one is waited for once
+        if (users) useWriteAheadLog(*c);
     } catch (const rtl::EDatabaseError& e) {
         if (e.Message().rfind(kDatabaseDown, 0) == 0 || e.Message().rfind(sql::kDatabaseLocked, 0) == 0) throw;
         throw rtl::EDatabaseError(DatabaseDownText(e.Message()));
@@ -381,7 +381,25 @@ std::string Service::failureText(const rtl::Exception& e, const sql::TConnection
 }
 
 Service::Connection Service::connection() {
-    return connections_.Acquire();
+    Connection c = connections_.Acquire();
+    if (walPending_) useWriteAheadLog(*c);
+    return c;
+}
+
+void Service::SetNotices(Notices notices) {
+    notices_ = std::move(notices);
+}
+
+void Service::useWriteAheadLog(sql::TConnection& c) {
+    const WriteAheadLog result = UseWriteAheadLog(c);
+    const bool waited = walPending_.exchange(result == WriteAheadLog::Busy);
+    if (!notices_) return;
+    if (result == WriteAheadLog::Busy && !waited)
+        notices_("la base de datos " + settings_.database +
+                 " sigue con su diario de reversión (otro programa la tenía abierta): pasará al registro de "
+                 "escritura anticipada (WAL) en cuanto quede libre");
+    else if (result == WriteAheadLog::On && waited)
+        notices_("la base de datos " + settings_.database + " usa ya el registro de escritura anticipada (WAL)");
 }
 
 template <typename Failure, typename Body> auto Service::withConnection(Body&& body) {

@@ -20,6 +20,7 @@
 // Providers run only for a session whose user may use the program (the permission check of the
 // program's start-up, made here with the server's own user type and flags), through the reader of
 // reader.h: read-only, only the session's company, never the secrets.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -131,8 +132,15 @@ public:
     // raises rtl::EDatabaseError when the database cannot be reached (DatabaseDownText). Every
     // call connects again after a lost connection, so a database that comes back is served again.
     // Calls run side by side, each on a connection of its own from a pool (kServerConnections at
-    // most); a SQLite database is switched to a write-ahead log at its first connection.
+    // most); a SQLite database is switched to a write-ahead log at its first connection, and when
+    // another program held it then, at the first call that finds it free (see SetNotices).
     void Connect();
+
+    // Where the service says what the server's operator should know of the database: a SQLite
+    // database left with its rollback journal for a while (another program had it open), and its
+    // switch to a write-ahead log later. Set before the first call; nothing is said without it.
+    using Notices = std::function<void(const std::string&)>;
+    void SetNotices(Notices notices);
 
     struct LoginResult {
         int code = kLoginFailed;
@@ -192,6 +200,9 @@ private:
     using Connection = Pool<sql::TConnection>::Lease;
     Connection connection();
     std::unique_ptr<sql::TConnection> connect();
+    // SQLite: the switch to a write-ahead log, tried on `c`; the notices say when it has to wait
+    // for the database to be free, and when it came.
+    void useWriteAheadLog(sql::TConnection& c);
     // A failure's text for the client: a failure of the database on a connection `c` that was lost
     // as DatabaseDownText.
     static std::string failureText(const rtl::Exception& e, const sql::TConnection* c);
@@ -261,6 +272,8 @@ private:
     bool described_ = false;   // engine_, databaseName_ and serverName_ are set
     ProviderReader reader_;
     std::string engine_, databaseName_, serverName_;
+    Notices notices_;
+    std::atomic<bool> walPending_{false}; // the switch was refused as busy: each call tries again
 };
 
 // The digest under which the database keeps a session token.

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "demo_server.h"
 #include "platform/rtl/datetime.h"
@@ -417,6 +419,51 @@ TEST_P(ServiceTest, PermissionStringKeepsTheHostsLayout) {
         EXPECT_EQ(r.answer[11].AsString(), c.permission) << c.launch;
         service->EndSession(r.token);
     }
+}
+
+// SQLite: a database with a rollback journal (an older one, or one another program made) goes to a
+// write-ahead log when the server opens it. When another program has it open at that moment, the
+// server serves it as it is, says so, and switches it at the first call that finds it free.
+TEST_P(ServiceTest, AnExistingDatabaseGoesToAWriteAheadLogOnceItIsFree) {
+    if (GetParam() != "SQLITE") GTEST_SKIP() << "PostgreSQL keeps its own log";
+    ServerSettings existing = demo->settings;
+    existing.database = demo->dir + "/con_diario.db";
+    db.ExecScript("VACUUM INTO '" + existing.database + "'");
+    auto journal = [&] {
+        sql::TConnection c;
+        c.Connect(DatabaseConnectionSettings(existing));
+        return rtl::LowerCase(rtl::VarToStr(c.Query("PRAGMA journal_mode").rows.at(0).at(0)));
+    };
+    sql::TConnection other; // the other program, reading it
+    other.Connect(DatabaseConnectionSettings(existing));
+    other.ExecScript("PRAGMA journal_mode = DELETE");
+    other.StartTransaction();
+    ASSERT_EQ(other.Query("SELECT COUNT(*) FROM GN_EMPRE").rows.at(0).at(0).AsInteger(), 2);
+
+    Service server(existing);
+    std::mutex m;
+    std::vector<std::string> notices;
+    server.SetNotices([&](const std::string& n) {
+        std::lock_guard lock(m);
+        notices.push_back(n);
+    });
+    server.Connect();
+    EXPECT_EQ(journal(), "delete");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("sigue con su diario de reversión"), std::string::npos) << notices[0];
+
+    other.Commit();
+    const Service::LoginResult r = server.Login(loginRequest("NOMINA", "demo"), "", "");
+    EXPECT_EQ(r.code, kLoginOk) << r.error;
+    EXPECT_EQ(journal(), "wal");
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[1].find("usa ya el registro de escritura anticipada"), std::string::npos) << notices[1];
+    // A server that opens it later finds it so, and has nothing to say.
+    Service later(existing);
+    std::vector<std::string> none;
+    later.SetNotices([&](const std::string& n) { none.push_back(n); });
+    later.Connect();
+    EXPECT_TRUE(none.empty());
 }
 
 // A statement that runs too long is cancelled by the server, with a clear message; the session goes on.
