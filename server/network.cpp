@@ -5,8 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -222,11 +222,20 @@ public:
         std::string user;
         const int maxMegabytes = service_->Settings().statementMaxMegabytes;
         BatchSender out(*writer, static_cast<uint64_t>(maxMegabytes) << 20);
+        // A client that stops reading stops the statement, and the statement's time runs on: past it,
+        // the call ends, so that its connection and what the database keeps for its statement (a
+        // snapshot, the tables' locks) are not held for as long as the client stays connected.
+        const auto until = t0 + std::chrono::seconds(service_->Settings().statementTimeoutSeconds);
+        std::atomic<bool> late{false};
+        const CallerGone callerGone = [context, &out, &late, until] {
+            if (out.Writing() && Clock::now() > until && !late.exchange(true)) context->TryCancel();
+            return context->IsCancelled();
+        };
         std::vector<data::FieldDef> fields;
         try {
-            fields = service_->ProviderStream(request->token(), decode(*request), out, &user,
-                                              [context] { return context->IsCancelled(); });
+            fields = service_->ProviderStream(request->token(), decode(*request), out, &user, callerGone);
         } catch (const std::exception& e) {
+            if (late) return tooSlow(user, request->provider(), out.Rows(), t0);
             if (out.Gone() || context->IsCancelled()) return gone(user, request->provider(), out.Rows(), t0);
             note(user, request->provider(), out.Rows(), t0, "error");
             return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, e.what());
@@ -237,6 +246,7 @@ public:
                                 "La consulta superó el máximo de " + std::to_string(maxMegabytes) +
                                     " MB de datos del servidor de aplicaciones y se canceló: acote la selección");
         }
+        if (late) return tooSlow(user, request->provider(), out.Rows(), t0);
         if (out.Gone() || !out.Finish(fields)) return gone(user, request->provider(), out.Rows(), t0);
         note(user, request->provider(), out.Rows(), t0, "");
         return grpc::Status::OK;
@@ -302,6 +312,8 @@ private:
         bool Gone() const { return gone_; }
         bool OverLimit() const { return overLimit_; }
         size_t Rows() const { return total_; }
+        // A batch is being written: the transport waits for the client to take the ones before it.
+        bool Writing() const { return writing_; }
 
     private:
         static void add(pb::Field* to, const data::FieldDef& f) {
@@ -312,7 +324,10 @@ private:
         }
         bool send() {
             batch_.set_row_count(count_);
-            if (!writer_.Write(batch_)) {
+            writing_ = true;
+            const bool written = writer_.Write(batch_);
+            writing_ = false;
+            if (!written) {
                 gone_ = true;
                 return false;
             }
@@ -331,7 +346,13 @@ private:
         size_t total_ = 0;
         uint64_t bytes_ = 0;
         bool sent_ = false, gone_ = false, overLimit_ = false;
+        std::atomic<bool> writing_{false};
     };
+
+    grpc::Status tooSlow(const std::string& user, const std::string& provider, size_t rows, Clock::time_point t0) {
+        note(user, provider, rows, t0, "cancelada: el cliente no leyó las filas a tiempo");
+        return grpc::Status(grpc::StatusCode::CANCELLED, "El cliente no leyó las filas a tiempo");
+    }
 
     grpc::Status gone(const std::string& user, const std::string& provider, size_t rows, Clock::time_point t0) {
         // The client is gone: the statement was stopped and what the call held is freed here.

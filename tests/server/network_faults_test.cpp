@@ -133,6 +133,39 @@ bool waitFor(const std::function<bool()>& done, int seconds = 30) {
     return true;
 }
 
+// Starts this program again as the client of streamClient, asking `address` for the rows of `sql`;
+// returns its process once it said what it read (in `said`).
+pid_t startStreamClient(const std::string& address, const std::string& token, const std::string& sql,
+                        std::string& said) {
+    int out[2];
+    if (::pipe(out) != 0) return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back("TOLVEX_STREAM_CLIENT=" + address);
+    env.push_back("TOLVEX_STREAM_TOKEN=" + token);
+    env.push_back("TOLVEX_STREAM_SQL=" + sql);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, self, &actions, nullptr, argv, envp.data()) != 0) child = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    char c;
+    while (child && said.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1)
+        said += c;
+    ::close(out[0]);
+    return child;
+}
+
 class NetworkFaults : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -170,6 +203,26 @@ protected:
                                         ") SELECT N, substr('" + std::string(200, '0') + "' || N, -200) AS T FROM R";
     }
 
+    // No statement of the providers runs and nothing of theirs is held: on PostgreSQL no statement
+    // running and no transaction open for their role; on SQLite no reader holds a snapshot of the
+    // write-ahead log (a checkpoint that empties it completes at once).
+    void expectNothingHeld() {
+        sql::TConnection db;
+        sql::ConnectionSettings s = DatabaseConnectionSettings(demo->settings);
+        s.busyTimeoutMs = 0;
+        db.Connect(s);
+        if (GetParam() == "PG") {
+            EXPECT_EQ(db.Query("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = 'tolvex_lector_' || substr(md5("
+                               "current_database() || '.' || current_schema()), 1, 16) AND state <> 'idle'")
+                          .rows.at(0)
+                          .at(0)
+                          .AsInt64(),
+                      0);
+        } else {
+            EXPECT_EQ(db.Query("PRAGMA wal_checkpoint(TRUNCATE)").rows.at(0).at(0).AsInteger(), 0);
+        }
+    }
+
     server_test::DemoServer* demo = nullptr;
 };
 
@@ -179,34 +232,9 @@ TEST_P(NetworkFaults, AClientKilledInTheMiddleOfAStreamLeavesNothingHeld) {
     auto server = start(demo->settings);
     const std::string token = login(*server->service, "NOMINA");
     const std::string big = numbered(100000);
-
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back("TOLVEX_STREAM_CLIENT=" + server->address);
-    env.push_back("TOLVEX_STREAM_TOKEN=" + token);
-    env.push_back("TOLVEX_STREAM_SQL=" + big);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self, &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
     std::string said;
-    char c;
-    while (said.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1)
-        said += c;
-    ::close(out[0]);
+    const pid_t child = startStreamClient(server->address, token, big, said);
+    ASSERT_NE(child, 0);
     ASSERT_NE(said.find("primer lote"), std::string::npos) << said;
 
     // While its stream waits, another client is served.
@@ -225,24 +253,7 @@ TEST_P(NetworkFaults, AClientKilledInTheMiddleOfAStreamLeavesNothingHeld) {
     EXPECT_TRUE(waitFor([&] { return server->log.str().find("llamada=DtsPTemporal") != std::string::npos; }))
         << server->log.str();
     EXPECT_NE(server->log.str().find("cancelada"), std::string::npos) << server->log.str();
-
-    sql::TConnection db;
-    sql::ConnectionSettings s = DatabaseConnectionSettings(demo->settings);
-    s.busyTimeoutMs = 0;
-    db.Connect(s);
-    if (GetParam() == "PG") {
-        // The providers' role has no statement running and no transaction open.
-        EXPECT_EQ(db.Query("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = 'tolvex_lector_' || substr(md5("
-                           "current_database() || '.' || current_schema()), 1, 16) AND state <> 'idle'")
-                      .rows.at(0)
-                      .at(0)
-                      .AsInt64(),
-                  0);
-    } else {
-        // No reader holds the file: a writer takes it at once.
-        db.ExecScript("BEGIN EXCLUSIVE");
-        db.ExecScript("COMMIT");
-    }
+    expectNothingHeld();
     // The session goes on, and the whole selection reaches a client that reads it, in its order.
     Direct direct(server->address);
     std::vector<Variant> numbers;
@@ -259,6 +270,26 @@ TEST_P(NetworkFaults, AClientKilledInTheMiddleOfAStreamLeavesNothingHeld) {
         ASSERT_EQ(rows.rows[i].at(0).AsInt64(), static_cast<int64_t>(i) + 1);
     EXPECT_EQ(rows.rows.back().at(1).AsString(), std::string(194, '0') + "100000");
     server->service->EndSession(token);
+}
+
+// A client that stops reading in the middle of a stream and stays connected stops its statement, and
+// the statement's time runs on: past it the call ends, and nothing is held for the client any more.
+TEST_P(NetworkFaults, AClientThatStopsReadingHoldsNothingPastItsStatementsTime) {
+    ServerSettings quick = demo->settings;
+    quick.statementTimeoutSeconds = 2;
+    auto server = start(quick);
+    const std::string token = login(*server->service, "NOMINA");
+    std::string said;
+    const pid_t child = startStreamClient(server->address, token, numbered(100000), said);
+    ASSERT_NE(child, 0);
+    EXPECT_NE(said.find("primer lote"), std::string::npos) << said;
+    EXPECT_TRUE(waitFor([&] { return server->log.str().find("llamada=DtsPTemporal") != std::string::npos; }))
+        << server->log.str();
+    EXPECT_NE(server->log.str().find("no leyó las filas a tiempo"), std::string::npos) << server->log.str();
+    expectNothingHeld();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
 }
 
 // The server sends a table's rows as the table holds them: a row's bytes there are the wire's bytes
