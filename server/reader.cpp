@@ -224,8 +224,17 @@ public:
 
     // Makes (or refreshes) the role with this password, its grants and policies; returns its name.
     // Waits at most `waitSeconds` for another server's preparation (or for a statement that reads a
-    // table the preparation changes).
+    // table the preparation changes), and never less than it takes PostgreSQL to stop an autovacuum
+    // that holds a table's lock: it does so once a wait for that lock reaches deadlock_timeout.
     static std::string Prepare(sql::TConnection& owner, const std::string& password, int waitSeconds) {
+        waitSeconds = std::max(
+            waitSeconds,
+            static_cast<int>(owner
+                                 .Query("SELECT CAST(CEIL(2 * EXTRACT(EPOCH FROM CAST(current_setting("
+                                        "'deadlock_timeout') AS INTERVAL))) AS INTEGER) + 1")
+                                 .rows.at(0)
+                                 .at(0)
+                                 .AsInteger()));
         // The table changes can meet the database's own maintenance (a deadlock with a vacuum that
         // updates the same catalog rows); the whole preparation is then tried again.
         for (int attempt = 1;; ++attempt) {
