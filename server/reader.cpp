@@ -361,8 +361,8 @@ private:
             owner.ExecScript("SET LOCAL lock_timeout = " + std::to_string(std::max(1, waitSeconds) * 1000));
             owner.ExecScript(std::string("LOCK TABLE ") + kSessionsTable + " IN SHARE UPDATE EXCLUSIVE MODE");
             const auto names = owner.Query(
-                "SELECT 'tolvex_lector_' || substr(md5(current_database() || '.' || current_schema()), 1, "
-                "16), quote_ident(current_schema()), (SELECT obj_description(p.oid, 'pg_proc') FROM pg_proc p "
+                std::string("SELECT ") + kReaderRoleNameSql +
+                ", quote_ident(current_schema()), (SELECT obj_description(p.oid, 'pg_proc') FROM pg_proc p "
                 "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() AND "
                 "p.proname = 'empresa_sesion')");
             role = rtl::VarToStr(names.rows.at(0).at(0));

@@ -47,6 +47,11 @@ namespace server {
 
 inline constexpr const char* kSessionsTable = "GN_SESIO";
 
+// PostgreSQL: the name of the providers' role of the connection's schema, as an SQL expression (one
+// role per database and schema, its name made of letters and hexadecimal digits).
+inline constexpr const char* kReaderRoleNameSql =
+    "'tolvex_lector_' || substr(md5(current_database() || '.' || current_schema()), 1, 16)";
+
 // The failure of a call whose connection to the database was lost or cannot be made; the
 // database's own words follow in parentheses. The server goes on, and connects again at the next
 // call.

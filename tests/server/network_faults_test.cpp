@@ -30,6 +30,7 @@
 #include "server/init_database.h"
 #include "server/appserver.grpc.pb.h"
 #include "server/network.h"
+#include "server/reader.h"
 
 extern char** environ;
 
@@ -212,8 +213,8 @@ protected:
         s.busyTimeoutMs = 0;
         db.Connect(s);
         if (GetParam() == "PG") {
-            EXPECT_EQ(db.Query("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = 'tolvex_lector_' || substr(md5("
-                               "current_database() || '.' || current_schema()), 1, 16) AND state <> 'idle'")
+            EXPECT_EQ(db.Query(std::string("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ") +
+                               server::kReaderRoleNameSql + " AND state <> 'idle'")
                           .rows.at(0)
                           .at(0)
                           .AsInt64(),

@@ -17,6 +17,7 @@
 #include "direct_client.h"
 #include "pg_schema.h"
 #include "platform/sql/connection.h"
+#include "server/reader.h"
 #include "server/settings.h"
 #include "demo_server_process.h"
 
@@ -64,13 +65,12 @@ protected:
     }
     // The server's own connection to the demo database (the owner of its tables).
     void connectOwner(sql::TConnection& c) const { c.Connect(server::DatabaseConnectionSettings(demo_->settings)); }
-    // PostgreSQL: the statements of the providers' role now running.
-    // Those of this server's role only (its name is made from the database and the schema): other
-    // tests' servers run statements of their own roles at the same time.
+    // PostgreSQL: the statements of this server's providers' role now running (other tests' servers
+    // run statements of their own roles at the same time).
     int readerStatementsRunning(sql::TConnection& owner) const {
         return owner
-            .Query("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' AND usename = 'tolvex_lector_' || "
-                   "substr(md5(current_database() || '.' || current_schema()), 1, 16)")
+            .Query(std::string("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' AND usename = ") +
+                   server::kReaderRoleNameSql)
             .rows.at(0)
             .at(0)
             .AsInteger();
@@ -201,9 +201,9 @@ TEST_P(ServerLoad, AStatementLeavesNoLockOnItsConnection) {
         client.Rows(token, locking);
     sql::TConnection owner;
     connectOwner(owner);
-    EXPECT_EQ(owner.Query("SELECT COUNT(*) FROM pg_locks L JOIN pg_stat_activity A ON A.pid = L.pid "
-                          "WHERE L.locktype = 'advisory' AND A.usename = 'tolvex_lector_' || "
-                          "substr(md5(current_database() || '.' || current_schema()), 1, 16)")
+    EXPECT_EQ(owner.Query(std::string("SELECT COUNT(*) FROM pg_locks L JOIN pg_stat_activity A ON A.pid = L.pid "
+                                      "WHERE L.locktype = 'advisory' AND A.usename = ") +
+                          server::kReaderRoleNameSql)
                   .rows.at(0)
                   .at(0)
                   .AsInteger(),
