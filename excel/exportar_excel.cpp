@@ -2,7 +2,7 @@
 #include "data/DQelvan.h"
 #include "data/parametros_reporte.h"
 #include "excel/UQelvanExcel.h"
-#include "excel/seleccion_libro.h"
+#include "excel/forma_libros.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/dialogs.h"
@@ -15,25 +15,18 @@ const char* const kTituloReporte = "Reporte Prenóm. o Acum. Inter-Fechas por Co
 struct CursorPorDefecto {
     ~CursorPorDefecto() { vcl::Screen().SetCursor(vcl::crDefault); }
 };
-IFormaLibros* gFormaLibros = nullptr;
 } // namespace
-
-IFormaLibros* FormaLibros() {
-    return gFormaLibros;
-}
-
-void AsignarFormaLibros(IFormaLibros* forma) {
-    gFormaLibros = forma;
-}
 
 void TQelvanExcel::BtnExcelClick(vcl::TObject* /*Sender*/) {
     if (DtmQelvan->QryNmRpren.IsEmpty()) throw rtl::Exception("No se ha realizado la selección");
     CursorPorDefecto restaurar;
 
-    if (!gFormaLibros) throw rtl::Exception("No se ha realizado la selección");
-    TSeleccionReporte seleccion = gFormaLibros->SeleccionReporte();
+    // The parameters form, registered as the report's parameters.
+    IFormaLibros* forma = dynamic_cast<IFormaLibros*>(ParametrosReporte());
+    if (!forma) throw rtl::Exception("No se ha realizado la selección");
+    TSeleccionReporte seleccion = forma->SeleccionReporte();
     if (seleccion.tipoReporte == trEmpleado) {
-        switch (gFormaLibros->EleccionLlevarCantidad()) {
+        switch (forma->EleccionLlevarCantidad()) {
         case 0:
             seleccion.llevarCantidad = true;
             break;
@@ -43,7 +36,7 @@ void TQelvanExcel::BtnExcelClick(vcl::TObject* /*Sender*/) {
         default:
             throw rtl::Exception("Debe seleccionar ¡Llevar cantidad al reporte!");
         }
-        gFormaLibros->AsignarLlevarCantidad(seleccion.llevarCantidad);
+        forma->AsignarLlevarCantidad(seleccion.llevarCantidad);
     }
 
     vcl::Application().MessageBox("Ésta operación puede tardar un momento.\rPor favor espere.",

@@ -1,7 +1,8 @@
 #pragma once
 // What the export command asks of the parameters form: the report's selection (data/parametros_reporte.h),
 // and the "Llevar cantidad al reporte" choice that the employee workbook needs (kept by the form between
-// exports), so that the workbook builders do not depend on the form's unit.
+// exports), so that the workbook builders do not depend on the form's unit. The form registers itself
+// as the report's parameters (AsignarParametrosReporte).
 #include "data/parametros_reporte.h"
 
 class IFormaLibros : public IParametrosReporte {
@@ -11,6 +12,3 @@ public:
     virtual void AsignarLlevarCantidad(bool llevar) = 0;
 };
 
-// The parameters form registers itself when it is created and withdraws when it goes.
-IFormaLibros* FormaLibros();
-void AsignarFormaLibros(IFormaLibros* forma);

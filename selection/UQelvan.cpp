@@ -28,7 +28,6 @@ TFrmQelvan::TFrmQelvan(vcl::TComponent* AOwner) : TfrmFormaReporte(AOwner) {
     // The data module's events reach the form already while the form is shown during its creation.
     FrmQelvan = this;
     AsignarParametrosReporte(this);
-    AsignarFormaLibros(this);
     SetName("FrmQelvan");
     SetCaption(
         "GESTION Y ADMON. DE REC. HUMANOS - Nómina - Reporte Prenóm. o Acum. Inter-Fechas por Concepto");
@@ -43,7 +42,6 @@ TFrmQelvan::TFrmQelvan(vcl::TComponent* AOwner) : TfrmFormaReporte(AOwner) {
 TFrmQelvan::~TFrmQelvan() {
     if (FrmQelvan == this) FrmQelvan = nullptr;
     if (ParametrosReporte() == this) AsignarParametrosReporte(nullptr);
-    if (FormaLibros() == this) AsignarFormaLibros(nullptr);
 }
 
 TSeleccionReporte TFrmQelvan::SeleccionReporte() {

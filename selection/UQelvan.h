@@ -8,7 +8,7 @@
 
 #include "data/parametros_reporte.h"
 #include "excel/UQelvanExcel.h"
-#include "excel/seleccion_libro.h"
+#include "excel/forma_libros.h"
 #include "platform/rtl/datetime.h"
 #include "platform/runtime/jxfecha.h"
 #include "platform/vcl/buttons.h"

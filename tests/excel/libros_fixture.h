@@ -137,7 +137,6 @@ protected:
         FrmQelvan = frm.get();
         forma = std::make_unique<FormaDePrueba>(*frm);
         AsignarParametrosReporte(forma.get());
-        AsignarFormaLibros(forma.get());
         dtm->AsignarConexion(&conexion);
         frm->EdtFecIni1->SetText("01/03/2027");
         frm->EdtFecFin1->SetText("31/03/2027");
@@ -146,7 +145,6 @@ protected:
     }
     void TearDown() override {
         AsignarParametrosReporte(nullptr);
-        AsignarFormaLibros(nullptr);
         forma.reset();
         frm.reset();
         dtm.reset();
